@@ -1,0 +1,64 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+RectTransform* Component::transform() const {
+    return gameObject_ ? gameObject_->transform() : nullptr;
+}
+
+const std::string& Component::name() const {
+    static const std::string none;
+    return gameObject_ ? gameObject_->name() : none;
+}
+
+void Behaviour::SetEnabled(bool value) {
+    if (enabled_ == value) {
+        return;
+    }
+    enabled_ = value;
+    RefreshActive();
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject() && gameObject()->activeInHierarchy() && IsAlive();
+}
+
+void Behaviour::RunAwake() {
+    if (!awoken_ && gameObject() && gameObject()->activeInHierarchy()) {
+        awoken_ = true;
+        Awake();
+    }
+}
+
+void Behaviour::RefreshActive() {
+    bool shouldBeLive = isActiveAndEnabled();
+    if (shouldBeLive) {
+        RunAwake();
+        // Awake may have disabled or destroyed us.
+        shouldBeLive = isActiveAndEnabled();
+    }
+    if (shouldBeLive && !live_) {
+        live_ = true;
+        OnEnable();
+    } else if (!shouldBeLive && live_) {
+        live_ = false;
+        World::Get().NotifyDisabled(this);
+        OnDisable();
+    }
+}
+
+void Behaviour::RunDestroy() {
+    if (live_) {
+        live_ = false;
+        World::Get().NotifyDisabled(this);
+        OnDisable();
+    }
+    if (awoken_) {
+        OnDestroy();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class GameObject;
+class RectTransform;
+
+/// Something attached to a GameObject. Plain components hold data (images, touch boxes);
+/// behaviours (below) also receive the lifecycle calls.
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return gameObject_; }
+    RectTransform* transform() const;
+    const std::string& name() const;
+
+    /// The registered type name ("Image", "Popup_Receipt"); empty for unregistered types.
+    virtual const char* TypeName() const { return ""; }
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    GameObject* gameObject_ = nullptr;
+};
+
+/// A component with an enabled flag and the lifecycle: Awake once when its object is first active,
+/// OnEnable/OnDisable whenever it becomes active-and-enabled or stops being so, Start before its
+/// first Update, Update once per frame while active and enabled, OnDestroy when it goes away.
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    /// Enabled and on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    void RefreshActive();
+    void RunAwake();
+    void RunDestroy();
+
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // OnEnable delivered and OnDisable not yet
+};
+
+}  // namespace engine

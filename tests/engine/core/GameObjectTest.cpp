@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> calls;
+
+struct Probe : Behaviour {
+    std::string id;
+    explicit Probe(std::string i = "p") : id(std::move(i)) {}
+    void Awake() override { calls.push_back(id + ".Awake"); }
+    void OnEnable() override { calls.push_back(id + ".OnEnable"); }
+    void Start() override { calls.push_back(id + ".Start"); }
+    void Update() override { calls.push_back(id + ".Update"); }
+    void OnDisable() override { calls.push_back(id + ".OnDisable"); }
+    void OnDestroy() override { calls.push_back(id + ".OnDestroy"); }
+};
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World::Get().Reset();
+        calls.clear();
+    }
+    void TearDown() override { World::Get().Reset(); }
+};
+
+}  // namespace
+
+TEST_F(WorldTest, LifecycleRunsInOrderAndDestructionWaitsForTheEndOfTheFrame) {
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Probe>("a");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    Engine::Frame(0.1f);
+    Engine::Frame(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}));
+
+    calls.clear();
+    Weak<GameObject> weak(go);
+    GameObject::Destroy(go);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(weak);  // still there until the end of the frame, but no longer found
+    EXPECT_EQ(World::Get().Find("A"), nullptr);
+    World::Get().FlushDestroyed();
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
+    EXPECT_TRUE(World::Get().sceneRoots().empty());
+}
+
+TEST_F(WorldTest, ActivationFollowsTheHierarchy) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* child = GameObject::Create("C", parent->transform());
+    child->AddComponent<Probe>("c");
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    child->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_FALSE(child->activeInHierarchy());
+    child->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable"}));
+}
+
+TEST_F(WorldTest, AwakeWaitsUntilTheObjectIsFirstActive) {
+    GameObject* go = GameObject::Create("X");
+    go->SetActive(false);
+    go->AddComponent<Probe>("x");
+    EXPECT_TRUE(calls.empty());
+    go->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"x.Awake", "x.OnEnable"}));
+}
+
+TEST_F(WorldTest, FindsByNamePathTagAndType) {
+    GameObject* root = GameObject::Create("Root");
+    GameObject* layers = GameObject::Create("Layers", root->transform());
+    GameObject* guests = GameObject::Create("GuestLayers", layers->transform());
+    guests->SetTag("Guest");
+    guests->AddComponent<Probe>();
+    EXPECT_EQ(root->Find("Layers/GuestLayers"), guests);
+    EXPECT_EQ(root->transform()->Find("Layers/GuestLayers"), guests->transform());
+    EXPECT_EQ(root->Find("Layers/Nope"), nullptr);
+    EXPECT_EQ(World::Get().Find("GuestLayers"), guests);
+    EXPECT_EQ(World::Get().Find("Root/Layers/GuestLayers"), guests);
+    EXPECT_EQ(World::Get().FindWithTag("Guest"), guests);
+    EXPECT_EQ(World::Get().FindObjectOfType<Probe>()->gameObject(), guests);
+    layers->SetActive(false);
+    EXPECT_EQ(World::Get().Find("GuestLayers"), nullptr);  // inactive objects are not found
+    EXPECT_EQ(root->Find("Layers/GuestLayers"), guests);   // but a path below a known parent is
+}
+
+TEST_F(WorldTest, SiblingIndexAndReparentingKeepWorldPosition) {
+    GameObject* a = GameObject::Create("A");
+    a->transform()->SetLocalPosition({100, 200});
+    GameObject* b = GameObject::Create("B");
+    b->transform()->SetLocalPosition({-50, 0});
+    b->transform()->SetLocalScale({2, 2, 1});
+    GameObject* c = GameObject::Create("C", a->transform());
+    c->transform()->SetLocalPosition({10, 10});
+    EXPECT_FLOAT_EQ(c->transform()->position().x, 1.1f);  // world units are canvas pixels / 100
+    EXPECT_FLOAT_EQ(c->transform()->position().y, 2.1f);
+    c->SetParent(b);
+    EXPECT_NEAR(c->transform()->position().x, 1.1f, 1e-5);
+    EXPECT_NEAR(c->transform()->position().y, 2.1f, 1e-5);
+    EXPECT_NEAR(c->transform()->localPosition().x, 80.f, 1e-4);  // (110 - -50) / 2
+
+    GameObject* d = GameObject::Create("D", b->transform());
+    EXPECT_EQ(d->GetSiblingIndex(), 1);
+    d->transform()->SetAsFirstSibling();
+    EXPECT_EQ(b->GetChild(0), d);
+    EXPECT_EQ(c->GetSiblingIndex(), 1);
+}
+
+TEST_F(WorldTest, AnchorsStretchAChildOverItsParent) {
+    GameObject* parent = GameObject::Create("P");
+    parent->transform()->SetSizeDelta({1080, 1920});
+    GameObject* child = GameObject::Create("C", parent->transform());
+    RectTransform* t = child->transform();
+    t->SetAnchorMin({0, 0});
+    t->SetAnchorMax({1, 1});
+    t->SetSizeDelta({0, 0});
+    t->SetAnchoredPosition({0, 0});
+    EXPECT_FLOAT_EQ(t->rect().width, 1080);
+    EXPECT_FLOAT_EQ(t->rect().height, 1920);
+    t->SetAnchorMin({0, 1});
+    t->SetAnchorMax({0, 1});
+    t->SetSizeDelta({100, 50});
+    t->SetPivot({0, 1});
+    EXPECT_FLOAT_EQ(t->localPosition().x, -540);
+    EXPECT_FLOAT_EQ(t->localPosition().y, 960);
+}
+
+TEST_F(WorldTest, SurvivorsOutliveSceneChanges) {
+    int loads = 0;
+    World::Get().SetSceneLoader([&](const std::string& name) {
+        ++loads;
+        GameObject::Create("FromScene_" + name);
+        return true;
+    });
+    GameObject* keeper = GameObject::Create("@Managers");
+    GameObject::DontDestroyOnLoad(keeper);
+    GameObject::Create("Temp");
+    World::Get().LoadScene("Lobby");
+    EXPECT_NE(World::Get().Find("Temp"), nullptr);  // the change waits for the next frame
+    Engine::Frame(0.016f);
+    EXPECT_EQ(World::Get().Find("Temp"), nullptr);
+    EXPECT_NE(World::Get().Find("FromScene_Lobby"), nullptr);
+    EXPECT_EQ(World::Get().Find("@Managers"), keeper);
+    EXPECT_TRUE(keeper->persistent());
+    EXPECT_EQ(World::Get().activeSceneName(), "Lobby");
+    EXPECT_EQ(loads, 1);
+}
+
+TEST_F(WorldTest, DestroyingParentAndChildInOneFrameIsSafe) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* child = GameObject::Create("C", parent->transform());
+    child->AddComponent<Probe>("c");
+    GameObject::Destroy(child);
+    GameObject::Destroy(parent);
+    GameObject::Destroy(parent);
+    World::Get().FlushDestroyed();
+    EXPECT_EQ(calls.back(), "c.OnDestroy");
+    EXPECT_TRUE(World::Get().sceneRoots().empty());
+}
