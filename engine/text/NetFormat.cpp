@@ -152,7 +152,9 @@ std::string Group(const std::string& integer) {
 }
 
 bool AllZero(const ExactDecimal& d) {
-    auto zero = [](const std::string& s) { return std::all_of(s.begin(), s.end(), [](char c) { return c == '0'; }); };
+    auto zero = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c == '0'; });
+    };
     return zero(d.integer) && zero(d.fraction);
 }
 
@@ -163,8 +165,9 @@ std::string FixedText(double value, int decimals, bool grouped) {
     if (std::isinf(value)) {
         return value < 0 ? "-Infinity" : "Infinity";
     }
+    // Like .NET, a negative value that rounds to zero keeps its sign ("-0.0").
     ExactDecimal d = RoundAwayFromZero(Exact(value), decimals);
-    std::string out = (value < 0 && !AllZero(d)) ? "-" : "";
+    std::string out = std::signbit(value) ? "-" : "";
     out += grouped ? Group(d.integer) : d.integer;
     if (decimals > 0) {
         out += '.';
@@ -209,7 +212,8 @@ std::string HexText(long long value, int width, bool upper) {
     auto res = std::to_chars(buf, buf + sizeof buf, bits, 16);
     std::string digits(buf, res.ptr);
     if (upper) {
-        std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+        std::transform(digits.begin(), digits.end(), digits.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(c)); });
     }
     if (static_cast<int>(digits.size()) < width) {
         digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
@@ -282,7 +286,8 @@ bool IsStandardSpec(std::string_view spec) {
 }
 
 size_t CodePointCount(std::string_view s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 struct Placeholder {
@@ -315,7 +320,8 @@ std::optional<Placeholder> ParsePlaceholder(std::string_view format, size_t open
         indexText.remove_suffix(1);
     }
     auto res = std::from_chars(indexText.data(), indexText.data() + indexText.size(), p.index);
-    if (indexText.empty() || res.ec != std::errc() || res.ptr != indexText.data() + indexText.size() || p.index < 0) {
+    if (indexText.empty() || res.ec != std::errc() || res.ptr != indexText.data() + indexText.size() ||
+        p.index < 0) {
         return std::nullopt;
     }
     if (comma != std::string_view::npos) {
@@ -336,11 +342,17 @@ std::optional<Placeholder> ParsePlaceholder(std::string_view format, size_t open
 
 }  // namespace
 
-std::string FloatText(float value) { return ShortestText(value, 7); }
+std::string FloatText(float value) {
+    return ShortestText(value, 7);
+}
 
-std::string DoubleText(double value) { return ShortestText(value, 15); }
+std::string DoubleText(double value) {
+    return ShortestText(value, 15);
+}
 
-std::string ThousandsText(long long value) { return IntegerFixedText(value, 0, true); }
+std::string ThousandsText(long long value) {
+    return IntegerFixedText(value, 0, true);
+}
 
 double RoundBankers(double value) {
     if (!std::isfinite(value)) {
@@ -370,7 +382,9 @@ int TruncateToInt(double value) {
     return static_cast<int>(value);
 }
 
-int TruncateToInt(float value) { return TruncateToInt(static_cast<double>(value)); }
+int TruncateToInt(float value) {
+    return TruncateToInt(static_cast<double>(value));
+}
 
 std::string FormatValue(const FormatArg& arg, std::string_view spec) {
     if (arg.kind == FormatArg::Kind::String) {
@@ -474,8 +488,8 @@ std::string CheckFormat(std::string_view format, int argCount) {
                 return "malformed placeholder at position " + std::to_string(i);
             }
             if (p->index >= argCount) {
-                return "placeholder {" + std::to_string(p->index) + "} has no argument (" + std::to_string(argCount) +
-                       " given)";
+                return "placeholder {" + std::to_string(p->index) + "} has no argument (" +
+                       std::to_string(argCount) + " given)";
             }
             i = p->end;
             continue;

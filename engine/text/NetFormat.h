@@ -70,7 +70,9 @@ std::string DoubleText(double value);
 
 /// Thousands-separated integer text: "1,234,567", "-1,000", "0".
 std::string ThousandsText(long long value);
-inline std::string ThousandsText(int value) { return ThousandsText(static_cast<long long>(value)); }
+inline std::string ThousandsText(int value) {
+    return ThousandsText(static_cast<long long>(value));
+}
 
 /// Rounds to the nearest whole number, halves to the even neighbour (29.5 → 30, 30.5 → 30).
 double RoundBankers(double value);

@@ -64,18 +64,22 @@ bool ReadFixed(std::string_view text, size_t pos, size_t count, int& out) {
 }  // namespace
 
 DateTime DateTime::FromTicks(int64_t localTicks, int offset) {
-    return DateTime(std::clamp<int64_t>(localTicks, 0, MaxTicks), std::clamp(offset, -MaxOffsetMinutes, MaxOffsetMinutes));
+    return DateTime(std::clamp<int64_t>(localTicks, 0, MaxTicks),
+                    std::clamp(offset, -MaxOffsetMinutes, MaxOffsetMinutes));
 }
 
 std::optional<DateTime> DateTime::FromParts(int year, int month, int day, int hour, int minute, int second,
                                             int64_t fractionTicks, int offset) {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || fractionTicks < 0 ||
-        fractionTicks >= TicksPerSecond || offset < -MaxOffsetMinutes || offset > MaxOffsetMinutes) {
+        hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+        fractionTicks < 0 || fractionTicks >= TicksPerSecond || offset < -MaxOffsetMinutes ||
+        offset > MaxOffsetMinutes) {
         return std::nullopt;
     }
-    const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + EpochDays;
-    const int64_t t = days * TicksPerDay + (hour * 3600LL + minute * 60LL + second) * TicksPerSecond + fractionTicks;
+    const int64_t days =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + EpochDays;
+    const int64_t t =
+        days * TicksPerDay + (hour * 3600LL + minute * 60LL + second) * TicksPerSecond + fractionTicks;
     return DateTime(t, offset);
 }
 
@@ -83,8 +87,8 @@ std::optional<DateTime> DateTime::Parse(std::string_view text) {
     int year, month, day, hour, minute, second;
     if (!ReadFixed(text, 0, 4, year) || text.size() < 19 || text[4] != '-' || !ReadFixed(text, 5, 2, month) ||
         text[7] != '-' || !ReadFixed(text, 8, 2, day) || (text[10] != 'T' && text[10] != 't') ||
-        !ReadFixed(text, 11, 2, hour) || text[13] != ':' || !ReadFixed(text, 14, 2, minute) || text[16] != ':' ||
-        !ReadFixed(text, 17, 2, second)) {
+        !ReadFixed(text, 11, 2, hour) || text[13] != ':' || !ReadFixed(text, 14, 2, minute) ||
+        text[16] != ':' || !ReadFixed(text, 17, 2, second)) {
         return std::nullopt;
     }
     size_t pos = 19;
@@ -147,20 +151,30 @@ int DateTime::Day() const {
     return d;
 }
 
-int DateTime::Hour() const { return static_cast<int>((ticks % TicksPerDay) / (3600 * TicksPerSecond)); }
+int DateTime::Hour() const {
+    return static_cast<int>((ticks % TicksPerDay) / (3600 * TicksPerSecond));
+}
 
-int DateTime::Minute() const { return static_cast<int>((ticks % (3600 * TicksPerSecond)) / TicksPerMinute); }
+int DateTime::Minute() const {
+    return static_cast<int>((ticks % (3600 * TicksPerSecond)) / TicksPerMinute);
+}
 
-int DateTime::Second() const { return static_cast<int>((ticks % TicksPerMinute) / TicksPerSecond); }
+int DateTime::Second() const {
+    return static_cast<int>((ticks % TicksPerMinute) / TicksPerSecond);
+}
 
-int DateTime::Millisecond() const { return static_cast<int>((ticks % TicksPerSecond) / 10'000); }
+int DateTime::Millisecond() const {
+    return static_cast<int>((ticks % TicksPerSecond) / 10'000);
+}
 
 int DateTime::DayOfWeek() const {
     // 0001-01-01 was a Monday.
     return static_cast<int>((ticks / TicksPerDay + 1) % 7);
 }
 
-DateTime DateTime::Date() const { return DateTime(ticks - ticks % TicksPerDay, offsetMinutes); }
+DateTime DateTime::Date() const {
+    return DateTime(ticks - ticks % TicksPerDay, offsetMinutes);
+}
 
 DateTime DateTime::AddTicks(int64_t delta) const {
     if (delta > 0 && ticks > MaxTicks - delta) {
@@ -181,7 +195,9 @@ DateTime DateTime::AddSeconds(double seconds) const {
     return AddTicks(static_cast<int64_t>(delta));
 }
 
-DateTime DateTime::AddDays(double days) const { return AddSeconds(days * 86'400.0); }
+DateTime DateTime::AddDays(double days) const {
+    return AddSeconds(days * 86'400.0);
+}
 
 double DateTime::SecondsSince(const DateTime& earlier) const {
     return static_cast<double>(UtcTicks() - earlier.UtcTicks()) / static_cast<double>(TicksPerSecond);
@@ -192,9 +208,9 @@ std::string DateTime::ToIso() const {
     Civil(y, m, d);
     const int off = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02d:%02d", y, m, d, Hour(), Minute(),
-                  Second(), static_cast<long long>(ticks % TicksPerSecond), offsetMinutes < 0 ? '-' : '+', off / 60,
-                  off % 60);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02d:%02d", y, m, d, Hour(),
+                  Minute(), Second(), static_cast<long long>(ticks % TicksPerSecond),
+                  offsetMinutes < 0 ? '-' : '+', off / 60, off % 60);
     return buf;
 }
 

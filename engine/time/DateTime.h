@@ -28,7 +28,8 @@ public:
     static DateTime FromTicks(int64_t localTicks, int offsetMinutes = 0);
     /// None for a date or time that does not exist (month 13, 30 February, hour 24 …).
     static std::optional<DateTime> FromParts(int year, int month, int day, int hour = 0, int minute = 0,
-                                             int second = 0, int64_t fractionTicks = 0, int offsetMinutes = 0);
+                                             int second = 0, int64_t fractionTicks = 0,
+                                             int offsetMinutes = 0);
     /// Reads yyyy-MM-ddTHH:mm:ss[.f…] with up to seven fraction digits and an optional "Z" or ±hh:mm
     /// offset (none means offset 0). Anything else gives none.
     static std::optional<DateTime> Parse(std::string_view text);
