@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+/// A stretch of text with one style. Line breaks stay in the text as '\n'.
+struct TextRun {
+    std::string text;
+    Color color;
+    int size = 0;
+    bool bold = false;
+    bool italic = false;
+};
+
+/// Splits rich text into styled runs. Understood tags: <color=#RRGGBB> / <color=#RRGGBBAA> /
+/// <color=name> ... </color>, <size=N> ... </size>, <b> ... </b>, <i> ... </i>; they nest. A tag
+/// that is malformed or never closed is shown as plain text, as is a closing tag without its
+/// opening. Everything else (U+00A0, '\n') is kept as given. Adjacent runs of the same style are
+/// merged; empty runs are dropped.
+std::vector<TextRun> ParseRichText(std::string_view text, Color baseColor, int baseSize);
+/// Same, into a caller-owned vector (cleared first) so repeated layouts reuse its storage.
+void ParseRichText(std::string_view text, Color baseColor, int baseSize, std::vector<TextRun>& out);
+
+/// The text without its tags (what ParseRichText would show).
+std::string StripRichText(std::string_view text);
+/// Number of visible UTF-8 code points (tags not counted).
+int RichTextVisibleLength(std::string_view text);
+/// The first `visibleCount` visible code points with every tag that applies to them kept whole
+/// and every open tag closed, so a typing effect never shows half a tag.
+std::string RichTextPrefix(std::string_view text, int visibleCount);
+
+}  // namespace engine
