@@ -139,7 +139,7 @@ void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::pa
         throw CookError(outPng.string() + ": cannot write PNG: " + IMG_GetError());
     }
 
-    nlohmann::json slices = nlohmann::json::array();
+    nlohmann::ordered_json slices = nlohmann::ordered_json::array();
     for (size_t i = 0; i < images.size(); ++i) {
         const auto& sprite = source.Sprites()[i];
         const auto& r = layout.rects[i];
@@ -151,7 +151,7 @@ void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::pa
                           {"pivot", sprite.pivot},
                           {"border", sprite.border}});
     }
-    const nlohmann::json doc = {{"image", outPng.filename().string()},
+    const nlohmann::ordered_json doc = {{"image", outPng.filename().string()},
                                 {"width", layout.width},
                                 {"height", layout.height},
                                 {"sprites", slices}};
