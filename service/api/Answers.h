@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace service {
+
+using TitleDataMap = std::map<std::string, std::string>;
+using PlayerDataMap = std::map<std::string, std::string>;
+
+struct LoginAnswer {
+    /// Bearer ticket for every later call (64 hexadecimal characters).
+    std::string ticket;
+    std::string playerId;
+    bool newlyCreated = false;
+    /// When the ticket stops working, seconds since the Unix epoch.
+    int64_t expiresAt = 0;
+};
+
+struct RechargeState {
+    int64_t max = 0;
+    int64_t intervalSeconds = 0;
+    /// Whole seconds, rounded up, until the next unit; 0 while the balance is at or above `max`.
+    int64_t secondsToNext = 0;
+};
+
+struct CurrencyBalance {
+    int64_t balance = 0;
+    /// Present for a recharging currency ("FG").
+    std::optional<RechargeState> recharge;
+};
+
+struct Inventory {
+    /// Every configured currency by code ("BG", "BD", "FG").
+    std::map<std::string, CurrencyBalance> currencies;
+};
+
+struct CurrencyChange {
+    std::string code;
+    /// The signed change applied: positive for an addition, negative for a subtraction.
+    int64_t change = 0;
+    int64_t balance = 0;
+};
+
+struct UpdateAnswer {
+    int64_t updatedKeys = 0;
+};
+
+}  // namespace service

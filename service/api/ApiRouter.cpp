@@ -1,0 +1,186 @@
+#include "service/api/ApiRouter.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "service/api/Protocol.h"
+
+namespace service {
+
+namespace {
+
+using nlohmann::json;
+
+/// A request body that is not what the call expects; answered as bad_request.
+struct BadRequest {
+    std::string message;
+};
+
+json ParseObject(const std::string& body, bool emptyAllowed) {
+    if (body.empty() && emptyAllowed) {
+        return json::object();
+    }
+    json parsed;
+    try {
+        parsed = json::parse(body);
+    } catch (const json::parse_error& e) {
+        throw BadRequest{fmt::format("the body is not valid JSON: {}", e.what())};
+    }
+    if (!parsed.is_object()) {
+        throw BadRequest{"the body must be a JSON object"};
+    }
+    return parsed;
+}
+
+std::string RequireString(const json& body, const char* member) {
+    auto found = body.find(member);
+    if (found == body.end() || !found->is_string()) {
+        throw BadRequest{fmt::format("\"{}\" must be given as text", member)};
+    }
+    return found->get<std::string>();
+}
+
+int64_t RequireInteger(const json& body, const char* member) {
+    auto found = body.find(member);
+    if (found == body.end() || !found->is_number_integer()) {
+        throw BadRequest{fmt::format("\"{}\" must be given as a whole number", member)};
+    }
+    if (found->is_number_unsigned() &&
+        found->get<uint64_t>() > uint64_t{std::numeric_limits<int64_t>::max()}) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    return found->get<int64_t>();
+}
+
+template <typename T, typename Encode>
+WireResponse Answer(const Result<T>& result, Encode encode) {
+    if (!result.ok) {
+        return Protocol::ErrorResponse(result.error);
+    }
+    return WireResponse{200, encode(result.value)};
+}
+
+}  // namespace
+
+WireResponse ApiRouter::Handle(const WireRequest& request) {
+    struct Route {
+        const char* method;
+        bool needsTicket;
+        WireResponse (*handle)(Service&, int64_t playerId, const std::string& body);
+    };
+    static const std::map<std::string, Route> kRoutes = {
+        {Protocol::kLogin,
+         {"POST", false,
+          [](Service& service, int64_t, const std::string& body) {
+              json request = ParseObject(body, false);
+              std::string customId = RequireString(request, "customId");
+              bool create = false;
+              if (auto found = request.find("createAccount"); found != request.end()) {
+                  if (!found->is_boolean()) {
+                      throw BadRequest{"\"createAccount\" must be true or false"};
+                  }
+                  create = found->get<bool>();
+              }
+              return Answer(service.Login(customId, create),
+                            [](const LoginAnswer& answer) { return Protocol::Encode(answer); });
+          }}},
+        {Protocol::kTitleData,
+         {"GET", true,
+          [](Service& service, int64_t playerId, const std::string&) {
+              return Answer(service.GetTitleData(playerId), Protocol::EncodeTitleData);
+          }}},
+        {Protocol::kPlayerDataGet,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, true);
+              std::vector<std::string> keys;
+              if (auto found = request.find("keys"); found != request.end()) {
+                  if (!found->is_array()) {
+                      throw BadRequest{"\"keys\" must be a list of texts"};
+                  }
+                  for (const auto& key : *found) {
+                      if (!key.is_string()) {
+                          throw BadRequest{"\"keys\" must be a list of texts"};
+                      }
+                      keys.push_back(key.get<std::string>());
+                  }
+              }
+              return Answer(service.GetPlayerData(playerId, keys), Protocol::EncodePlayerData);
+          }}},
+        {Protocol::kPlayerDataUpdate,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              auto found = request.find("data");
+              if (found == request.end() || !found->is_object()) {
+                  throw BadRequest{"\"data\" must be an object of keys to texts"};
+              }
+              PlayerDataMap data;
+              for (const auto& [key, value] : found->items()) {
+                  if (!value.is_string()) {
+                      throw BadRequest{fmt::format("the value of \"{}\" must be text", key)};
+                  }
+                  data.emplace(key, value.get<std::string>());
+              }
+              return Answer(service.UpdatePlayerData(playerId, data),
+                            [](const UpdateAnswer& answer) { return Protocol::Encode(answer); });
+          }}},
+        {Protocol::kInventory,
+         {"GET", true,
+          [](Service& service, int64_t playerId, const std::string&) {
+              return Answer(service.GetInventory(playerId),
+                            [](const Inventory& inventory) { return Protocol::Encode(inventory); });
+          }}},
+        {Protocol::kCurrencyAdd,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              return Answer(service.AddCurrency(playerId, RequireString(request, "code"),
+                                                RequireInteger(request, "amount")),
+                            [](const CurrencyChange& change) { return Protocol::Encode(change); });
+          }}},
+        {Protocol::kCurrencySubtract,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              return Answer(service.SubtractCurrency(playerId, RequireString(request, "code"),
+                                                     RequireInteger(request, "amount")),
+                            [](const CurrencyChange& change) { return Protocol::Encode(change); });
+          }}},
+    };
+
+    auto found = kRoutes.find(request.path);
+    if (found == kRoutes.end()) {
+        return Protocol::ErrorResponse(
+            {errc::kNotFound, fmt::format("there is no call at {}", request.path)});
+    }
+    const Route& route = found->second;
+    if (request.method != route.method) {
+        return Protocol::ErrorResponse(
+            {errc::kMethodNotAllowed,
+             fmt::format("{} takes {}, not {}", request.path, route.method, request.method)});
+    }
+    if (request.body.size() > service_.Limits().maxBodyBytes) {
+        return Protocol::ErrorResponse(
+            {errc::kPayloadTooLarge, fmt::format("the body has {} bytes; at most {} are allowed",
+                                                 request.body.size(), service_.Limits().maxBodyBytes)});
+    }
+    int64_t playerId = 0;
+    if (route.needsTicket) {
+        auto authenticated = service_.Authenticate(request.ticket);
+        if (!authenticated.ok) {
+            return Protocol::ErrorResponse(authenticated.error);
+        }
+        playerId = authenticated.value;
+    }
+    try {
+        return route.handle(service_, playerId, request.body);
+    } catch (const BadRequest& bad) {
+        return Protocol::ErrorResponse({errc::kBadRequest, bad.message});
+    }
+}
+
+}  // namespace service

@@ -1,0 +1,176 @@
+#include "service/api/Protocol.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+namespace service {
+
+namespace {
+
+using nlohmann::json;
+
+// Answers hold only text that arrived as JSON, so replacing never changes them; it only keeps a
+// broken byte from turning an answer into an exception.
+std::string Dump(const json& value) {
+    return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+template <typename T, typename Read>
+Result<T> DecodeWith(const WireResponse& response, Read read) {
+    if (response.status != 200) {
+        return Result<T>::Failure(Protocol::DecodeError(response));
+    }
+    try {
+        return Result<T>::Success(read(json::parse(response.body)));
+    } catch (const json::exception& e) {
+        return Result<T>::Failure(errc::kBadAnswer, fmt::format("the answer did not decode: {}", e.what()));
+    }
+}
+
+std::map<std::string, std::string> ReadStringMap(const json& value) {
+    std::map<std::string, std::string> map;
+    for (const auto& [key, item] : value.items()) {
+        map.emplace(key, item.get<std::string>());
+    }
+    return map;
+}
+
+}  // namespace
+
+int Protocol::StatusFor(const std::string& code) {
+    static const std::map<std::string, int> kStatus = {
+        {errc::kBadRequest, 400},       {errc::kInvalidArgument, 400},   {errc::kLimitExceeded, 400},
+        {errc::kPayloadTooLarge, 413},  {errc::kUnauthorized, 401},      {errc::kNotFound, 404},
+        {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409}, {errc::kBalanceLimit, 409},
+        {errc::kStorage, 500},          {errc::kInternal, 500},          {errc::kUnavailable, 503},
+    };
+    auto found = kStatus.find(code);
+    return found == kStatus.end() ? 500 : found->second;
+}
+
+WireResponse Protocol::ErrorResponse(const Error& error) {
+    json body = {{"error", {{"code", error.code}, {"message", error.message}}}};
+    return WireResponse{StatusFor(error.code), Dump(body)};
+}
+
+std::string Protocol::LoginRequest(const std::string& customId, bool createAccount) {
+    return Dump(json{{"customId", customId}, {"createAccount", createAccount}});
+}
+
+std::string Protocol::PlayerDataGetRequest(const std::vector<std::string>& keys) {
+    return Dump(json{{"keys", keys}});
+}
+
+Result<std::string> Protocol::PlayerDataUpdateRequest(const PlayerDataMap& data) {
+    try {
+        return Result<std::string>::Success(json{{"data", data}}.dump());
+    } catch (const json::type_error&) {
+        return Result<std::string>::Failure(errc::kInvalidArgument,
+                                            "a player-data key or value is not valid UTF-8");
+    }
+}
+
+std::string Protocol::CurrencyRequest(const std::string& code, int64_t amount) {
+    return Dump(json{{"code", code}, {"amount", amount}});
+}
+
+std::string Protocol::Encode(const LoginAnswer& answer) {
+    return Dump(json{{"ticket", answer.ticket},
+                     {"playerId", answer.playerId},
+                     {"newlyCreated", answer.newlyCreated},
+                     {"expiresAt", answer.expiresAt}});
+}
+
+std::string Protocol::EncodeTitleData(const TitleDataMap& data) {
+    return Dump(json{{"data", data}});
+}
+
+std::string Protocol::EncodePlayerData(const PlayerDataMap& data) {
+    return Dump(json{{"data", data}});
+}
+
+std::string Protocol::Encode(const UpdateAnswer& answer) {
+    return Dump(json{{"updatedKeys", answer.updatedKeys}});
+}
+
+std::string Protocol::Encode(const Inventory& inventory) {
+    json currencies = json::object();
+    for (const auto& [code, entry] : inventory.currencies) {
+        json item = {{"balance", entry.balance}};
+        if (entry.recharge) {
+            item["recharge"] = {{"max", entry.recharge->max},
+                                {"intervalSeconds", entry.recharge->intervalSeconds},
+                                {"secondsToNext", entry.recharge->secondsToNext}};
+        }
+        currencies[code] = std::move(item);
+    }
+    return Dump(json{{"currencies", std::move(currencies)}});
+}
+
+std::string Protocol::Encode(const CurrencyChange& change) {
+    return Dump(json{{"code", change.code}, {"change", change.change}, {"balance", change.balance}});
+}
+
+Result<LoginAnswer> Protocol::DecodeLogin(const WireResponse& response) {
+    return DecodeWith<LoginAnswer>(response, [](const json& body) {
+        return LoginAnswer{body.at("ticket").get<std::string>(), body.at("playerId").get<std::string>(),
+                           body.at("newlyCreated").get<bool>(), body.at("expiresAt").get<int64_t>()};
+    });
+}
+
+Result<TitleDataMap> Protocol::DecodeTitleData(const WireResponse& response) {
+    return DecodeWith<TitleDataMap>(response,
+                                    [](const json& body) { return ReadStringMap(body.at("data")); });
+}
+
+Result<PlayerDataMap> Protocol::DecodePlayerData(const WireResponse& response) {
+    return DecodeWith<PlayerDataMap>(response,
+                                     [](const json& body) { return ReadStringMap(body.at("data")); });
+}
+
+Result<Done> Protocol::DecodeUpdate(const WireResponse& response) {
+    return DecodeWith<Done>(response, [](const json& body) {
+        body.at("updatedKeys").get<int64_t>();
+        return Done{};
+    });
+}
+
+Result<Inventory> Protocol::DecodeInventory(const WireResponse& response) {
+    return DecodeWith<Inventory>(response, [](const json& body) {
+        Inventory inventory;
+        for (const auto& [code, item] : body.at("currencies").items()) {
+            CurrencyBalance entry{item.at("balance").get<int64_t>(), std::nullopt};
+            if (auto recharge = item.find("recharge"); recharge != item.end()) {
+                entry.recharge = RechargeState{recharge->at("max").get<int64_t>(),
+                                               recharge->at("intervalSeconds").get<int64_t>(),
+                                               recharge->at("secondsToNext").get<int64_t>()};
+            }
+            inventory.currencies.emplace(code, entry);
+        }
+        return inventory;
+    });
+}
+
+Result<CurrencyChange> Protocol::DecodeCurrencyChange(const WireResponse& response) {
+    return DecodeWith<CurrencyChange>(response, [](const json& body) {
+        return CurrencyChange{body.at("code").get<std::string>(), body.at("change").get<int64_t>(),
+                              body.at("balance").get<int64_t>()};
+    });
+}
+
+Error Protocol::DecodeError(const WireResponse& response) {
+    if (response.status == 0) {
+        return Error{errc::kUnreachable, response.body};
+    }
+    try {
+        json body = json::parse(response.body);
+        const json& error = body.at("error");
+        return Error{error.at("code").get<std::string>(), error.at("message").get<std::string>()};
+    } catch (const json::exception&) {
+        return Error{errc::kBadAnswer, fmt::format("HTTP {} without an error report: {}", response.status,
+                                                   response.body.substr(0, 200))};
+    }
+}
+
+}  // namespace service

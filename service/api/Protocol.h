@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "service/api/Answers.h"
+#include "service/api/Error.h"
+#include "service/api/Wire.h"
+
+namespace service {
+
+/// The JSON wire format: paths, request bodies, answers and errors. Both the router (server side)
+/// and the client's transports use these, so the two sides cannot drift apart. docs/backend.md
+/// describes every body.
+class Protocol {
+public:
+    static constexpr const char* kLogin = "/v1/login";
+    static constexpr const char* kTitleData = "/v1/title-data";
+    static constexpr const char* kPlayerDataGet = "/v1/player-data/get";
+    static constexpr const char* kPlayerDataUpdate = "/v1/player-data/update";
+    static constexpr const char* kInventory = "/v1/inventory";
+    static constexpr const char* kCurrencyAdd = "/v1/currency/add";
+    static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
+
+    static int StatusFor(const std::string& errorCode);
+    static WireResponse ErrorResponse(const Error& error);
+
+    // Requests, as the client sends them. Text that is not valid UTF-8 cannot travel as JSON.
+    static std::string LoginRequest(const std::string& customId, bool createAccount);
+    static std::string PlayerDataGetRequest(const std::vector<std::string>& keys);
+    static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
+    static std::string CurrencyRequest(const std::string& code, int64_t amount);
+
+    // Answers, as the router sends them.
+    static std::string Encode(const LoginAnswer& answer);
+    static std::string EncodeTitleData(const TitleDataMap& data);
+    static std::string EncodePlayerData(const PlayerDataMap& data);
+    static std::string Encode(const UpdateAnswer& answer);
+    static std::string Encode(const Inventory& inventory);
+    static std::string Encode(const CurrencyChange& change);
+
+    // Answers, as the client reads them; an error status turns into the error it carries.
+    static Result<LoginAnswer> DecodeLogin(const WireResponse& response);
+    static Result<TitleDataMap> DecodeTitleData(const WireResponse& response);
+    static Result<PlayerDataMap> DecodePlayerData(const WireResponse& response);
+    static Result<Done> DecodeUpdate(const WireResponse& response);
+    static Result<Inventory> DecodeInventory(const WireResponse& response);
+    static Result<CurrencyChange> DecodeCurrencyChange(const WireResponse& response);
+    /// The error of a response that is not a success.
+    static Error DecodeError(const WireResponse& response);
+};
+
+}  // namespace service

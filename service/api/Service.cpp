@@ -1,0 +1,399 @@
+#include "service/api/Service.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <set>
+#include <stdexcept>
+
+#include "service/api/Recharge.h"
+#include "service/store/Database.h"
+#include "service/store/Migrations.h"
+#include "service/store/ReadPool.h"
+#include "service/store/Store.h"
+#include "service/store/StoreError.h"
+#include "service/store/WriteQueue.h"
+#include "service/util/Hex.h"
+#include "service/util/SecureRandom.h"
+#include "service/util/Sha256.h"
+#include "service/util/SystemClock.h"
+
+namespace service {
+
+namespace {
+
+constexpr size_t kTicketBytes = 32;
+
+bool IsCustomIdChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == '@' || c == ':' || c == '+';
+}
+
+bool IsKeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+}
+
+std::optional<std::string> CheckKey(const std::string& key, const ServiceLimits& limits) {
+    if (key.empty() || key.size() > limits.maxKeyBytes) {
+        return fmt::format("a player-data key must have 1 to {} characters", limits.maxKeyBytes);
+    }
+    for (char c : key) {
+        if (!IsKeyChar(c)) {
+            return fmt::format("player-data key \"{}\" may hold only letters, digits, '_', '-' and '.'", key);
+        }
+    }
+    return std::nullopt;
+}
+
+Sha256::Digest HashTicketBytes(const std::vector<unsigned char>& bytes) {
+    Sha256 hasher;
+    hasher.Update(bytes.data(), bytes.size());
+    return hasher.Finish();
+}
+
+std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vector<CurrencyRule>& currencies,
+                                     const ServiceOptions& options) {
+    std::vector<std::string> problems = TitleDataSet::CheckCurrencies(currencies, options.limits.maxBalance);
+    if (options.validator) {
+        for (auto& problem : options.validator(values)) {
+            problems.push_back(std::move(problem));
+        }
+    }
+    return problems;
+}
+
+/// The player's balance of `rule.code`, brought up to date: created with its start grant on first
+/// use, recharge credited. Every credit goes to the ledger. Runs inside a write job.
+StoredBalance CatchUpBalance(Store& store, int64_t playerId, const CurrencyRule& rule, int64_t nowMs) {
+    auto found = store.FindBalance(playerId, rule.code);
+    if (!found) {
+        StoredBalance created{rule.initial, nowMs};
+        store.InsertBalance(playerId, rule.code, created);
+        if (rule.initial > 0) {
+            store.AppendLedger(playerId, rule.code, rule.initial, rule.initial, "initial", nowMs);
+        }
+        return created;
+    }
+    StoredBalance balance = *found;
+    int64_t credit = Recharge::Catch(balance, rule, nowMs);
+    if (credit > 0) {
+        store.UpdateBalance(playerId, rule.code, balance);
+        store.AppendLedger(playerId, rule.code, credit, balance.balance, "recharge", nowMs);
+    }
+    return balance;
+}
+
+template <typename T>
+Result<T> StorageFailure(const std::string& operation, const std::string& why) {
+    spdlog::error("service: {} failed in the store: {}", operation, why);
+    return Result<T>::Failure(errc::kStorage, "the store failed; nothing was changed");
+}
+
+}  // namespace
+
+Service::Opened Service::Open(ServiceOptions options) {
+    Opened opened;
+    if (!options.clock) {
+        options.clock = std::make_shared<SystemClock>();
+    }
+    try {
+        auto folder = options.databasePath.parent_path();
+        if (!folder.empty()) {
+            std::filesystem::create_directories(folder);
+        }
+        TitleDataMap titleData;
+        std::vector<CurrencyRule> currencies;
+        {
+            Database db(options.databasePath, Database::Access::ReadWrite);
+            Migrations::Apply(db);
+            Store store(db);
+            if (options.titleDataDir) {
+                TitleDataSet set;
+                opened.problems = TitleDataSet::Load(*options.titleDataDir, options.limits.maxBalance, set);
+                if (opened.problems.empty()) {
+                    opened.problems = ValidateAll(set.values, set.currencies, options);
+                }
+                if (!opened.problems.empty()) {
+                    return opened;
+                }
+                db.Execute("BEGIN IMMEDIATE");
+                store.ReplaceTitleData(set.values);
+                store.ReplaceCurrencies(set.currencies);
+                db.Execute("COMMIT");
+                titleData = std::move(set.values);
+                currencies = std::move(set.currencies);
+            } else {
+                titleData = store.LoadTitleData();
+                currencies = store.LoadCurrencies();
+                if (titleData.empty()) {
+                    opened.problems.push_back(
+                        fmt::format("{} holds no title data yet; seed it from a title-data directory first",
+                                    options.databasePath.string()));
+                    return opened;
+                }
+                // Stored data are checked again: the rules may have grown stricter since they were seeded.
+                opened.problems = ValidateAll(titleData, currencies, options);
+                if (!opened.problems.empty()) {
+                    return opened;
+                }
+            }
+        }
+        opened.service.reset(new Service(std::move(options), std::move(titleData), std::move(currencies)));
+    } catch (const std::exception& e) {
+        opened.service.reset();
+        opened.problems.push_back(e.what());
+    }
+    return opened;
+}
+
+Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<CurrencyRule> currencies)
+    : limits_(options.limits),
+      clock_(std::move(options.clock)),
+      titleData_(std::move(titleData)),
+      writer_(std::make_unique<WriteQueue>(options.databasePath)),
+      readers_(std::make_unique<ReadPool>(options.databasePath)) {
+    for (auto& rule : currencies) {
+        std::string code = rule.code;
+        currencies_.emplace(std::move(code), std::move(rule));
+    }
+}
+
+Service::~Service() = default;
+
+int64_t Service::NowMs() const {
+    return clock_->Now().count();
+}
+
+Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccount) {
+    using R = Result<LoginAnswer>;
+    if (customId.empty() || customId.size() > limits_.maxCustomIdBytes) {
+        return R::Failure(
+            errc::kInvalidArgument,
+            fmt::format("the custom identifier must have 1 to {} characters", limits_.maxCustomIdBytes));
+    }
+    for (char c : customId) {
+        if (!IsCustomIdChar(c)) {
+            return R::Failure(errc::kInvalidArgument,
+                              "the custom identifier may hold only letters, digits and _ - . @ : +");
+        }
+    }
+
+    std::vector<unsigned char> ticketBytes(kTicketBytes);
+    try {
+        SecureRandom::Fill(ticketBytes.data(), ticketBytes.size());
+    } catch (const std::runtime_error& e) {
+        spdlog::error("service: login failed: {}", e.what());
+        return R::Failure(errc::kInternal, "no ticket could be issued");
+    }
+    Sha256::Digest ticketHash = HashTicketBytes(ticketBytes);
+    int64_t nowMs = NowMs();
+    int64_t expiresMs =
+        nowMs + std::chrono::duration_cast<std::chrono::milliseconds>(limits_.ticketLifetime).count();
+
+    R result;
+    auto failed = writer_->Run([&](Store& store) {
+        auto playerId = store.FindPlayer(customId);
+        bool created = false;
+        if (!playerId) {
+            if (!createAccount) {
+                result = R::Failure(errc::kNotFound, "no account has this custom identifier");
+                return false;
+            }
+            playerId = store.CreatePlayer(customId, nowMs);
+            created = true;
+        }
+        store.DeleteExpiredSessions(nowMs);
+        store.InsertSession(ticketHash, *playerId, nowMs, expiresMs);
+        result = R::Success(LoginAnswer{HexEncode(ticketBytes.data(), ticketBytes.size()),
+                                        std::to_string(*playerId), created, expiresMs / 1000});
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<LoginAnswer>("login", *failed);
+    }
+    return result;
+}
+
+Result<int64_t> Service::Authenticate(std::string_view ticket) {
+    using R = Result<int64_t>;
+    if (ticket.empty()) {
+        return R::Failure(errc::kUnauthorized, "this call needs a session ticket; log in first");
+    }
+    auto bytes = HexDecode(ticket);
+    if (!bytes || bytes->size() != kTicketBytes) {
+        return R::Failure(errc::kUnauthorized, "the session ticket is malformed");
+    }
+    try {
+        auto reader = readers_->Acquire();
+        auto playerId = reader->FindSessionPlayer(HashTicketBytes(*bytes), NowMs());
+        if (!playerId) {
+            return R::Failure(errc::kUnauthorized,
+                              "the session ticket is unknown or has expired; log in again");
+        }
+        return R::Success(*playerId);
+    } catch (const StoreError& e) {
+        return StorageFailure<int64_t>("authentication", e.what());
+    }
+}
+
+Result<TitleDataMap> Service::GetTitleData(int64_t) const {
+    return Result<TitleDataMap>::Success(titleData_);
+}
+
+Result<PlayerDataMap> Service::GetPlayerData(int64_t playerId, const std::vector<std::string>& keys) {
+    using R = Result<PlayerDataMap>;
+    if (keys.size() > limits_.maxKeysTotal) {
+        return R::Failure(errc::kLimitExceeded,
+                          fmt::format("at most {} keys may be asked for at once", limits_.maxKeysTotal));
+    }
+    for (const auto& key : keys) {
+        if (auto problem = CheckKey(key, limits_)) {
+            return R::Failure(errc::kInvalidArgument, *problem);
+        }
+    }
+    try {
+        auto reader = readers_->Acquire();
+        if (keys.empty()) {
+            return R::Success(reader->AllPlayerData(playerId));
+        }
+        PlayerDataMap data;
+        for (const auto& key : keys) {
+            if (auto value = reader->PlayerDataValue(playerId, key)) {
+                data.emplace(key, std::move(*value));
+            }
+        }
+        return R::Success(std::move(data));
+    } catch (const StoreError& e) {
+        return StorageFailure<PlayerDataMap>("reading player data", e.what());
+    }
+}
+
+Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDataMap& data) {
+    using R = Result<UpdateAnswer>;
+    if (data.empty()) {
+        return R::Failure(errc::kInvalidArgument, "an update must hold at least one key");
+    }
+    if (data.size() > limits_.maxKeysPerUpdate) {
+        return R::Failure(errc::kLimitExceeded,
+                          fmt::format("an update may hold at most {} keys; this one holds {}",
+                                      limits_.maxKeysPerUpdate, data.size()));
+    }
+    for (const auto& [key, value] : data) {
+        if (auto problem = CheckKey(key, limits_)) {
+            return R::Failure(errc::kInvalidArgument, *problem);
+        }
+        if (value.size() > limits_.maxValueBytes) {
+            return R::Failure(errc::kLimitExceeded,
+                              fmt::format("the value of \"{}\" has {} bytes; at most {} are allowed", key,
+                                          value.size(), limits_.maxValueBytes));
+        }
+    }
+
+    R result;
+    int64_t nowMs = NowMs();
+    auto failed = writer_->Run([&](Store& store) {
+        int64_t total = store.CountPlayerData(playerId);
+        for (const auto& [key, value] : data) {
+            if (!store.PlayerDataValue(playerId, key)) {
+                ++total;
+            }
+        }
+        if (total > static_cast<int64_t>(limits_.maxKeysTotal)) {
+            result = R::Failure(errc::kLimitExceeded,
+                                fmt::format("a player may hold at most {} keys; this update would make {}",
+                                            limits_.maxKeysTotal, total));
+            return false;
+        }
+        for (const auto& [key, value] : data) {
+            store.PutPlayerData(playerId, key, value, nowMs);
+        }
+        result = R::Success(UpdateAnswer{static_cast<int64_t>(data.size())});
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<UpdateAnswer>("updating player data", *failed);
+    }
+    return result;
+}
+
+Result<Inventory> Service::GetInventory(int64_t playerId) {
+    Inventory inventory;
+    int64_t nowMs = NowMs();
+    auto failed = writer_->Run([&](Store& store) {
+        inventory.currencies.clear();
+        for (const auto& [code, rule] : currencies_) {
+            StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
+            CurrencyBalance entry{balance.balance, std::nullopt};
+            if (rule.Recharges()) {
+                entry.recharge = RechargeState{rule.rechargeMax, rule.rechargeSeconds,
+                                               Recharge::SecondsToNext(balance, rule, nowMs)};
+            }
+            inventory.currencies.emplace(code, entry);
+        }
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<Inventory>("reading the inventory", *failed);
+    }
+    return Result<Inventory>::Success(std::move(inventory));
+}
+
+Result<CurrencyChange> Service::AddCurrency(int64_t playerId, const std::string& code, int64_t amount) {
+    return ChangeCurrency(playerId, code, amount, true);
+}
+
+Result<CurrencyChange> Service::SubtractCurrency(int64_t playerId, const std::string& code, int64_t amount) {
+    return ChangeCurrency(playerId, code, amount, false);
+}
+
+Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,
+                                               bool add) {
+    using R = Result<CurrencyChange>;
+    auto found = currencies_.find(code);
+    if (found == currencies_.end()) {
+        return R::Failure(errc::kNotFound, fmt::format("there is no currency \"{}\"", code));
+    }
+    if (amount <= 0 || amount > limits_.maxBalance) {
+        return R::Failure(errc::kInvalidArgument,
+                          fmt::format("the amount must be a whole number from 1 to {}", limits_.maxBalance));
+    }
+    const CurrencyRule& rule = found->second;
+
+    R result;
+    int64_t nowMs = NowMs();
+    auto failed = writer_->Run([&](Store& store) {
+        StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
+        int64_t before = balance.balance;
+        if (add && before > limits_.maxBalance - amount) {
+            result = R::Failure(
+                errc::kBalanceLimit,
+                fmt::format("{} would pass its ceiling of {}; nothing was added", code, limits_.maxBalance));
+            return false;
+        }
+        if (!add && before < amount) {
+            result = R::Failure(
+                errc::kInsufficientFunds,
+                fmt::format("{} balance {} is less than {}; nothing was taken", code, before, amount));
+            return false;
+        }
+        int64_t change = add ? amount : -amount;
+        balance.balance += change;
+        Recharge::AfterChange(balance, before, rule, nowMs);
+        store.UpdateBalance(playerId, code, balance);
+        store.AppendLedger(playerId, code, change, balance.balance, add ? "add" : "subtract", nowMs);
+        result = R::Success(CurrencyChange{code, change, balance.balance});
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<CurrencyChange>(add ? "adding currency" : "subtracting currency", *failed);
+    }
+    return result;
+}
+
+std::vector<LedgerMismatch> Service::Audit() {
+    auto reader = readers_->Acquire();
+    return reader->FindLedgerMismatches();
+}
+
+}  // namespace service

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/api/Answers.h"
+#include "service/api/Error.h"
+#include "service/api/ServiceLimits.h"
+#include "service/api/TitleDataSet.h"
+#include "service/store/StoreRecords.h"
+#include "service/util/Clock.h"
+
+namespace service {
+
+class ReadPool;
+class WriteQueue;
+
+struct ServiceOptions {
+    /// The database file; created with its folder when missing.
+    std::filesystem::path databasePath;
+    /// When set, the title data and currency rules in this directory replace the stored ones at
+    /// open (after validation; nothing is replaced when they are invalid).
+    std::optional<std::filesystem::path> titleDataDir;
+    /// The caller's check of the title data; may be empty.
+    TitleDataValidator validator;
+    ServiceLimits limits;
+    /// The system clock when null.
+    std::shared_ptr<const Clock> clock;
+};
+
+/// The game-backend operations on one SQLite file: custom-identifier accounts, session tickets,
+/// title data, player data and currencies with a ledger. Every operation may be called from any
+/// thread; changes go through one writer and are durable before they are answered.
+class Service {
+public:
+    struct Opened {
+        /// Null when the service refused to start; `problems` then says why, one line each.
+        std::unique_ptr<Service> service;
+        std::vector<std::string> problems;
+    };
+
+    static Opened Open(ServiceOptions options);
+    ~Service();
+
+    /// Issues a new ticket; creates the account when none has this identifier and `createAccount`.
+    Result<LoginAnswer> Login(const std::string& customId, bool createAccount);
+    /// The player a ticket belongs to, or unauthorized.
+    Result<int64_t> Authenticate(std::string_view ticket);
+
+    Result<TitleDataMap> GetTitleData(int64_t playerId) const;
+    /// All keys when `keys` is empty; keys the player has never written are left out of the answer.
+    Result<PlayerDataMap> GetPlayerData(int64_t playerId, const std::vector<std::string>& keys);
+    Result<UpdateAnswer> UpdatePlayerData(int64_t playerId, const PlayerDataMap& data);
+
+    Result<Inventory> GetInventory(int64_t playerId);
+    Result<CurrencyChange> AddCurrency(int64_t playerId, const std::string& code, int64_t amount);
+    Result<CurrencyChange> SubtractCurrency(int64_t playerId, const std::string& code, int64_t amount);
+
+    /// Balances that differ from the sum of their ledger (an empty list for a sound store).
+    std::vector<LedgerMismatch> Audit();
+
+    const ServiceLimits& Limits() const { return limits_; }
+
+private:
+    Service(ServiceOptions options, TitleDataMap titleData, std::vector<CurrencyRule> currencies);
+
+    Result<CurrencyChange> ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,
+                                          bool add);
+    int64_t NowMs() const;
+
+    ServiceLimits limits_;
+    std::shared_ptr<const Clock> clock_;
+    TitleDataMap titleData_;
+    std::map<std::string, CurrencyRule> currencies_;
+    std::unique_ptr<WriteQueue> writer_;
+    std::unique_ptr<ReadPool> readers_;
+};
+
+}  // namespace service

@@ -1,0 +1,199 @@
+#include "service/store/Store.h"
+
+namespace service {
+
+std::optional<int64_t> Store::FindPlayer(std::string_view customId) {
+    auto query = db_.Prepare("SELECT id FROM players WHERE custom_id = ?1");
+    query.Bind(1, customId);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return query.ColumnInt(0);
+}
+
+int64_t Store::CreatePlayer(std::string_view customId, int64_t nowMs) {
+    auto query = db_.Prepare("INSERT INTO players (custom_id, created_at) VALUES (?1, ?2)");
+    query.Bind(1, customId).Bind(2, nowMs).Run();
+    return db_.LastInsertId();
+}
+
+void Store::InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, int64_t nowMs,
+                          int64_t expiresMs) {
+    auto query = db_.Prepare(
+        "INSERT INTO sessions (ticket_hash, player_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
+    query.BindBlob(1, ticketHash.data(), ticketHash.size())
+        .Bind(2, playerId)
+        .Bind(3, nowMs)
+        .Bind(4, expiresMs);
+    query.Run();
+}
+
+std::optional<int64_t> Store::FindSessionPlayer(const Sha256::Digest& ticketHash, int64_t nowMs) {
+    auto query = db_.Prepare("SELECT player_id FROM sessions WHERE ticket_hash = ?1 AND expires_at > ?2");
+    query.BindBlob(1, ticketHash.data(), ticketHash.size()).Bind(2, nowMs);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return query.ColumnInt(0);
+}
+
+void Store::DeleteExpiredSessions(int64_t nowMs) {
+    db_.Prepare("DELETE FROM sessions WHERE expires_at <= ?1").Bind(1, nowMs).Run();
+}
+
+std::map<std::string, std::string> Store::AllPlayerData(int64_t playerId) {
+    auto query = db_.Prepare("SELECT key, value FROM player_data WHERE player_id = ?1");
+    query.Bind(1, playerId);
+    std::map<std::string, std::string> data;
+    while (query.Step()) {
+        data.emplace(query.ColumnText(0), query.ColumnText(1));
+    }
+    return data;
+}
+
+std::optional<std::string> Store::PlayerDataValue(int64_t playerId, std::string_view key) {
+    auto query = db_.Prepare("SELECT value FROM player_data WHERE player_id = ?1 AND key = ?2");
+    query.Bind(1, playerId).Bind(2, key);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return query.ColumnText(0);
+}
+
+int64_t Store::CountPlayerData(int64_t playerId) {
+    auto query = db_.Prepare("SELECT COUNT(*) FROM player_data WHERE player_id = ?1");
+    query.Bind(1, playerId).Step();
+    return query.ColumnInt(0);
+}
+
+void Store::PutPlayerData(int64_t playerId, std::string_view key, std::string_view value, int64_t nowMs) {
+    auto query = db_.Prepare(
+        "INSERT INTO player_data (player_id, key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, updated_at = "
+        "excluded.updated_at");
+    query.Bind(1, playerId).Bind(2, key).Bind(3, value).Bind(4, nowMs).Run();
+}
+
+std::map<std::string, std::string> Store::LoadTitleData() {
+    auto query = db_.Prepare("SELECT key, value FROM title_data");
+    std::map<std::string, std::string> data;
+    while (query.Step()) {
+        data.emplace(query.ColumnText(0), query.ColumnText(1));
+    }
+    return data;
+}
+
+void Store::ReplaceTitleData(const std::map<std::string, std::string>& titleData) {
+    db_.Prepare("DELETE FROM title_data").Run();
+    for (const auto& [key, value] : titleData) {
+        db_.Prepare("INSERT INTO title_data (key, value) VALUES (?1, ?2)").Bind(1, key).Bind(2, value).Run();
+    }
+}
+
+std::vector<CurrencyRule> Store::LoadCurrencies() {
+    auto query =
+        db_.Prepare("SELECT code, initial, recharge_seconds, recharge_max FROM currencies ORDER BY code");
+    std::vector<CurrencyRule> rules;
+    while (query.Step()) {
+        CurrencyRule rule;
+        rule.code = query.ColumnText(0);
+        rule.initial = query.ColumnInt(1);
+        if (!query.ColumnIsNull(2)) {
+            rule.rechargeSeconds = query.ColumnInt(2);
+            rule.rechargeMax = query.ColumnInt(3);
+        }
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+void Store::ReplaceCurrencies(const std::vector<CurrencyRule>& rules) {
+    db_.Prepare("DELETE FROM currencies").Run();
+    for (const auto& rule : rules) {
+        if (rule.Recharges()) {
+            db_.Prepare(
+                   "INSERT INTO currencies (code, initial, recharge_seconds, recharge_max) VALUES (?1, ?2, "
+                   "?3, ?4)")
+                .Bind(1, rule.code)
+                .Bind(2, rule.initial)
+                .Bind(3, rule.rechargeSeconds)
+                .Bind(4, rule.rechargeMax)
+                .Run();
+        } else {
+            db_.Prepare("INSERT INTO currencies (code, initial) VALUES (?1, ?2)")
+                .Bind(1, rule.code)
+                .Bind(2, rule.initial)
+                .Run();
+        }
+    }
+}
+
+std::optional<StoredBalance> Store::FindBalance(int64_t playerId, std::string_view code) {
+    auto query =
+        db_.Prepare("SELECT balance, recharge_from FROM balances WHERE player_id = ?1 AND code = ?2");
+    query.Bind(1, playerId).Bind(2, code);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return StoredBalance{query.ColumnInt(0), query.ColumnInt(1)};
+}
+
+void Store::InsertBalance(int64_t playerId, std::string_view code, const StoredBalance& balance) {
+    db_.Prepare("INSERT INTO balances (player_id, code, balance, recharge_from) VALUES (?1, ?2, ?3, ?4)")
+        .Bind(1, playerId)
+        .Bind(2, code)
+        .Bind(3, balance.balance)
+        .Bind(4, balance.rechargeFromMs)
+        .Run();
+}
+
+void Store::UpdateBalance(int64_t playerId, std::string_view code, const StoredBalance& balance) {
+    db_.Prepare("UPDATE balances SET balance = ?3, recharge_from = ?4 WHERE player_id = ?1 AND code = ?2")
+        .Bind(1, playerId)
+        .Bind(2, code)
+        .Bind(3, balance.balance)
+        .Bind(4, balance.rechargeFromMs)
+        .Run();
+}
+
+void Store::AppendLedger(int64_t playerId, std::string_view code, int64_t change, int64_t balanceAfter,
+                         std::string_view reason, int64_t atMs) {
+    db_.Prepare(
+           "INSERT INTO ledger (player_id, code, change, balance_after, reason, at) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6)")
+        .Bind(1, playerId)
+        .Bind(2, code)
+        .Bind(3, change)
+        .Bind(4, balanceAfter)
+        .Bind(5, reason)
+        .Bind(6, atMs)
+        .Run();
+}
+
+int64_t Store::LedgerSum(int64_t playerId, std::string_view code) {
+    auto query =
+        db_.Prepare("SELECT COALESCE(SUM(change), 0) FROM ledger WHERE player_id = ?1 AND code = ?2");
+    query.Bind(1, playerId).Bind(2, code).Step();
+    return query.ColumnInt(0);
+}
+
+std::vector<LedgerMismatch> Store::FindLedgerMismatches() {
+    auto query = db_.Prepare(
+        "SELECT b.player_id, b.code, b.balance, "
+        "  (SELECT COALESCE(SUM(l.change), 0) FROM ledger l WHERE l.player_id = b.player_id AND l.code = "
+        "b.code) "
+        "    AS total "
+        "FROM balances b WHERE b.balance != total "
+        "UNION ALL "
+        "SELECT l.player_id, l.code, 0, SUM(l.change) FROM ledger l "
+        "WHERE NOT EXISTS (SELECT 1 FROM balances b WHERE b.player_id = l.player_id AND b.code = l.code) "
+        "GROUP BY l.player_id, l.code");
+    std::vector<LedgerMismatch> mismatches;
+    while (query.Step()) {
+        mismatches.push_back(
+            {query.ColumnInt(0), query.ColumnText(1), query.ColumnInt(2), query.ColumnInt(3)});
+    }
+    return mismatches;
+}
+
+}  // namespace service

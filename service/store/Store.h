@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/store/Database.h"
+#include "service/store/StoreRecords.h"
+#include "service/util/Sha256.h"
+
+namespace service {
+
+/// The service's tables, one typed call per query, on one connection. Callers own transactions: the
+/// write queue wraps every change in one. Times are milliseconds since the Unix epoch.
+class Store {
+public:
+    explicit Store(Database& db) : db_(db) {}
+
+    Database& Db() { return db_; }
+
+    std::optional<int64_t> FindPlayer(std::string_view customId);
+    int64_t CreatePlayer(std::string_view customId, int64_t nowMs);
+
+    void InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, int64_t nowMs, int64_t expiresMs);
+    /// The player of an unexpired session.
+    std::optional<int64_t> FindSessionPlayer(const Sha256::Digest& ticketHash, int64_t nowMs);
+    void DeleteExpiredSessions(int64_t nowMs);
+
+    std::map<std::string, std::string> AllPlayerData(int64_t playerId);
+    std::optional<std::string> PlayerDataValue(int64_t playerId, std::string_view key);
+    int64_t CountPlayerData(int64_t playerId);
+    void PutPlayerData(int64_t playerId, std::string_view key, std::string_view value, int64_t nowMs);
+
+    std::map<std::string, std::string> LoadTitleData();
+    void ReplaceTitleData(const std::map<std::string, std::string>& titleData);
+    std::vector<CurrencyRule> LoadCurrencies();
+    void ReplaceCurrencies(const std::vector<CurrencyRule>& rules);
+
+    std::optional<StoredBalance> FindBalance(int64_t playerId, std::string_view code);
+    void InsertBalance(int64_t playerId, std::string_view code, const StoredBalance& balance);
+    void UpdateBalance(int64_t playerId, std::string_view code, const StoredBalance& balance);
+    void AppendLedger(int64_t playerId, std::string_view code, int64_t change, int64_t balanceAfter,
+                      std::string_view reason, int64_t atMs);
+    int64_t LedgerSum(int64_t playerId, std::string_view code);
+    /// Every balance that is not the sum of its ledger entries.
+    std::vector<LedgerMismatch> FindLedgerMismatches();
+
+private:
+    Database& db_;
+};
+
+}  // namespace service

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace service {
+
+/// How one currency starts and recharges. A currency recharges when `rechargeSeconds` > 0: one unit
+/// every `rechargeSeconds` while the balance is below `rechargeMax`.
+struct CurrencyRule {
+    std::string code;
+    int64_t initial = 0;
+    int64_t rechargeSeconds = 0;
+    int64_t rechargeMax = 0;
+
+    bool Recharges() const { return rechargeSeconds > 0; }
+};
+
+/// A player's balance of one currency. `rechargeFromMs` is when the unit now accruing started; it
+/// means nothing while the balance is at or above the recharge maximum.
+struct StoredBalance {
+    int64_t balance = 0;
+    int64_t rechargeFromMs = 0;
+};
+
+/// A balance that differs from the sum of its ledger (found by an audit; should never happen).
+struct LedgerMismatch {
+    int64_t playerId = 0;
+    std::string code;
+    int64_t balance = 0;
+    int64_t ledgerSum = 0;
+};
+
+}  // namespace service
