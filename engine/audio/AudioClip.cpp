@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 
 #include "engine/audio/Audio.h"
 #include "engine/log/Log.h"
+#include "engine/resource/Resources.h"
 
 namespace engine {
 
@@ -88,11 +91,25 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, std::str
     return clip;
 }
 
+const AudioClip* AudioClip::Load(std::string_view path) {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        Resources::RegisterLoader<AudioClip>([](std::string_view p) -> std::shared_ptr<AudioClip> {
+            std::filesystem::path file = Resources::SoundFile(p);
+            if (file.empty()) {
+                return nullptr;
+            }
+            return LoadFile(file.string(), std::string(p));
+        });
+    });
+    return Resources::Load<AudioClip>(path);
+}
+
 AudioClip::~AudioClip() {
     FreeChunks();
 }
 
-void AudioClip::FreeChunks() {
+void AudioClip::FreeChunks() const {
     // Chunks may outlive the device they were converted for; SDL_mixer allows freeing them later.
     if (chunk_) {
         Mix_FreeChunk(chunk_);
@@ -104,7 +121,7 @@ void AudioClip::FreeChunks() {
     pitched_.clear();
 }
 
-Mix_Chunk* AudioClip::Chunk(float pitch) {
+Mix_Chunk* AudioClip::Chunk(float pitch) const {
     if (!Audio::isOpen()) {
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,9 @@ class AudioClip {
 public:
     /// Reads `file`; null (after logging why) when it is missing or not a readable WAV.
     static std::shared_ptr<AudioClip> LoadFile(const std::string& file, std::string name = {});
+    /// The cooked sound at a resource path ("Sounds/SFX/Grilled"), read once and kept in the
+    /// resource cache; null without a message when there is no such sound.
+    static const AudioClip* Load(std::string_view path);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -28,18 +32,19 @@ public:
 
     /// Mixer samples for playing at `pitch` (1 = as recorded; other pitches are resampled once and
     /// kept). Null while the device is closed or when the file can no longer be read.
-    Mix_Chunk* Chunk(float pitch = 1);
+    Mix_Chunk* Chunk(float pitch = 1) const;
 
 private:
     AudioClip() = default;
-    void FreeChunks();
+    void FreeChunks() const;
 
     std::string name_;
     std::string file_;
     float length_ = 0;
-    int generation_ = -1;
-    Mix_Chunk* chunk_ = nullptr;
-    std::vector<std::pair<float, Mix_Chunk*>> pitched_;
+    // Samples in the device's format, made on first play.
+    mutable int generation_ = -1;
+    mutable Mix_Chunk* chunk_ = nullptr;
+    mutable std::vector<std::pair<float, Mix_Chunk*>> pitched_;
 };
 
 }  // namespace engine

@@ -39,7 +39,7 @@ void AudioSource::SetPitch(float value) {
     pitch_ = value > 0 ? value : 1.f;
 }
 
-void AudioSource::StartOn(const std::shared_ptr<AudioClip>& clip, int loops, bool main) {
+void AudioSource::StartOn(const AudioClip* clip, int loops, bool main) {
     if (!clip) {
         return;
     }
@@ -75,7 +75,7 @@ void AudioSource::Stop() {
     mainChannel_ = -1;
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip) {
+void AudioSource::PlayOneShot(const AudioClip* clip) {
     StartOn(clip, 0, false);
 }
 

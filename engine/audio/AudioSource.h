@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -17,8 +15,9 @@ public:
     ~AudioSource() override;
     const char* TypeName() const override { return "AudioSource"; }
 
-    const std::shared_ptr<AudioClip>& clip() const { return clip_; }
-    void SetClip(std::shared_ptr<AudioClip> clip) { clip_ = std::move(clip); }
+    /// Clips are not owned; they live in the resource cache (or with whoever loaded them).
+    const AudioClip* clip() const { return clip_; }
+    void SetClip(const AudioClip* clip) { clip_ = clip; }
     bool loop() const { return loop_; }
     void SetLoop(bool value) { loop_ = value; }
     /// 0 to 1; values outside are clamped.
@@ -33,16 +32,16 @@ public:
     /// Stops the main clip and every one-shot of this source.
     void Stop();
     /// Plays `clip` once on top of whatever this source is playing.
-    void PlayOneShot(const std::shared_ptr<AudioClip>& clip);
+    void PlayOneShot(const AudioClip* clip);
     /// True while the main clip plays (one-shots do not count).
     bool isPlaying() const;
     /// Sounds of this source playing now, the main clip and one-shots together.
     int playingCount() const;
 
 private:
-    void StartOn(const std::shared_ptr<AudioClip>& clip, int loops, bool main);
+    void StartOn(const AudioClip* clip, int loops, bool main);
 
-    std::shared_ptr<AudioClip> clip_;
+    const AudioClip* clip_ = nullptr;
     bool loop_ = false;
     float volume_ = 1;
     float pitch_ = 1;

@@ -76,8 +76,12 @@ protected:
         ASSERT_TRUE(Audio::Open());
         longTone = WriteTone("long.wav", 2.0f);
         shortTone = WriteTone("short.wav", 0.05f);
+        longClip = AudioClip::LoadFile(longTone);
+        shortClip = AudioClip::LoadFile(shortTone);
     }
     static void TearDownTestSuite() {
+        longClip.reset();
+        shortClip.reset();
         Audio::Close();
         fs::remove(longTone);
         fs::remove(shortTone);
@@ -87,6 +91,7 @@ protected:
     AudioSource* MakeSource() { return GameObject::Create("Source")->AddComponent<AudioSource>(); }
 
     static inline std::string longTone, shortTone;
+    static inline std::shared_ptr<AudioClip> longClip, shortClip;
 };
 
 TEST(AudioFallback, NoDeviceFallsBackToTheDummyDriverWithOneWarning) {
@@ -127,10 +132,10 @@ TEST_F(AudioTest, ClipKnowsItsLengthAndAMissingFileIsAnError) {
 
 TEST_F(AudioTest, LoopingMainClipKeepsPlayingWhileAShortOneEnds) {
     AudioSource* looping = MakeSource();
-    looping->SetClip(AudioClip::LoadFile(shortTone));
+    looping->SetClip(shortClip.get());
     looping->SetLoop(true);
     AudioSource* once = MakeSource();
-    once->SetClip(AudioClip::LoadFile(shortTone));
+    once->SetClip(shortClip.get());
     looping->Play();
     once->Play();
     EXPECT_TRUE(looping->isPlaying());
@@ -142,7 +147,7 @@ TEST_F(AudioTest, LoopingMainClipKeepsPlayingWhileAShortOneEnds) {
 }
 
 TEST_F(AudioTest, PlayRestartsTheMainClipButOneShotsOverlap) {
-    auto clip = AudioClip::LoadFile(longTone);
+    const AudioClip* clip = longClip.get();
     AudioSource* source = MakeSource();
     source->SetClip(clip);
     source->Play();
@@ -164,7 +169,7 @@ TEST_F(AudioTest, PlayRestartsTheMainClipButOneShotsOverlap) {
 }
 
 TEST_F(AudioTest, VolumeReachesSoundsAlreadyPlayingAndEachSourceKeepsItsOwn) {
-    auto clip = AudioClip::LoadFile(longTone);
+    const AudioClip* clip = longClip.get();
     AudioSource* music = MakeSource();
     AudioSource* effects = MakeSource();
     music->SetClip(clip);
@@ -189,7 +194,7 @@ TEST_F(AudioTest, VolumeReachesSoundsAlreadyPlayingAndEachSourceKeepsItsOwn) {
 }
 
 TEST_F(AudioTest, PitchResamplesTheClip) {
-    auto clip = AudioClip::LoadFile(longTone);
+    const AudioClip* clip = longClip.get();
     Mix_Chunk* normal = clip->Chunk(1.0f);
     Mix_Chunk* fast = clip->Chunk(2.0f);
     ASSERT_TRUE(normal && fast);
@@ -201,7 +206,7 @@ TEST_F(AudioTest, PitchResamplesTheClip) {
 TEST_F(AudioTest, DestroyingASourceStopsItsSounds) {
     GameObject* go = GameObject::Create("Sound");
     auto* source = go->AddComponent<AudioSource>();
-    source->SetClip(AudioClip::LoadFile(longTone));
+    source->SetClip(longClip.get());
     source->SetLoop(true);
     source->Play();
     ASSERT_EQ(Audio::playingChannels(), 1);
@@ -210,7 +215,7 @@ TEST_F(AudioTest, DestroyingASourceStopsItsSounds) {
 }
 
 TEST_F(AudioTest, WithTheDeviceClosedEverythingIsSilentAndNothingBreaks) {
-    auto clip = AudioClip::LoadFile(longTone);
+    const AudioClip* clip = longClip.get();
     Audio::Close();
     AudioSource* source = MakeSource();
     source->SetClip(clip);
