@@ -47,7 +47,32 @@ struct Cell {
     SDL_Surface* sheet;
     SDL_Rect source;
     std::string label;
+    int border[4];   // left, bottom, right, top
+    bool stretched;  // drawn again as a nine-slice at a larger size
 };
+
+bool HasBorder(const Cell& c) {
+    return c.border[0] || c.border[1] || c.border[2] || c.border[3];
+}
+
+// Draws a nine-slice sprite into dest: corners at their own size, edges and centre stretched.
+void BlitNineSlice(const Cell& c, SDL_Surface* canvas, const SDL_Rect& dest) {
+    const int l = c.border[0], b = c.border[1], r = c.border[2], t = c.border[3];
+    const SDL_Rect& s = c.source;
+    const int sx[4] = {s.x, s.x + l, s.x + s.w - r, s.x + s.w};
+    const int sy[4] = {s.y, s.y + t, s.y + s.h - b, s.y + s.h};
+    const int dx[4] = {dest.x, dest.x + l, dest.x + dest.w - r, dest.x + dest.w};
+    const int dy[4] = {dest.y, dest.y + t, dest.y + dest.h - b, dest.y + dest.h};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            SDL_Rect from{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+            SDL_Rect to{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+            if (from.w > 0 && from.h > 0 && to.w > 0 && to.h > 0) {
+                SDL_BlitScaled(c.sheet, &from, canvas, &to);
+            }
+        }
+    }
+}
 
 struct Section {
     std::string title;
@@ -94,7 +119,16 @@ int main(int argc, char** argv) {
                     {section.sheet.get(),
                      {s.at("x").get<int>(), s.at("y").get<int>(), s.at("w").get<int>(), s.at("h").get<int>()},
                      std::to_string(index++) + ":" + s.at("name").get<std::string>() + " " +
-                         std::to_string(s.at("w").get<int>()) + "x" + std::to_string(s.at("h").get<int>())});
+                         std::to_string(s.at("w").get<int>()) + "x" + std::to_string(s.at("h").get<int>()),
+                     {s.at("border")[0].get<int>(), s.at("border")[1].get<int>(),
+                      s.at("border")[2].get<int>(), s.at("border")[3].get<int>()},
+                     false});
+                if (HasBorder(section.cells.back())) {
+                    Cell stretched = section.cells.back();
+                    stretched.label = "  stretched";
+                    stretched.stretched = true;
+                    section.cells.push_back(stretched);
+                }
             }
             sections.push_back(std::move(section));
         }
@@ -125,7 +159,13 @@ int main(int argc, char** argv) {
             };
             for (const auto& cell : section.cells) {
                 SDL_Rect dest = Fit(cell.source);
-                const int cellWidth = std::max(dest.w, 200);
+                if (cell.stretched) {
+                    dest.w = std::max(cell.source.w * 2, cell.border[0] + cell.border[2] + 40);
+                    dest.h = std::max(cell.source.h * 3 / 2, cell.border[1] + cell.border[3] + 30);
+                }
+                int labelWidth = 0;
+                TTF_SizeUTF8(font, cell.label.c_str(), &labelWidth, nullptr);
+                const int cellWidth = std::max(dest.w, labelWidth);
                 if (x + cellWidth > kCanvasWidth - kMargin && x > kMargin) {
                     closeRow();
                 }
@@ -151,7 +191,11 @@ int main(int argc, char** argv) {
             SDL_SetSurfaceBlendMode(p.cell->sheet, SDL_BLENDMODE_BLEND);
             SDL_Rect source = p.cell->source;
             SDL_Rect dest = p.dest;
-            SDL_BlitScaled(p.cell->sheet, &source, canvas.get(), &dest);
+            if (p.cell->stretched) {
+                BlitNineSlice(*p.cell, canvas.get(), dest);
+            } else {
+                SDL_BlitScaled(p.cell->sheet, &source, canvas.get(), &dest);
+            }
             cook::Surface text = RenderText(font, p.cell->label, {0xff, 0xf4, 0xdc, 0xff});
             SDL_Rect at{p.dest.x, p.labelY, 0, 0};
             SDL_BlitSurface(text.get(), nullptr, canvas.get(), &at);
