@@ -1,0 +1,22 @@
+#include "game/core/GameLinks.h"
+
+#include "game/skills/ISkillHandler.h"
+
+void GameLinks::Reset() {
+    showPopup = nullptr;
+    showTimeLimit = nullptr;
+    refreshTimerUI = nullptr;
+    refreshLevelUI = nullptr;
+    refreshWaitUI = nullptr;
+    refreshLobbyGasCount = nullptr;
+    currentSceneName = nullptr;
+    playSfx = nullptr;
+    guestWaitOrVisit = nullptr;
+    activeGuestCount = nullptr;
+    playAd = nullptr;
+    skillHandler = nullptr;
+    setBackendState = nullptr;
+    backendSaveDataClear = nullptr;
+    changeScene = nullptr;
+    runWhen = nullptr;
+}
