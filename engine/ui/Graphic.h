@@ -22,7 +22,11 @@ public:
     /// True when the root-space point lies inside this graphic's rectangle (the rectangle of its
     /// transform, whatever its rotation or scale).
     virtual bool ContainsRootPoint(Vector2 rootPoint) const;
-    /// Colour with the alpha of every enclosing CanvasGroup applied; what the renderer draws.
+    /// A second colour the renderer multiplies in, owned by the control whose target graphic this
+    /// is (a pressed button darkens its image this way without touching color()).
+    Color tint() const { return tint_; }
+    void SetTint(Color c);
+    /// color() x tint() with the alpha of every enclosing CanvasGroup applied: what is drawn.
     Color EffectiveColor() const;
 
     /// Bumped whenever something that changes how this graphic looks changes; the renderer may
@@ -34,6 +38,7 @@ protected:
 
 private:
     Color color_ = Color::white();
+    Color tint_ = Color::white();
     bool raycastTarget_ = true;
     uint32_t graphicVersion_ = 0;
 };
