@@ -97,18 +97,18 @@ const Template* LoadTemplateWithReason(const std::string& path, std::string* why
         return nullptr;
     }
 
+    // The copy's root is named after the file, whatever the file calls it.
+    size_t slash = path.find_last_of('/');
+    std::string rootName = slash == std::string::npos ? path : path.substr(slash + 1);
     c.loadingTemplates.push_back(path);
     TemplateParser parser(fileName, EmbedLoader);
     TemplateNode root;
-    bool ok = parser.ParseNode(doc, "", root);
+    bool ok = parser.ParseRoot(doc, rootName, root);
     c.loadingTemplates.pop_back();
     if (!ok) {
         *why = parser.error();
         return nullptr;
     }
-    // The copy's root is named after the file, whatever the file calls it.
-    size_t slash = path.find_last_of('/');
-    root.name = slash == std::string::npos ? path : path.substr(slash + 1);
     auto owned = std::make_unique<Template>(path, std::move(root));
     const Template* raw = owned.get();
     c.templates.emplace(path, std::move(owned));

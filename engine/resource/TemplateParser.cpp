@@ -168,6 +168,15 @@ bool TemplateParser::ParseEmbedded(const json& j, const std::string& parentPath,
 }
 
 bool TemplateParser::ParseNode(const json& j, const std::string& parentPath, TemplateNode& out) {
+    return ParseNode(j, parentPath, nullptr, out);
+}
+
+bool TemplateParser::ParseRoot(const json& j, const std::string& rootName, TemplateNode& out) {
+    return ParseNode(j, "", &rootName, out);
+}
+
+bool TemplateParser::ParseNode(const json& j, const std::string& parentPath, const std::string* forcedName,
+                               TemplateNode& out) {
     if (!j.is_object()) {
         return Fail(parentPath.empty() ? "<root>" : parentPath + "/<child>",
                     "an object must be a JSON object");
@@ -184,6 +193,9 @@ bool TemplateParser::ParseNode(const json& j, const std::string& parentPath, Tem
         out.name = it->get<std::string>();
     } else if (!embedded && !parentPath.empty()) {
         return Fail(parentPath + "/<unnamed>", "an object needs a \"name\"");
+    }
+    if (forcedName) {
+        out.name = *forcedName;
     }
     objectPath = Join(parentPath, out.name);
 

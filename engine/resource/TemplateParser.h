@@ -23,6 +23,8 @@ public:
 
     /// Parses one object and its subtree. `parentPath` is the path of the parent object ("" for a root).
     bool ParseNode(const nlohmann::json& j, const std::string& parentPath, TemplateNode& out);
+    /// Parses a template file's root, which is named after the file whatever the file says.
+    bool ParseRoot(const nlohmann::json& j, const std::string& rootName, TemplateNode& out);
     /// The description of the fault after a failed parse.
     const std::string& error() const { return error_; }
 
@@ -34,6 +36,8 @@ private:
     bool ParseRect(const nlohmann::json& j, const std::string& objectPath, TemplateRect& out);
     bool ParseComponents(const nlohmann::json& j, const std::string& objectPath, TemplateNode& out);
     bool ParseChildren(const nlohmann::json& j, const std::string& objectPath, TemplateNode& out);
+    bool ParseNode(const nlohmann::json& j, const std::string& parentPath, const std::string* forcedName,
+                   TemplateNode& out);
     bool ParseEmbedded(const nlohmann::json& j, const std::string& parentPath, TemplateNode& out);
 
     std::string file_;
