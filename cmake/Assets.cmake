@@ -139,6 +139,7 @@ foreach(dir Prefabs Scenes TitleData UpdateList Animations)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${BUNGEO_ASSET_OUTPUT}/${dir}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${BUNGEO_ASSET_SOURCE}/${dir} ${BUNGEO_ASSET_OUTPUT}/${dir}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/asset-stamps
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${files}
     COMMENT "Copying assets/${dir}"

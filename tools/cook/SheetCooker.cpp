@@ -152,9 +152,9 @@ void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::pa
                           {"border", sprite.border}});
     }
     const nlohmann::ordered_json doc = {{"image", outPng.filename().string()},
-                                {"width", layout.width},
-                                {"height", layout.height},
-                                {"sprites", slices}};
+                                        {"width", layout.width},
+                                        {"height", layout.height},
+                                        {"sprites", slices}};
     const auto jsonTmp = TempNextTo(outJson);
     {
         std::ofstream out(jsonTmp);

@@ -125,6 +125,9 @@ Voice ParseVoice(const Context& ctx, const std::string& name, const json& v) {
         }
     }
     if (v.contains("partials")) {
+        if (voice.wave != Wave::Sine) {
+            throw CookError(ctx.Where(where + ": \"partials\" need the sine wave"));
+        }
         if (!v["partials"].is_array()) {
             throw CookError(ctx.Where(where + ": \"partials\" must be a list of [ratio, amp, tau]"));
         }

@@ -39,7 +39,7 @@ struct Voice {
     double cutoff = 2000.0;
     double cutoffEnd = 0.0;  // 0: fixed cutoff; else glides over the note's whole length
     double q = 0.7;
-    std::vector<Partial> partials;
+    std::vector<Partial> partials;  // sine only: a sum of sines at freq × ratio instead of one
 };
 
 struct NoteEvent {

@@ -39,19 +39,10 @@ double PolyBlep(double t, double dt) {
     return 0.0;
 }
 
-double Oscillate(const Voice& v, double phase, double dt, double t) {
+double Oscillate(const Voice& v, double phase, double dt) {
     switch (v.wave) {
-        case Wave::Sine: {
-            if (v.partials.empty()) {
-                return std::sin(kTwoPi * phase);
-            }
-            double sum = 0.0;
-            for (const auto& p : v.partials) {
-                const double level = p.tau > 0.0 ? std::exp(-t / p.tau) : 1.0;
-                sum += p.amp * level * std::sin(kTwoPi * std::fmod(phase * p.ratio, 1.0));
-            }
-            return sum;
-        }
+        case Wave::Sine:
+            return std::sin(kTwoPi * phase);
         case Wave::Triangle:
             return 1.0 - 4.0 * std::abs(phase - 0.5);
         case Wave::Saw:
@@ -143,6 +134,7 @@ void RenderNote(const SoundRecipe& recipe, const NoteEvent& note, uint32_t seed,
     double phaseA = 0.0;
     double phaseB = 0.37;
     double pop = 0.0;
+    std::vector<double> partialPhases(v.partials.size(), 0.0);
     for (long i = 0; i < samples; ++i) {
         long index = start + i;
         if (recipe.loop) {
@@ -169,15 +161,24 @@ void RenderNote(const SoundRecipe& recipe, const NoteEvent& note, uint32_t seed,
             }
             y = pop;
             pop *= popDecay;
+        } else if (!v.partials.empty()) {
+            // Each partial keeps its own phase: inharmonic ratios would click at every wrap of a
+            // shared one.
+            for (size_t k = 0; k < v.partials.size(); ++k) {
+                const Partial& p = v.partials[k];
+                const double level = p.tau > 0.0 ? std::exp(-t / p.tau) : 1.0;
+                y += p.amp * level * std::sin(kTwoPi * partialPhases[k]);
+                partialPhases[k] = std::fmod(partialPhases[k] + freq * p.ratio / rate, 1.0);
+            }
         } else if (v.detune > 0.0) {
             const double dtA = freq * detune / rate;
             const double dtB = freq / detune / rate;
-            y = 0.5 * (Oscillate(v, phaseA, dtA, t) + Oscillate(v, phaseB, dtB, t));
+            y = 0.5 * (Oscillate(v, phaseA, dtA) + Oscillate(v, phaseB, dtB));
             phaseA = std::fmod(phaseA + dtA, 1.0);
             phaseB = std::fmod(phaseB + dtB, 1.0);
         } else {
             const double dt = freq / rate;
-            y = Oscillate(v, phaseA, dt, t);
+            y = Oscillate(v, phaseA, dt);
             phaseA = std::fmod(phaseA + dt, 1.0);
         }
 
