@@ -77,6 +77,21 @@ void GameObject::DontDestroyOnLoad(GameObject* object) {
     world.AddRoot(world.TakeRoot(root), true);
 }
 
+void GameObject::MoveToActiveScene(GameObject* object) {
+    if (!object) {
+        return;
+    }
+    GameObject* root = object;
+    while (root->parent_) {
+        root = root->parent_;
+    }
+    World& world = World::Get();
+    if (!world.IsPersistentRoot(root)) {
+        return;
+    }
+    world.AddRoot(world.TakeRoot(root), false);
+}
+
 GameObject* GameObject::GetChild(int index) const {
     if (index < 0 || index >= childCount()) {
         return nullptr;

@@ -26,6 +26,8 @@ public:
     static void DestroyImmediate(GameObject* object);
     /// Moves a root object out of the active scene so it survives scene changes.
     static void DontDestroyOnLoad(GameObject* object);
+    /// The opposite: moves the object's root back into the active scene, so it goes with the scene.
+    static void MoveToActiveScene(GameObject* object);
 
     ~GameObject() override;
 
