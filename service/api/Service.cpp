@@ -111,8 +111,11 @@ Service::Opened Service::Open(ServiceOptions options) {
             if (options.titleDataDir) {
                 TitleDataSet set;
                 opened.problems = TitleDataSet::Load(*options.titleDataDir, options.limits.maxBalance, set);
-                if (opened.problems.empty()) {
-                    opened.problems = ValidateAll(set.values, set.currencies, options);
+                // The caller's check runs whenever values were read, so one attempt lists every problem.
+                if (!set.values.empty() && options.validator) {
+                    for (auto& problem : options.validator(set.values)) {
+                        opened.problems.push_back(std::move(problem));
+                    }
                 }
                 if (!opened.problems.empty()) {
                     return opened;

@@ -52,7 +52,7 @@ HttpServer::HttpServer(Service& service, HttpServerOptions options)
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_tcp_nodelay(true);
     server_->set_keep_alive_max_count(100000);
-    server_->set_keep_alive_timeout(5);
+    server_->set_keep_alive_timeout(2);
     server_->set_read_timeout(10, 0);
     server_->set_write_timeout(10, 0);
     server_->set_payload_max_length(service_.Limits().maxBodyBytes);
@@ -63,6 +63,20 @@ HttpServer::~HttpServer() {
     Stop();
     if (background_.joinable()) {
         background_.join();
+    }
+    if (bound_ && !runEntered_) {
+        // httplib closes a bound socket only when stopping its loop, so run the loop briefly;
+        // otherwise the port would stay bound and accept connections nobody serves.
+        std::atomic<bool> finished{false};
+        std::thread closer([&] {
+            server_->listen_after_bind();
+            finished = true;
+        });
+        while (!finished) {
+            server_->stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        closer.join();
     }
 }
 
@@ -104,6 +118,7 @@ bool HttpServer::Bind(std::string& error) {
             error = "cannot listen on " + options_.host + " at any port";
             return false;
         }
+        bound_ = true;
         return true;
     }
     if (!server_->bind_to_port(options_.host, options_.port)) {
@@ -112,6 +127,7 @@ bool HttpServer::Bind(std::string& error) {
         return false;
     }
     port_ = options_.port;
+    bound_ = true;
     return true;
 }
 

@@ -53,6 +53,7 @@ private:
     HttpServerOptions options_;
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    bool bound_ = false;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> runEntered_{false};
     std::atomic<bool> runFinished_{false};

@@ -1,0 +1,156 @@
+#pragma once
+
+// A running service behind either transport, so that every protocol test runs against both: the
+// in-process transport, and the HTTP server on a free loopback port with the HTTP transport.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "service/api/Protocol.h"
+#include "service/api/Service.h"
+#include "service/client/BackendClient.h"
+#include "service/client/HttpTransport.h"
+#include "service/client/InProcessTransport.h"
+#include "service/http/HttpServer.h"
+#include "service/store/Database.h"
+#include "service/util/ManualClock.h"
+#include "tests/service/ServiceTestSupport.h"
+
+namespace service::testing {
+
+enum class TransportKind { InProcess, Http };
+
+inline std::string KindName(const ::testing::TestParamInfo<TransportKind>& info) {
+    return info.param == TransportKind::InProcess ? "InProcess" : "Http";
+}
+
+/// Forwards to a transport that outlives it (the fixture's in-process service, shared by a client).
+class BorrowedTransport : public Transport {
+public:
+    explicit BorrowedTransport(Transport& target) : target_(target) {}
+    WireResponse Send(const WireRequest& request) override { return target_.Send(request); }
+
+private:
+    Transport& target_;
+};
+
+class ProtocolTest : public ::testing::TestWithParam<TransportKind> {
+protected:
+    static ServiceLimits SmallLimits() {
+        ServiceLimits limits;
+        limits.maxBodyBytes = 64 * 1024;
+        limits.maxValueBytes = 8 * 1024;
+        limits.maxKeysPerUpdate = 4;
+        limits.maxKeysTotal = 6;
+        return limits;
+    }
+
+    void SetUp() override {
+        WriteFixtureTitleData(dir_ / "td");
+        ServiceOptions options;
+        options.databasePath = dir_ / "backend.sqlite";
+        options.titleDataDir = dir_ / "td";
+        options.limits = SmallLimits();
+        options.clock = clock_;
+        if (GetParam() == TransportKind::InProcess) {
+            auto transport = std::make_unique<InProcessTransport>(options);
+            ASSERT_TRUE(transport->GetService()) << transport->Problems().at(0);
+            service_ = transport->GetService();
+            transport_ = std::move(transport);
+        } else {
+            auto opened = Service::Open(options);
+            ASSERT_TRUE(opened.service) << opened.problems.at(0);
+            ownedService_ = std::move(opened.service);
+            service_ = ownedService_.get();
+            server_ = std::make_unique<HttpServer>(*service_, HttpServerOptions{"127.0.0.1", 0, 8, "0.1.0"});
+            std::string error;
+            ASSERT_TRUE(server_->Start(error)) << error;
+            baseUrl_ = "http://127.0.0.1:" + std::to_string(server_->Port());
+            transport_ = std::make_unique<HttpTransport>(HttpTransportOptions{baseUrl_});
+        }
+    }
+
+    void TearDown() override {
+        transport_.reset();
+        server_.reset();
+        ownedService_.reset();
+    }
+
+    /// A client on the fixture's service, answering at the next Poll.
+    std::unique_ptr<BackendClient> Client() {
+        BackendClient::Options options{true};
+        if (GetParam() == TransportKind::InProcess) {
+            Transport& shared = *transport_;
+            return std::make_unique<BackendClient>(
+                [&shared]() -> std::unique_ptr<Transport> {
+                    return std::make_unique<BorrowedTransport>(shared);
+                },
+                options);
+        }
+        return BackendClient::Http(HttpTransportOptions{baseUrl_}, options);
+    }
+
+    WireResponse Raw(const char* method, const char* path, const std::string& ticket,
+                     const std::string& body) {
+        return transport_->Send(WireRequest{method, path, ticket, body});
+    }
+
+    std::string Login(const std::string& customId) {
+        auto answer =
+            Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, true)));
+        EXPECT_TRUE(answer.ok) << answer.error.Report();
+        return answer.value.ticket;
+    }
+
+    Inventory InventoryOf(const std::string& ticket) {
+        auto answer = Protocol::DecodeInventory(Raw("GET", Protocol::kInventory, ticket, ""));
+        EXPECT_TRUE(answer.ok) << answer.error.Report();
+        return answer.value;
+    }
+
+    int64_t Balance(const std::string& ticket, const std::string& code) {
+        return InventoryOf(ticket).currencies[code].balance;
+    }
+
+    PlayerDataMap DataOf(const std::string& ticket) {
+        auto answer = Protocol::DecodePlayerData(Raw("POST", Protocol::kPlayerDataGet, ticket, "{}"));
+        EXPECT_TRUE(answer.ok) << answer.error.Report();
+        return answer.value;
+    }
+
+    Result<CurrencyChange> Change(const std::string& ticket, const char* path, const std::string& code,
+                                  int64_t amount) {
+        return Protocol::DecodeCurrencyChange(
+            Raw("POST", path, ticket, Protocol::CurrencyRequest(code, amount)));
+    }
+
+    int64_t LedgerRows() {
+        Database db(dir_ / "backend.sqlite", Database::Access::ReadOnly);
+        auto query = db.Prepare("SELECT COUNT(*) FROM ledger");
+        query.Step();
+        return query.ColumnInt(0);
+    }
+
+    ScratchDir dir_;
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    Service* service_ = nullptr;
+    std::unique_ptr<Service> ownedService_;
+    std::unique_ptr<HttpServer> server_;
+    std::unique_ptr<Transport> transport_;
+    std::string baseUrl_;
+};
+
+/// Issues one call on `client` and returns its answer from the next Poll.
+template <typename T, typename Issue>
+Result<T> Await(BackendClient& client, Issue issue) {
+    std::optional<Result<T>> got;
+    issue([&](const Result<T>& result) { got = result; });
+    client.Poll();
+    EXPECT_TRUE(got) << "no answer at the next Poll";
+    return got.value_or(Result<T>::Failure("test", "no answer"));
+}
+
+}  // namespace service::testing

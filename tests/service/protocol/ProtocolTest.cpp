@@ -1,0 +1,428 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/service/protocol/ProtocolFixture.h"
+
+namespace service::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_P(ProtocolTest, LoginTwiceWithTheSameIdReachesTheSamePlayer) {
+    auto first =
+        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("alice", true)));
+    auto second =
+        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("alice", true)));
+    ASSERT_TRUE(first.ok && second.ok);
+    EXPECT_TRUE(first.value.newlyCreated);
+    EXPECT_FALSE(second.value.newlyCreated);
+    EXPECT_EQ(first.value.playerId, second.value.playerId);
+    EXPECT_NE(first.value.ticket, second.value.ticket);
+    EXPECT_EQ(first.value.ticket.size(), 64u);
+
+    // Both tickets work, on the same data.
+    ASSERT_TRUE(Change(first.value.ticket, Protocol::kCurrencyAdd, "BG", 7).ok);
+    EXPECT_EQ(Balance(second.value.ticket, "BG"), 7);
+}
+
+TEST_P(ProtocolTest, LoginWithoutCreationNeedsAnExistingAccount) {
+    auto missing =
+        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("nobody", false)));
+    ASSERT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error.code, errc::kNotFound);
+    Login("somebody");
+    EXPECT_TRUE(
+        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("somebody", false)))
+            .ok);
+}
+
+TEST_P(ProtocolTest, NewPlayerStartsWithTheConfiguredBalances) {
+    Inventory inventory = InventoryOf(Login("alice"));
+    ASSERT_EQ(inventory.currencies.size(), 3u);
+    EXPECT_EQ(inventory.currencies["BG"].balance, 0);
+    EXPECT_FALSE(inventory.currencies["BG"].recharge);
+    EXPECT_EQ(inventory.currencies["BD"].balance, 10);
+    const CurrencyBalance& gas = inventory.currencies["FG"];
+    EXPECT_EQ(gas.balance, 30);
+    ASSERT_TRUE(gas.recharge);
+    EXPECT_EQ(gas.recharge->max, 30);
+    EXPECT_EQ(gas.recharge->intervalSeconds, 300);
+    EXPECT_EQ(gas.recharge->secondsToNext, 0);
+}
+
+// A random run of additions, subtractions and clock moves: every answer carries the signed change,
+// refusals come exactly when the balance is short, and at the end every balance is its ledger's sum.
+TEST_P(ProtocolTest, LedgerEqualsBalanceAfterARandomSequence) {
+    std::string ticket = Login("alice");
+    std::mt19937 random(12345);
+    std::map<std::string, int64_t> model = {{"BG", 0}, {"BD", 10}};
+    const std::string codes[] = {"BG", "BD", "FG"};
+    int refusals = 0;
+    for (int step = 0; step < 300; ++step) {
+        const std::string& code = codes[random() % 3];
+        bool add = random() % 2 == 0;
+        int64_t amount = 1 + random() % 20;
+        if (random() % 10 == 0) {
+            clock_->Advance(std::chrono::seconds(random() % 900));
+        }
+        auto answer =
+            Change(ticket, add ? Protocol::kCurrencyAdd : Protocol::kCurrencySubtract, code, amount);
+        if (code == "FG") {
+            if (answer.ok) {
+                EXPECT_EQ(answer.value.change, add ? amount : -amount);
+            } else {
+                EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
+            }
+            continue;
+        }
+        bool shouldRefuse = !add && model[code] < amount;
+        ASSERT_EQ(answer.ok, !shouldRefuse) << "step " << step << ": " << answer.error.Report();
+        if (shouldRefuse) {
+            EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
+            ++refusals;
+            continue;
+        }
+        model[code] += add ? amount : -amount;
+        EXPECT_EQ(answer.value.change, add ? amount : -amount);
+        EXPECT_EQ(answer.value.balance, model[code]);
+    }
+    EXPECT_GT(refusals, 0);
+    Inventory inventory = InventoryOf(ticket);
+    EXPECT_EQ(inventory.currencies["BG"].balance, model["BG"]);
+    EXPECT_EQ(inventory.currencies["BD"].balance, model["BD"]);
+    EXPECT_THAT(service_->Audit(), ::testing::IsEmpty());
+}
+
+TEST_P(ProtocolTest, OverdraftIsRefusedAndChangesNothing) {
+    std::string ticket = Login("alice");
+    Inventory before = InventoryOf(ticket);
+    clock_->Advance(1h);
+    int64_t ledgerBefore = LedgerRows();
+    for (const auto& [code, entry] : before.currencies) {
+        auto answer = Change(ticket, Protocol::kCurrencySubtract, code, entry.balance + 1);
+        ASSERT_FALSE(answer.ok) << code;
+        EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
+        EXPECT_THAT(answer.error.message, ::testing::HasSubstr(code));
+    }
+    EXPECT_EQ(LedgerRows(), ledgerBefore);
+    Inventory after = InventoryOf(ticket);
+    for (const auto& [code, entry] : before.currencies) {
+        EXPECT_EQ(after.currencies[code].balance, entry.balance) << code;
+    }
+    // Taking exactly the balance is allowed and leaves zero.
+    auto all = Change(ticket, Protocol::kCurrencySubtract, "BD", 10);
+    ASSERT_TRUE(all.ok);
+    EXPECT_EQ(all.value.change, -10);
+    EXPECT_EQ(all.value.balance, 0);
+}
+
+TEST_P(ProtocolTest, AmountsMustBePositiveWholeNumbers) {
+    std::string ticket = Login("alice");
+    int64_t ledgerBefore = LedgerRows();
+    struct Case {
+        const char* path;
+        const char* body;
+        const char* code;
+    };
+    const Case cases[] = {
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":0})", errc::kInvalidArgument},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":-5})", errc::kInvalidArgument},
+        {Protocol::kCurrencySubtract, R"({"code":"BD","amount":-5})", errc::kInvalidArgument},
+        {Protocol::kCurrencySubtract, R"({"code":"BD","amount":0})", errc::kInvalidArgument},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":3000000000})", errc::kInvalidArgument},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":18446744073709551615})", errc::kInvalidArgument},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1.5})", errc::kBadRequest},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":"5"})", errc::kBadRequest},
+        {Protocol::kCurrencyAdd, R"({"code":"BG"})", errc::kBadRequest},
+        {Protocol::kCurrencyAdd, R"({"code":5,"amount":1})", errc::kBadRequest},
+        {Protocol::kCurrencyAdd, R"({"code":"XX","amount":1})", errc::kNotFound},
+    };
+    for (const auto& c : cases) {
+        auto answer = Protocol::DecodeCurrencyChange(Raw("POST", c.path, ticket, c.body));
+        ASSERT_FALSE(answer.ok) << c.body;
+        EXPECT_EQ(answer.error.code, c.code) << c.body;
+    }
+    EXPECT_EQ(LedgerRows(), ledgerBefore);
+    EXPECT_EQ(Balance(ticket, "BG"), 0);
+    EXPECT_EQ(Balance(ticket, "BD"), 10);
+}
+
+TEST_P(ProtocolTest, BalanceCeilingIsNeverPassed) {
+    std::string ticket = Login("alice");
+    ASSERT_TRUE(Change(ticket, Protocol::kCurrencyAdd, "BG", 2'000'000'000).ok);
+    auto over = Change(ticket, Protocol::kCurrencyAdd, "BG", 200'000'000);
+    ASSERT_FALSE(over.ok);
+    EXPECT_EQ(over.error.code, errc::kBalanceLimit);
+    EXPECT_EQ(Balance(ticket, "BG"), 2'000'000'000);
+}
+
+TEST_P(ProtocolTest, MissingWrongAndExpiredTicketsAreRefusedEverywhere) {
+    std::string ticket = Login("alice");
+    struct Call {
+        const char* method;
+        const char* path;
+        const char* body;
+    };
+    const Call calls[] = {
+        {"GET", Protocol::kTitleData, ""},
+        {"POST", Protocol::kPlayerDataGet, "{}"},
+        {"POST", Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x"}})"},
+        {"GET", Protocol::kInventory, ""},
+        {"POST", Protocol::kCurrencyAdd, R"({"code":"BG","amount":1})"},
+        {"POST", Protocol::kCurrencySubtract, R"({"code":"BD","amount":1})"},
+    };
+    std::string unknown(64, 'a');
+    std::string altered = ticket;
+    altered.back() = altered.back() == '0' ? '1' : '0';
+    for (const auto& call : calls) {
+        for (const std::string& bad : {std::string(), std::string("abc"), unknown, altered, ticket + "00"}) {
+            auto answer = Raw(call.method, call.path, bad, call.body);
+            EXPECT_EQ(answer.status, 401) << call.path << " with \"" << bad << "\"";
+            EXPECT_EQ(Protocol::DecodeError(answer).code, errc::kUnauthorized);
+        }
+    }
+    EXPECT_TRUE(DataOf(ticket).empty());
+
+    clock_->Advance(std::chrono::hours(24 * 30) - 1s);
+    EXPECT_EQ(Raw("GET", Protocol::kInventory, ticket, "").status, 200);
+    clock_->Advance(1s);
+    for (const auto& call : calls) {
+        EXPECT_EQ(Raw(call.method, call.path, ticket, call.body).status, 401) << "expired, " << call.path;
+    }
+    EXPECT_EQ(Raw("GET", Protocol::kInventory, Login("alice"), "").status, 200);
+}
+
+TEST_P(ProtocolTest, ATicketReachesOnlyItsOwnPlayer) {
+    std::string alice = Login("alice");
+    std::string bob = Login("bob");
+    ASSERT_EQ(Raw("POST", Protocol::kPlayerDataUpdate, alice, R"({"data":{"GameData":"alice's"}})").status,
+              200);
+    ASSERT_TRUE(Change(alice, Protocol::kCurrencyAdd, "BG", 500).ok);
+    ASSERT_TRUE(Change(bob, Protocol::kCurrencySubtract, "BD", 4).ok);
+
+    EXPECT_TRUE(DataOf(bob).empty());
+    auto keyed =
+        Protocol::DecodePlayerData(Raw("POST", Protocol::kPlayerDataGet, bob, R"({"keys":["GameData"]})"));
+    ASSERT_TRUE(keyed.ok);
+    EXPECT_TRUE(keyed.value.empty());
+    EXPECT_EQ(Balance(bob, "BG"), 0);
+    EXPECT_EQ(Balance(bob, "BD"), 6);
+
+    EXPECT_EQ(DataOf(alice), (PlayerDataMap{{"GameData", "alice's"}}));
+    EXPECT_EQ(Balance(alice, "BG"), 500);
+    EXPECT_EQ(Balance(alice, "BD"), 10);
+}
+
+TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
+    std::string ticket = Login("alice");
+    int64_t ledgerBefore = LedgerRows();
+    std::string longKey(65, 'k');
+    std::string bigValue(8 * 1024 + 1, 'v');
+    std::string hugeBody = R"({"data":{"GameData":")" + std::string(70 * 1024, 'v') + R"("}})";
+    struct Case {
+        const char* path;
+        std::string body;
+        const char* code;
+    };
+    const Case cases[] = {
+        {Protocol::kPlayerDataUpdate, "not json", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x"})", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, "[]", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, "", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":"GameData"})", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x","SaveData":1}})", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x","SaveData":null}})", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":{}})", errc::kInvalidArgument},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"Game Data":"x"}})", errc::kInvalidArgument},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"":"x"}})", errc::kInvalidArgument},
+        {Protocol::kPlayerDataUpdate, R"({"data":{")" + longKey + R"(":"x"}})", errc::kInvalidArgument},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"a":"1","b":"2","c":"3","d":"4","e":"5"}})",
+         errc::kLimitExceeded},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x","SaveData":")" + bigValue + R"("}})",
+         errc::kLimitExceeded},
+        {Protocol::kPlayerDataUpdate, hugeBody, errc::kPayloadTooLarge},
+        {Protocol::kPlayerDataGet, R"({"keys":"GameData"})", errc::kBadRequest},
+        {Protocol::kPlayerDataGet, R"({"keys":["GameData",3]})", errc::kBadRequest},
+        {Protocol::kPlayerDataGet, R"({"keys":["Game Data"]})", errc::kInvalidArgument},
+        {Protocol::kLogin, R"({"customId":""})", errc::kInvalidArgument},
+        {Protocol::kLogin, R"({"customId":"a b","createAccount":true})", errc::kInvalidArgument},
+        {Protocol::kLogin, R"({"customId":")" + std::string(129, 'x') + R"(","createAccount":true})",
+         errc::kInvalidArgument},
+        {Protocol::kLogin, R"({"customId":5})", errc::kBadRequest},
+        {Protocol::kLogin, R"({"customId":"carol","createAccount":"yes"})", errc::kBadRequest},
+    };
+    for (const auto& c : cases) {
+        auto answer = Raw("POST", c.path, ticket, c.body);
+        EXPECT_EQ(Protocol::DecodeError(answer).code, c.code) << c.path << " " << c.body.substr(0, 80);
+        EXPECT_EQ(answer.status, Protocol::StatusFor(c.code)) << c.path << " " << c.body.substr(0, 80);
+    }
+    EXPECT_TRUE(DataOf(ticket).empty());
+    EXPECT_EQ(LedgerRows(), ledgerBefore);
+    EXPECT_FALSE(
+        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("carol", false))).ok);
+}
+
+TEST_P(ProtocolTest, KeyLimitCountsEveryKeyAPlayerHolds) {
+    std::string ticket = Login("alice");
+    auto update = [&](const std::string& body) {
+        return Raw("POST", Protocol::kPlayerDataUpdate, ticket, body);
+    };
+    ASSERT_EQ(update(R"({"data":{"a":"1","b":"1","c":"1","d":"1"}})").status, 200);
+    auto refused = update(R"({"data":{"e":"1","f":"1","g":"1"}})");
+    EXPECT_EQ(Protocol::DecodeError(refused).code, errc::kLimitExceeded);
+    EXPECT_EQ(DataOf(ticket).size(), 4u);
+    EXPECT_EQ(update(R"({"data":{"e":"1","f":"1"}})").status, 200);
+    // Overwriting held keys adds none.
+    EXPECT_EQ(update(R"({"data":{"a":"2","b":"2","e":"2","f":"2"}})").status, 200);
+    EXPECT_EQ(DataOf(ticket).size(), 6u);
+    EXPECT_EQ(DataOf(ticket)["a"], "2");
+}
+
+TEST_P(ProtocolTest, UnknownPathsAndWrongMethodsAreRefused) {
+    std::string ticket = Login("alice");
+    auto missing = Raw("POST", "/v1/nothing", ticket, "{}");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(Protocol::DecodeError(missing).code, errc::kNotFound);
+    auto wrongMethod = Raw("GET", Protocol::kLogin, "", "");
+    EXPECT_EQ(wrongMethod.status, 405);
+    EXPECT_EQ(Protocol::DecodeError(wrongMethod).code, errc::kMethodNotAllowed);
+}
+
+TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
+    std::string ticket = Login("alice");
+    auto gas = [&] { return InventoryOf(ticket).currencies["FG"]; };
+    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 10).ok);
+    EXPECT_EQ(gas().balance, 20);
+    EXPECT_EQ(gas().recharge->secondsToNext, 300);
+
+    clock_->Advance(299s);
+    EXPECT_EQ(gas().balance, 20);
+    EXPECT_EQ(gas().recharge->secondsToNext, 1);
+    clock_->Advance(1s);
+    EXPECT_EQ(gas().balance, 21);
+    EXPECT_EQ(gas().recharge->secondsToNext, 300);
+
+    // Spending below the maximum does not restart the unit already accruing.
+    clock_->Advance(100s);
+    auto spent = Change(ticket, Protocol::kCurrencySubtract, "FG", 5);
+    ASSERT_TRUE(spent.ok);
+    EXPECT_EQ(spent.value.balance, 16);
+    EXPECT_EQ(gas().recharge->secondsToNext, 200);
+
+    clock_->Advance(std::chrono::seconds(300 * 100));
+    EXPECT_EQ(gas().balance, 30);
+    EXPECT_EQ(gas().recharge->secondsToNext, 0);
+
+    // Above the maximum a balance stays where additions put it and does not recharge.
+    ASSERT_TRUE(Change(ticket, Protocol::kCurrencyAdd, "FG", 10).ok);
+    clock_->Advance(10h);
+    EXPECT_EQ(gas().balance, 40);
+    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 5).ok);
+    clock_->Advance(10h);
+    EXPECT_EQ(gas().balance, 35);
+    // Falling below the maximum starts the clock from that moment.
+    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 10).ok);
+    EXPECT_EQ(gas().recharge->secondsToNext, 300);
+    clock_->Advance(300s);
+    EXPECT_EQ(gas().balance, 26);
+
+    EXPECT_THAT(service_->Audit(), ::testing::IsEmpty());
+}
+
+TEST_P(ProtocolTest, TypedClientRoundTripsEveryCall) {
+    auto client = Client();
+    auto login =
+        Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("alice", true, done); });
+    ASSERT_TRUE(login.ok) << login.error.Report();
+
+    auto titleData = Await<TitleDataMap>(*client, [&](auto done) { client->GetTitleData(done); });
+    ASSERT_TRUE(titleData.ok);
+    EXPECT_EQ(titleData.value, FixtureTitleData());
+
+    auto empty = Await<PlayerDataMap>(*client, [&](auto done) { client->GetPlayerData(done); });
+    ASSERT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.value.empty());
+
+    const std::string gameData = "{\"이름\":\"붕어\",\"quote\":\"\\\"\",\"line\":\"a\\nb\"}\n";
+    auto saved = Await<Done>(*client, [&](auto done) {
+        client->UpdatePlayerData({{"GameData", gameData}, {"SaveData", "null"}}, done);
+    });
+    ASSERT_TRUE(saved.ok) << saved.error.Report();
+    auto all = Await<PlayerDataMap>(*client, [&](auto done) { client->GetPlayerData(done); });
+    EXPECT_EQ(all.value, (PlayerDataMap{{"GameData", gameData}, {"SaveData", "null"}}));
+    auto some = Await<PlayerDataMap>(*client, [&](auto done) {
+        client->GetPlayerData({"SaveData", "Nope"}, done);
+    });
+    EXPECT_EQ(some.value, (PlayerDataMap{{"SaveData", "null"}}));
+
+    auto added = Await<CurrencyChange>(*client, [&](auto done) { client->AddCurrency("BG", 120, done); });
+    ASSERT_TRUE(added.ok);
+    EXPECT_EQ(added.value.change, 120);
+    auto taken = Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("FG", 5, done); });
+    ASSERT_TRUE(taken.ok);
+    EXPECT_EQ(taken.value.code, "FG");
+    EXPECT_EQ(taken.value.change, -5);
+    EXPECT_EQ(taken.value.balance, 25);
+    auto refused =
+        Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("BD", 11, done); });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error.code, errc::kInsufficientFunds);
+
+    auto inventory = Await<Inventory>(*client, [&](auto done) { client->GetInventory(done); });
+    ASSERT_TRUE(inventory.ok);
+    EXPECT_EQ(inventory.value.currencies["BG"].balance, 120);
+    EXPECT_EQ(inventory.value.currencies["FG"].balance, 25);
+    EXPECT_EQ(inventory.value.currencies["FG"].recharge->secondsToNext, 300);
+}
+
+TEST_P(ProtocolTest, TypedClientRefusesTextThatIsNotUtf8WithoutSendingIt) {
+    auto client = Client();
+    ASSERT_TRUE(
+        Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("alice", true, done); }).ok);
+    auto refused = Await<Done>(*client, [&](auto done) {
+        client->UpdatePlayerData({{"GameData", "\xff\xfe"}}, done);
+    });
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error.code, errc::kInvalidArgument);
+}
+
+TEST_P(ProtocolTest, CallsBeforeLoginAreRefused) {
+    auto client = Client();
+    auto answer = Await<Inventory>(*client, [&](auto done) { client->GetInventory(done); });
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error.code, errc::kUnauthorized);
+}
+
+// Continuations run only inside Poll, in call order; in the test mode every call made before a Poll
+// is answered by it, and a call made by a continuation waits for the next Poll.
+TEST_P(ProtocolTest, ContinuationsRunInsidePollInCallOrder) {
+    auto client = Client();
+    std::vector<std::string> order;
+    client->LoginWithCustomId("alice", true, [&](const Result<LoginAnswer>& r) {
+        order.push_back(r.ok ? "login" : "login failed");
+        client->GetInventory(
+            [&](const Result<Inventory>& inv) { order.push_back(inv.ok ? "nested" : "nested failed"); });
+    });
+    client->AddCurrency(
+        "BG", 1, [&](const Result<CurrencyChange>& r) { order.push_back(r.ok ? "add 1" : "add 1 failed"); });
+    client->AddCurrency("BG", 2, [&](const Result<CurrencyChange>& r) {
+        order.push_back(r.ok && r.value.balance == 3 ? "add 2" : "add 2 wrong");
+    });
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(client->PendingCount(), 3u);
+
+    client->Poll();
+    EXPECT_EQ(order, (std::vector<std::string>{"login", "add 1", "add 2"}));
+    EXPECT_EQ(client->PendingCount(), 1u);
+    client->Poll();
+    EXPECT_EQ(order.back(), "nested");
+    EXPECT_EQ(client->PendingCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTransports, ProtocolTest,
+                         ::testing::Values(TransportKind::InProcess, TransportKind::Http), KindName);
+
+}  // namespace
+}  // namespace service::testing

@@ -1,0 +1,203 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <atomic>
+#include <thread>
+
+#include "service/api/Protocol.h"
+#include "service/client/HttpTransport.h"
+#include "tests/service/ServiceTestSupport.h"
+#include "tests/service/server/ServerProcess.h"
+
+namespace service::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class ServerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(ServerProcess::Binary()))
+            << ServerProcess::Binary() << " is missing; build the bungeo-server target first";
+        WriteFixtureTitleData(dir_ / "td");
+    }
+
+    std::string Db() const { return (dir_ / "backend.sqlite").string(); }
+
+    /// Starts a server on a free port of the loopback; returns its port.
+    int Launch(ServerProcess& server, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--db", Db(), "--listen", "127.0.0.1:0", "--threads", "16"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_TRUE(server.Start(args));
+        int port = server.WaitForPort();
+        EXPECT_GT(port, 0) << server.Stderr();
+        return port;
+    }
+
+    static std::string Login(HttpTransport& transport, const std::string& customId, bool create) {
+        auto answer = Protocol::DecodeLogin(
+            transport.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, create)}));
+        EXPECT_TRUE(answer.ok) << customId << ": " << answer.error.Report();
+        return answer.value.ticket;
+    }
+
+    ScratchDir dir_;
+};
+
+// Writers keep sending while the server is killed without warning; every write it acknowledged is
+// there after a restart, and the ledger still adds up.
+TEST_F(ServerProcessTest, KillNineLosesNoAcknowledgedWrite) {
+    constexpr int kWriters = 4;
+    std::vector<std::atomic<int64_t>> ackedAdds(kWriters);
+    std::vector<std::atomic<int64_t>> ackedCounter(kWriters);
+    std::atomic<int64_t> acknowledged{0};
+    {
+        ServerProcess server;
+        int port = Launch(server, {"--title-data", (dir_ / "td").string()});
+        ASSERT_GT(port, 0);
+        std::string url = "http://127.0.0.1:" + std::to_string(port);
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                HttpTransport transport(HttpTransportOptions{url});
+                std::string ticket = Login(transport, "burst-" + std::to_string(w), true);
+                for (int64_t n = 1;; ++n) {
+                    auto added = Protocol::DecodeCurrencyChange(transport.Send(
+                        {"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 1)}));
+                    if (!added.ok) {
+                        return;
+                    }
+                    ackedAdds[w] = n;
+                    ++acknowledged;
+                    auto body = Protocol::PlayerDataUpdateRequest({{"Counter", std::to_string(n)}});
+                    auto updated = Protocol::DecodeUpdate(
+                        transport.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value}));
+                    if (!updated.ok) {
+                        return;
+                    }
+                    ackedCounter[w] = n;
+                    ++acknowledged;
+                }
+            });
+        }
+        for (int wait = 0; wait < 6000 && acknowledged < 600; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        server.Signal(SIGKILL);
+        for (auto& writer : writers) {
+            writer.join();
+        }
+        EXPECT_EQ(server.Wait(), 128 + SIGKILL);
+    }
+    ASSERT_GT(acknowledged.load(), 0);
+
+    ServerProcess restarted;
+    int port = Launch(restarted);
+    ASSERT_GT(port, 0);
+    HttpTransport transport(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+    for (int w = 0; w < kWriters; ++w) {
+        std::string ticket = Login(transport, "burst-" + std::to_string(w), false);
+        auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
+        ASSERT_TRUE(inventory.ok);
+        // One more than acknowledged may have landed: the write in flight when the server died.
+        int64_t gold = inventory.value.currencies["BG"].balance;
+        EXPECT_GE(gold, ackedAdds[w].load()) << "writer " << w;
+        EXPECT_LE(gold, ackedAdds[w].load() + 1) << "writer " << w;
+        auto data = Protocol::DecodePlayerData(transport.Send(
+            {"POST", Protocol::kPlayerDataGet, ticket, Protocol::PlayerDataGetRequest({"Counter"})}));
+        ASSERT_TRUE(data.ok);
+        int64_t counter = data.value.count("Counter") ? std::stoll(data.value["Counter"]) : 0;
+        EXPECT_GE(counter, ackedCounter[w].load()) << "writer " << w;
+        EXPECT_LE(counter, ackedCounter[w].load() + 1) << "writer " << w;
+    }
+    restarted.Signal(SIGTERM);
+    EXPECT_EQ(restarted.Wait(), 0) << restarted.Stderr();
+    EXPECT_THAT(restarted.Stdout(), HasSubstr("bungeo-server stopped"));
+
+    std::string auditOut;
+    EXPECT_EQ(ServerProcess::Run({"--db", Db(), "--audit"}, &auditOut), 0) << auditOut;
+    EXPECT_THAT(auditOut, HasSubstr("0 balance(s) differ"));
+}
+
+TEST_F(ServerProcessTest, InvalidTitleDataIsRefusedWithEveryProblemListed) {
+    WriteFile(dir_ / "bad" / "TitleData.json",
+              R"({"PenValue": "", "PanData": "[{\"index\": 0,", "TitleData": {}})");
+    WriteFile(dir_ / "bad" / "Currencies.json",
+              R"({"gold": {"initial": 1}, "FG": {"initial": 1, "rechargeSeconds": 60}})");
+    std::string out, err;
+    int code = ServerProcess::Run(
+        {"--db", Db(), "--title-data", (dir_ / "bad").string(), "--listen", "127.0.0.1:0"}, &out, &err);
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("listening")));
+    for (const char* problem :
+         {"currency code \"gold\"", "\"rechargeSeconds\" and \"rechargeMax\" go together",
+          "\"PenValue\" is empty", "\"PanData\" is not valid JSON", "\"TitleData\" must be a JSON list",
+          "\"Attendance\" is missing"}) {
+        EXPECT_THAT(err, HasSubstr(problem));
+    }
+}
+
+TEST_F(ServerProcessTest, ReseedReplacesStoredTitleDataOnlyWhenValid) {
+    std::string out, err;
+    ASSERT_EQ(ServerProcess::Run({"--reseed-title-data", (dir_ / "td").string(), "--db", Db()}, &out, &err),
+              0)
+        << err;
+
+    WriteFixtureTitleData(dir_ / "broken");
+    WriteFile(dir_ / "broken" / "TitleData.json", R"({"PenValue": "0.7"})");
+    EXPECT_EQ(
+        ServerProcess::Run({"--reseed-title-data", (dir_ / "broken").string(), "--db", Db()}, &out, &err), 1);
+    EXPECT_THAT(err, HasSubstr("\"PanData\" is missing"));
+
+    WriteFixtureTitleData(dir_ / "v2");
+    WriteFile(dir_ / "v2" / "TitleData.json",
+              R"({"PenValue": "0.7", "TitleData": [], "Attendance": [], "PanData": []})");
+    ASSERT_EQ(ServerProcess::Run({"--reseed-title-data", (dir_ / "v2").string(), "--db", Db()}, &out, &err),
+              0)
+        << err;
+
+    ServerProcess server;
+    int port = Launch(server);
+    ASSERT_GT(port, 0);
+    HttpTransport transport(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+    std::string ticket = Login(transport, "p", true);
+    auto titleData = Protocol::DecodeTitleData(transport.Send({"GET", Protocol::kTitleData, ticket, ""}));
+    ASSERT_TRUE(titleData.ok);
+    EXPECT_EQ(
+        titleData.value,
+        (TitleDataMap{{"PenValue", "0.7"}, {"TitleData", "[]"}, {"Attendance", "[]"}, {"PanData", "[]"}}));
+}
+
+TEST_F(ServerProcessTest, ServesHealthAndThePublishedVersion) {
+    WriteFile(dir_ / "version.tsv", "1.0.3\n");
+    ServerProcess server;
+    int port = Launch(
+        server, {"--title-data", (dir_ / "td").string(), "--version-file", (dir_ / "version.tsv").string()});
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    auto version = client.Get("/version");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->status, 200);
+    EXPECT_EQ(version->body, "1.0.3");
+    server.Signal(SIGINT);
+    EXPECT_EQ(server.Wait(), 0);
+}
+
+TEST_F(ServerProcessTest, UnusableArgumentsAreReported) {
+    std::string out, err;
+    EXPECT_EQ(ServerProcess::Run(
+                  {"--db", Db(), "--title-data", (dir_ / "td").string(), "--listen", "nowhere"}, &out, &err),
+              1);
+    EXPECT_THAT(err, HasSubstr("--listen must be HOST:PORT"));
+    EXPECT_EQ(
+        ServerProcess::Run({"--db", (dir_ / "empty.sqlite").string(), "--listen", "127.0.0.1:0"}, &out, &err),
+        1);
+    EXPECT_THAT(err, HasSubstr("holds no title data"));
+}
+
+}  // namespace
+}  // namespace service::testing

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "service/store/Database.h"
+#include "service/store/Migrations.h"
+#include "service/store/Store.h"
+#include "service/store/StoreError.h"
+#include "service/store/WriteQueue.h"
+#include "tests/service/ServiceTestSupport.h"
+
+namespace service {
+namespace {
+
+int64_t UserVersion(Database& db) {
+    auto query = db.Prepare("PRAGMA user_version");
+    query.Step();
+    return query.ColumnInt(0);
+}
+
+TEST(MigrationsTest, NewFileGetsTheLatestSchemaAndReopeningChangesNothing) {
+    testing::ScratchDir dir;
+    {
+        Database db(dir / "a.sqlite", Database::Access::ReadWrite);
+        Migrations::Apply(db);
+        EXPECT_EQ(UserVersion(db), Migrations::LatestVersion());
+        Store store(db);
+        store.CreatePlayer("alice", 1);
+    }
+    Database db(dir / "a.sqlite", Database::Access::ReadWrite);
+    Migrations::Apply(db);
+    EXPECT_EQ(UserVersion(db), Migrations::LatestVersion());
+    EXPECT_TRUE(Store(db).FindPlayer("alice"));
+}
+
+TEST(MigrationsTest, FileFromANewerBuildIsRefusedAndLeftAlone) {
+    testing::ScratchDir dir;
+    {
+        Database db(dir / "a.sqlite", Database::Access::ReadWrite);
+        db.Execute("PRAGMA user_version=999");
+    }
+    Database db(dir / "a.sqlite", Database::Access::ReadWrite);
+    EXPECT_THROW(Migrations::Apply(db), StoreError);
+    EXPECT_EQ(UserVersion(db), 999);
+    EXPECT_THROW(db.Prepare("SELECT 1 FROM players"), StoreError);
+}
+
+class WriteQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Database db(dir_ / "w.sqlite", Database::Access::ReadWrite);
+        Migrations::Apply(db);
+        Store store(db);
+        playerId_ = store.CreatePlayer("p", 0);
+    }
+
+    testing::ScratchDir dir_;
+    int64_t playerId_ = 0;
+};
+
+// Many writers at once land in shared transactions; each job's own outcome decides what of it is kept:
+// kept jobs are all there, refused and failing jobs leave nothing, whatever batch they shared.
+TEST_F(WriteQueueTest, EachJobKeepsOrLosesOnlyItsOwnChanges) {
+    enum class Kind { Keep, Refuse, Fail };
+    constexpr int kThreads = 8;
+    constexpr int kJobsPerThread = 60;
+    std::vector<std::vector<Kind>> kinds(kThreads);
+    std::vector<std::vector<bool>> errors(kThreads);
+    {
+        WriteQueue queue(dir_ / "w.sqlite");
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int j = 0; j < kJobsPerThread; ++j) {
+                    Kind kind = static_cast<Kind>((t + j) % 3);
+                    std::string key = "k" + std::to_string(t) + "_" + std::to_string(j);
+                    auto error = queue.Run([&](Store& store) {
+                        store.PutPlayerData(playerId_, key, "v", 0);
+                        if (kind == Kind::Fail) {
+                            // A negative balance breaks a CHECK constraint: the store throws.
+                            store.InsertBalance(playerId_, key.substr(0, 2), StoredBalance{-1, 0});
+                        }
+                        return kind == Kind::Keep;
+                    });
+                    kinds[t].push_back(kind);
+                    errors[t].push_back(error.has_value());
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+
+    Database db(dir_ / "w.sqlite", Database::Access::ReadOnly);
+    Store store(db);
+    auto data = store.AllPlayerData(playerId_);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int j = 0; j < kJobsPerThread; ++j) {
+            std::string key = "k" + std::to_string(t) + "_" + std::to_string(j);
+            EXPECT_EQ(data.count(key) == 1, kinds[t][j] == Kind::Keep) << key;
+            EXPECT_EQ(errors[t][j], kinds[t][j] == Kind::Fail) << key;
+        }
+    }
+    EXPECT_FALSE(store.FindBalance(playerId_, "k0"));
+}
+
+TEST_F(WriteQueueTest, AnAcknowledgedWriteIsVisibleToANewConnectionAtOnce) {
+    WriteQueue queue(dir_ / "w.sqlite");
+    for (int i = 0; i < 20; ++i) {
+        std::string value = std::to_string(i);
+        ASSERT_FALSE(queue.Run([&](Store& store) {
+            store.PutPlayerData(playerId_, "n", value, 0);
+            return true;
+        }));
+        Database reader(dir_ / "w.sqlite", Database::Access::ReadOnly);
+        EXPECT_EQ(Store(reader).PlayerDataValue(playerId_, "n"), value);
+    }
+}
+
+}  // namespace
+}  // namespace service

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "service/util/Hex.h"
+#include "service/util/SecureRandom.h"
+#include "service/util/Sha256.h"
+
+namespace service {
+namespace {
+
+std::string HexOf(const Sha256::Digest& digest) {
+    return HexEncode(digest.data(), digest.size());
+}
+
+// FIPS 180-4 example vectors, plus lengths around the 55/56/64-byte padding boundaries.
+TEST(Sha256Test, MatchesKnownDigests) {
+    struct Case {
+        std::string input;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+        {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+        {std::string(1'000'000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HexOf(Sha256::Hash(c.input)), c.digest) << "input of " << c.input.size() << " bytes";
+    }
+}
+
+TEST(Sha256Test, PiecewiseUpdatesEqualOneUpdate) {
+    std::string text(200, 'x');
+    for (size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<char>(i * 7);
+    }
+    Sha256 pieces;
+    pieces.Update(text.substr(0, 1));
+    pieces.Update(text.substr(1, 63));
+    pieces.Update(text.substr(64, 70));
+    pieces.Update(text.substr(134));
+    EXPECT_EQ(HexOf(pieces.Finish()), HexOf(Sha256::Hash(text)));
+}
+
+TEST(HexTest, RoundTripsAndRejectsMalformedText) {
+    const unsigned char bytes[] = {0x00, 0x7f, 0x80, 0xff, 0x0a};
+    std::string text = HexEncode(bytes, sizeof bytes);
+    EXPECT_EQ(text, "007f80ff0a");
+    auto decoded = HexDecode(text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, std::vector<unsigned char>(std::begin(bytes), std::end(bytes)));
+    EXPECT_TRUE(HexDecode("ABcd"));
+    for (const char* bad : {"abc", "zz", "0g", " 0"}) {
+        EXPECT_FALSE(HexDecode(bad)) << bad;
+    }
+}
+
+TEST(SecureRandomTest, TokensHaveTheLengthAskedAndDoNotRepeat) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) {
+        std::string token = SecureRandom::HexToken(32);
+        ASSERT_EQ(token.size(), 64u);
+        ASSERT_TRUE(HexDecode(token));
+        seen.insert(token);
+    }
+    EXPECT_EQ(seen.size(), 1000u);
+}
+
+}  // namespace
+}  // namespace service
