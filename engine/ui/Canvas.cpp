@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
@@ -86,6 +87,7 @@ void Canvas::FitToScreen() {
 }
 
 void Canvas::OnEnable() {
+    EventSystem::Install();
     activeList().push_back(this);
     FitToScreen();
 }

@@ -53,4 +53,18 @@ public:
     virtual void OnEndDrag(PointerEventData& e) = 0;
 };
 
+class ISelectHandler {
+public:
+    virtual ~ISelectHandler() = default;
+    /// The object became the event system's selected object (pressed, or selected by code).
+    virtual void OnSelect() = 0;
+};
+
+class IDeselectHandler {
+public:
+    virtual ~IDeselectHandler() = default;
+    /// Another object (or none) was selected; a text field stops editing here.
+    virtual void OnDeselect() = 0;
+};
+
 }  // namespace engine

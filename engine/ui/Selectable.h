@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/ui/EventHandlers.h"
 
@@ -9,8 +10,14 @@ namespace engine {
 class Graphic;
 
 /// Base of the controls a player presses (Button, Toggle, Slider, Scrollbar, Dropdown,
-/// InputField): the interactable flag and the colour tint of the target graphic.
-class Selectable : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
+/// InputField): the interactable flag and the colour tint of the target graphic (by default the
+/// graphic on the same object). The tint goes into Graphic::tint(), so code that sets the
+/// graphic's colour and the pressed look do not fight.
+class Selectable : public Behaviour,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public ISelectHandler,
+                   public IDeselectHandler {
 public:
     enum class Transition { None, ColorTint };
     struct ColorBlock {
@@ -25,7 +32,7 @@ public:
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool value);
-    /// Interactable, active and enabled, and no CanvasGroup above forbids interaction.
+    /// Interactable, and no enabled CanvasGroup above forbids interaction.
     bool IsInteractable() const;
 
     Graphic* targetGraphic() const { return targetGraphic_.Get(); }
@@ -36,16 +43,21 @@ public:
     void SetColors(const ColorBlock& c);
 
     State currentState() const;
-    /// The tint the renderer multiplies into the target graphic's colour for the current state
-    /// (white without a colour-tint transition).
-    Color CurrentTint() const;
 
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerUp(PointerEventData& e) override;
+    void OnSelect() override {}
+    void OnDeselect() override {}
 
 protected:
     void Awake() override;
+    void OnEnable() override;
     void OnDisable() override;
+    /// Keeps the tint in step with the state (a CanvasGroup above may change at any time).
+    void Update() override;
+    bool pressed() const { return pressed_; }
+    /// Puts the tint of the current state on the target graphic.
+    void ApplyTint();
 
 private:
     bool interactable_ = true;
@@ -53,6 +65,7 @@ private:
     Weak<Graphic> targetGraphic_;
     Transition transition_ = Transition::ColorTint;
     ColorBlock colors_;
+    State shown_ = State::Normal;
 };
 
 }  // namespace engine

@@ -69,6 +69,7 @@ private:
     Direction direction_ = Direction::LeftToRight;
     Weak<RectTransform> fillRect_;
     Weak<RectTransform> handleRect_;
+    Vector2 offset_;
 };
 
 }  // namespace engine

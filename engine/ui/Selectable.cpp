@@ -1,0 +1,103 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+void Selectable::SetInteractable(bool value) {
+    if (interactable_ == value) {
+        return;
+    }
+    interactable_ = value;
+    if (!value) {
+        pressed_ = false;
+    }
+    ApplyTint();
+}
+
+bool Selectable::IsInteractable() const {
+    return interactable_ && CanvasGroup::InteractionAllowed(gameObject());
+}
+
+void Selectable::SetTargetGraphic(Graphic* g) {
+    if (Graphic* old = targetGraphic_.Get(); old && old != g) {
+        old->SetTint(Color::white());
+    }
+    targetGraphic_.Reset(g);
+    ApplyTint();
+}
+
+void Selectable::SetTransition(Transition t) {
+    transition_ = t;
+    ApplyTint();
+}
+
+void Selectable::SetColors(const ColorBlock& c) {
+    colors_ = c;
+    ApplyTint();
+}
+
+Selectable::State Selectable::currentState() const {
+    if (!IsInteractable()) {
+        return State::Disabled;
+    }
+    return pressed_ ? State::Pressed : State::Normal;
+}
+
+void Selectable::ApplyTint() {
+    shown_ = currentState();
+    Graphic* g = targetGraphic_.Get();
+    if (!g) {
+        return;
+    }
+    if (transition_ != Transition::ColorTint) {
+        g->SetTint(Color::white());
+        return;
+    }
+    Color c = shown_ == State::Disabled  ? colors_.disabledColor
+              : shown_ == State::Pressed ? colors_.pressedColor
+                                         : colors_.normalColor;
+    float m = colors_.colorMultiplier;
+    g->SetTint(
+        {std::min(1.f, c.r * m), std::min(1.f, c.g * m), std::min(1.f, c.b * m), std::min(1.f, c.a * m)});
+}
+
+void Selectable::Awake() {
+    if (!targetGraphic_) {
+        targetGraphic_.Reset(gameObject()->GetComponent<Graphic>());
+    }
+}
+
+void Selectable::OnEnable() {
+    ApplyTint();
+}
+
+void Selectable::OnDisable() {
+    pressed_ = false;
+    if (Graphic* g = targetGraphic_.Get()) {
+        g->SetTint(Color::white());
+    }
+}
+
+void Selectable::Update() {
+    if (currentState() != shown_) {
+        ApplyTint();
+    }
+}
+
+void Selectable::OnPointerDown(PointerEventData&) {
+    if (!IsInteractable()) {
+        return;
+    }
+    pressed_ = true;
+    ApplyTint();
+}
+
+void Selectable::OnPointerUp(PointerEventData&) {
+    pressed_ = false;
+    ApplyTint();
+}
+
+}  // namespace engine
