@@ -112,7 +112,12 @@ void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::pa
     std::vector<Surface> images;
     std::vector<PackSize> sizes;
     for (const auto& sprite : source.Sprites()) {
-        Surface image = rasteriser.Rasterise(sprite.svg);
+        Surface image;
+        try {
+            image = rasteriser.Rasterise(sprite.svg);
+        } catch (const CookError& e) {
+            throw CookError(sheetFile.string() + ": sprite \"" + sprite.name + "\": " + e.what());
+        }
         const auto& b = sprite.border;
         if (b[0] + b[2] > image->w || b[1] + b[3] > image->h) {
             throw CookError(sheetFile.string() + ": sprite \"" + sprite.name +
