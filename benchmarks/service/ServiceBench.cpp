@@ -1,0 +1,205 @@
+// Backend throughput and latency: a load generator of our own against a real bungeo-server on the
+// loopback (update player data and add currency, 1, 8 and 64 keep-alive clients), and the cost of one
+// update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+#include "service/api/Protocol.h"
+#include "service/client/BackendClient.h"
+#include "tests/service/ServiceTestSupport.h"
+#include "tests/service/server/ServerProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using service::testing::ScratchDir;
+
+// Each load run stops at whichever comes first, so the whole suite stays well under a minute.
+constexpr auto kRunTime = std::chrono::milliseconds(1500);
+constexpr int64_t kMaxRequestsPerRun = 300'000;
+
+void Summary(const std::string& name, double value, const char* unit) {
+    std::string line = fmt::format("{}: {:.2f} {}\n", name, value, unit);
+    std::fputs(line.c_str(), stdout);
+    if (const char* path = std::getenv("BUNGEO_BENCH_SUMMARY"); path != nullptr && *path != '\0') {
+        if (FILE* file = std::fopen(path, "a")) {
+            std::fputs(line.c_str(), file);
+            std::fclose(file);
+        }
+    }
+}
+
+double Percentile(std::vector<double>& sorted, double fraction) {
+    if (sorted.empty()) {
+        return 0;
+    }
+    size_t index =
+        std::min(sorted.size() - 1, static_cast<size_t>(fraction * static_cast<double>(sorted.size())));
+    return sorted[index];
+}
+
+std::string LoginOver(httplib::Client& client, const std::string& customId) {
+    auto answer = client.Post(service::Protocol::kLogin, service::Protocol::LoginRequest(customId, true),
+                              "application/json");
+    if (!answer || answer->status != 200) {
+        return {};
+    }
+    return nlohmann::json::parse(answer->body).at("ticket").get<std::string>();
+}
+
+struct LoadResult {
+    double requestsPerSecond = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+    int64_t failures = 0;
+};
+
+/// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
+/// back to back.
+LoadResult RunLoad(int port, int clients, bool update) {
+    std::vector<std::unique_ptr<httplib::Client>> connections;
+    std::vector<std::string> tickets;
+    for (int c = 0; c < clients; ++c) {
+        auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);
+        tickets.push_back(LoginOver(*client, fmt::format("load-{}-{}-{}", update ? "u" : "a", clients, c)));
+        connections.push_back(std::move(client));
+    }
+    std::atomic<int64_t> budget{kMaxRequestsPerRun};
+    std::atomic<int64_t> failures{0};
+    std::vector<std::vector<double>> latencies(clients);
+    auto start = Clock::now();
+    auto deadline = start + kRunTime;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Headers headers{{"Authorization", "Bearer " + tickets[c]}};
+            const char* path =
+                update ? service::Protocol::kPlayerDataUpdate : service::Protocol::kCurrencyAdd;
+            auto& mine = latencies[c];
+            mine.reserve(100'000);
+            for (int64_t n = 0; Clock::now() < deadline && budget.fetch_sub(1) > 0; ++n) {
+                std::string body =
+                    update ? fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n)
+                           : service::Protocol::CurrencyRequest("BG", 1);
+                auto sent = Clock::now();
+                auto answer = connections[c]->Post(path, headers, body, "application/json");
+                auto took = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+                if (!answer || answer->status != 200) {
+                    ++failures;
+                    continue;
+                }
+                mine.push_back(took);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (auto& mine : latencies) {
+        all.insert(all.end(), mine.begin(), mine.end());
+    }
+    std::sort(all.begin(), all.end());
+    return LoadResult{static_cast<double>(all.size()) / seconds, Percentile(all, 0.50), Percentile(all, 0.99),
+                      failures.load()};
+}
+
+bool RunServerLoad() {
+    ScratchDir dir;
+    service::testing::WriteFixtureTitleData(dir / "td");
+    service::testing::ServerProcess server;
+    if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) ||
+        !server.Start({"--db", (dir / "bench.sqlite").string(), "--title-data", (dir / "td").string(),
+                       "--listen", "127.0.0.1:0"})) {
+        std::fprintf(stderr, "bench_service: cannot start %s\n",
+                     service::testing::ServerProcess::Binary().c_str());
+        return false;
+    }
+    int port = server.WaitForPort();
+    if (port <= 0) {
+        std::fprintf(stderr, "bench_service: the server did not start:\n%s\n", server.Stderr().c_str());
+        return false;
+    }
+    for (bool update : {true, false}) {
+        for (int clients : {1, 8, 64}) {
+            LoadResult result = RunLoad(port, clients, update);
+            std::string kind = update ? "update" : "add";
+            if (result.failures > 0) {
+                std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
+                             static_cast<long long>(result.failures), kind.c_str(), clients);
+            }
+            Summary(fmt::format("server_{}_rps_c{}", kind, clients), result.requestsPerSecond, "rps");
+            Summary(fmt::format("server_{}_p50_ms_c{}", kind, clients), result.p50Ms, "ms");
+            Summary(fmt::format("server_{}_p99_ms_c{}", kind, clients), result.p99Ms, "ms");
+        }
+    }
+    server.Signal(SIGTERM);
+    server.Wait();
+    return true;
+}
+
+/// One update of the two records through the in-process client, answer delivered by Poll: what a
+/// save costs the game.
+void BM_InProcessUpdate(benchmark::State& state) {
+    ScratchDir dir;
+    service::testing::WriteFixtureTitleData(dir / "td");
+    service::ServiceOptions options;
+    options.databasePath = dir / "bench.sqlite";
+    options.titleDataDir = dir / "td";
+    auto client = service::BackendClient::InProcess(options, {true});
+    bool ok = false;
+    client->LoginWithCustomId("bench", true, [&](const auto& r) { ok = r.ok; });
+    client->Poll();
+    if (!ok) {
+        state.SkipWithError("login failed");
+        return;
+    }
+    const std::string gameData(2000, 'g');
+    int64_t failures = 0;
+    for (auto _ : state) {
+        client->UpdatePlayerData({{"GameData", gameData}, {"SaveData", "null"}},
+                                 [&](const auto& r) { failures += !r.ok; });
+        client->Poll();
+    }
+    if (failures > 0) {
+        state.SkipWithError("updates failed");
+    }
+}
+BENCHMARK(BM_InProcessUpdate)->Unit(benchmark::kMicrosecond);
+
+/// Console output as usual, and the in-process figure as a summary line.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.benchmark_name() == "BM_InProcessUpdate" && !run.error_occurred && run.iterations > 0) {
+                Summary("inprocess_update_us", run.GetAdjustedRealTime(), "us");
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return RunServerLoad() ? 0 : 1;
+}
