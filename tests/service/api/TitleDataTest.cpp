@@ -135,6 +135,18 @@ TEST_F(ServiceOpenTest, StoredDataAreCheckedAgainAtEveryStart) {
     EXPECT_EQ(opened.problems, std::vector<std::string>{"OrderMax is missing"});
 }
 
+TEST_F(ServiceOpenTest, AFileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+    testing::WriteFixtureTitleData(dir_ / "td");
+    const std::string garbage(8192, 'z');
+    testing::WriteFile(dir_ / "db" / "backend.sqlite", garbage);
+    auto opened = Service::Open(Options(dir_ / "td"));
+    EXPECT_FALSE(opened.service);
+    ASSERT_EQ(opened.problems.size(), 1u);
+    EXPECT_THAT(opened.problems[0], HasSubstr("not a database"));
+    std::ifstream in(dir_ / "db" / "backend.sqlite", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
 TEST_F(ServiceOpenTest, ReseedingReplacesTitleDataAndCurrencyRules) {
     testing::WriteFixtureTitleData(dir_ / "v1");
     ASSERT_TRUE(Service::Open(Options(dir_ / "v1")).service);

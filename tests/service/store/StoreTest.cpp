@@ -120,5 +120,43 @@ TEST_F(WriteQueueTest, AnAcknowledgedWriteIsVisibleToANewConnectionAtOnce) {
     }
 }
 
+// A full disk looks like SQLITE_FULL to the writer; a page limit on its connection stands in for one.
+TEST_F(WriteQueueTest, FullDiskFailsTheWriteAndKeepsWhatWasStored) {
+    WriteQueue queue(dir_ / "w.sqlite");
+    ASSERT_FALSE(queue.Run([&](Store& store) {
+        store.PutPlayerData(playerId_, "kept", "before", 0);
+        return true;
+    }));
+    ASSERT_FALSE(queue.Run([](Store& store) {
+        auto pages = store.Db().Prepare("PRAGMA page_count");
+        pages.Step();
+        int64_t count = pages.ColumnInt(0);
+        store.Db().Execute(("PRAGMA max_page_count=" + std::to_string(count)).c_str());
+        return true;
+    }));
+    const std::string big(64 * 1024, 'x');
+    auto error = queue.Run([&](Store& store) {
+        store.PutPlayerData(playerId_, "kept", "overwritten", 0);
+        store.PutPlayerData(playerId_, "big", big, 0);
+        return true;
+    });
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("full"), std::string::npos) << *error;
+
+    Database reader(dir_ / "w.sqlite", Database::Access::ReadOnly);
+    EXPECT_EQ(Store(reader).AllPlayerData(playerId_),
+              (std::map<std::string, std::string>{{"kept", "before"}}));
+
+    // Once there is room again the writer carries on.
+    ASSERT_FALSE(queue.Run([](Store& store) {
+        store.Db().Execute("PRAGMA max_page_count=1073741823");
+        return true;
+    }));
+    EXPECT_FALSE(queue.Run([&](Store& store) {
+        store.PutPlayerData(playerId_, "big", big, 0);
+        return true;
+    }));
+}
+
 }  // namespace
 }  // namespace service
