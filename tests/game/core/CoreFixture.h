@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/text/NetFormat.h"
+#include "engine/time/LocalClock.h"
+#include "engine/time/Time.h"
+#include "game/core/GameLinks.h"
+#include "game/core/GameManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/TitleDataChecker.h"
+
+/// The shipped title data (with per-test overrides), a game state holding a new daily record, and
+/// links that record what the core asks of screens and managers.
+class CoreFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        GameLinks::Reset();
+        engine::Time::Reset();
+        engine::LocalClock::SetFixed(*engine::DateTime::FromParts(2024, 5, 10, 12, 0, 0, 0, 540));
+        std::string error;
+        ASSERT_TRUE(ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json",
+                                      titleData, error))
+            << error;
+        GameLinks::showPopup = [this](std::string_view name) { popups.emplace_back(name); };
+        GameLinks::playAd = [this](Define::ADType type) { adverts.push_back(type); };
+        GameLinks::playSfx = [this](std::string_view path) { sounds.emplace_back(path); };
+        GameLinks::showTimeLimit = [this](Define::TimeLimit type) { warnings.push_back(type); };
+        GameLinks::guestWaitOrVisit = [this] { ++waitOrVisitCalls; };
+        GameLinks::activeGuestCount = [this] { return activeGuests; };
+    }
+
+    void TearDown() override {
+        GameLinks::Reset();
+        engine::LocalClock::UseSystem();
+        engine::Time::Reset();
+    }
+
+    /// Parses the title data (after overrides) and gives the game a new daily record.
+    void Load() {
+        ASSERT_TRUE(data.OnSetData(titleData));
+        game.SetDataManager(&data);
+        game.SetGameData(std::make_unique<GameData>(true, data));
+    }
+
+    void SetTitleSkill(int index, float power, int level) {
+        auto& row = titleData["TitleSkill_" + std::to_string(index)];
+        auto fields = SplitFields(row);
+        fields[4] = engine::FloatText(power);
+        row = Join(fields);
+        pendingLevels[index] = level;
+    }
+
+    void ApplyLevels() {
+        for (auto [index, level] : pendingLevels) {
+            game.GameData()->repairSkillDict[index] = level;
+        }
+    }
+
+    static std::vector<std::string> SplitFields(const std::string& row) {
+        std::vector<std::string> out;
+        size_t start = 0;
+        while (true) {
+            size_t c = row.find(',', start);
+            out.push_back(row.substr(start, c == std::string::npos ? std::string::npos : c - start));
+            if (c == std::string::npos)
+                return out;
+            start = c + 1;
+        }
+    }
+
+    static std::string Join(const std::vector<std::string>& fields) {
+        std::string out;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            out += (i ? "," : "") + fields[i];
+        }
+        return out;
+    }
+
+    float Base(InGame_BaseLabel label) const { return data.InGame_BaseData().at(label); }
+
+    std::map<std::string, std::string> titleData;
+    std::map<int, int> pendingLevels;
+    DataManager data;
+    GameManager game;
+    std::vector<std::string> popups;
+    std::vector<Define::ADType> adverts;
+    std::vector<std::string> sounds;
+    std::vector<Define::TimeLimit> warnings;
+    int waitOrVisitCalls = 0;
+    int activeGuests = 0;
+};

@@ -1,0 +1,255 @@
+#include "game/core/GameManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CoreFixture.h"
+#include "engine/log/Log.h"
+#include "game/skills/ISkillHandler.h"
+
+namespace {
+
+using Seq = GameManager::GameSequence;
+using B = InGame_BaseLabel;
+
+TEST(GameManagerTimes, GetTimes) {
+    const struct {
+        float t;
+        int minutes;
+        int seconds;
+    } cases[] = {{125.9f, 2, 5}, {59.99f, 0, 59}, {-3.5f, 0, -3},
+                 {60.0f, 1, 0},  {0.0f, 0, 0},    {3599.5f, 59, 59}};
+    for (const auto& c : cases) {
+        auto t = GameManager::GetTimes(c.t);
+        EXPECT_EQ(t[0], c.minutes) << c.t;
+        EXPECT_EQ(t[1], c.seconds) << c.t;
+    }
+}
+
+class GameManagerTest : public CoreFixture {
+protected:
+    void StartDay() {
+        Load();
+        ApplyLevels();
+        game.InitSaveData();
+        ASSERT_NE(game.SaveData(), nullptr);
+    }
+};
+
+TEST_F(GameManagerTest, InitWithoutTitleSkillLevelsGivesTheBaseStats) {
+    StartDay();
+    engine::log::Capture cap;
+    ASSERT_TRUE(game.Init());
+    EXPECT_FLOAT_EQ(game.heatPushIncrease, Base(B::HeatIncrease));
+    EXPECT_FLOAT_EQ(game.heatPerDecrease, Base(B::HeatPerSecond));
+    EXPECT_EQ(game.guestWaitMax(), static_cast<int>(Base(B::GuestWaitCount)));
+    EXPECT_FLOAT_EQ(game.guestPatientMax, Base(B::GuestPatientBonus));
+    EXPECT_FLOAT_EQ(game.guestVisitDelay, Base(B::GuestVisitDelay));
+    EXPECT_FLOAT_EQ(game.burnPriceBonus(), Base(B::BurnPriceBonus));
+    EXPECT_FLOAT_EQ(game.burnCookTimeBonus, Base(B::BurnTimeBonus));
+    EXPECT_FLOAT_EQ(game.burnExcellent(), Base(B::BurnExcellent));
+    EXPECT_FLOAT_EQ(game.cartExpBonus, Base(B::CartExpBonus));
+    EXPECT_FLOAT_EQ(game.burnDouble, Base(B::BurnDouble));
+    EXPECT_FLOAT_EQ(game.burnSuccess, Base(B::BurnSuccess));
+    EXPECT_FLOAT_EQ(game.guestPatientPerDecrease, Base(B::GuestPatientPerSecond));
+    EXPECT_FLOAT_EQ(game.cartHeat(), Base(B::HeatDefault));
+    EXPECT_FLOAT_EQ(game.successTime, Base(B::OrderSuccess));
+    EXPECT_FLOAT_EQ(game.failedTime, Base(B::OrderFailed));
+    EXPECT_EQ(game.cleanerPrice(), static_cast<int>(Base(B::CleanerSale)));
+    EXPECT_FLOAT_EQ(game.finallyResult, 0);
+    EXPECT_FLOAT_EQ(game.cartHeatLimit(), 0);
+    EXPECT_EQ(game.sequence(), Seq::Open);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
+
+    auto lines = cap.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "############ 초기 능력치 적용 시작 ############");
+    EXPECT_EQ(lines.back(), "게임 상태 : Open");
+    EXPECT_TRUE(cap.Contains("== 화력 상승량 =="));
+    EXPECT_TRUE(cap.Contains("== 붕어빵 대성공 확률 =="));
+}
+
+TEST_F(GameManagerTest, TitleSkillsRaiseTheirStats) {
+    SetTitleSkill(4, 0.01f, 3);
+    SetTitleSkill(7, 0.5f, 2);
+    titleData["BurnPriceBonus"] = "0.9";
+    SetTitleSkill(14, 1.0f, 2);  // 0.9 + 2 = 2.9, truncated to 2
+    SetTitleSkill(1, 0.02f, 5);
+    SetTitleSkill(13, 0.2f, 5);
+    StartDay();
+    engine::log::Capture cap;
+    ASSERT_TRUE(game.Init());
+    EXPECT_FLOAT_EQ(game.burnExcellent(), Base(B::BurnExcellent) + 3);
+    EXPECT_FLOAT_EQ(game.guestVisitDelay, Base(B::GuestVisitDelay) - 1);
+    EXPECT_FLOAT_EQ(game.burnPriceBonus(), 2);
+    EXPECT_FLOAT_EQ(game.finallyResult, 10);
+    EXPECT_FLOAT_EQ(game.burnCookTimeBonus, Base(B::BurnTimeBonus) - 1);
+    EXPECT_TRUE(cap.Contains("적용값 : 2"));
+    EXPECT_TRUE(cap.Contains(engine::Format("최종 능력치 : {0}%", game.finallyResult)));
+}
+
+TEST_F(GameManagerTest, TitleSkillEightShortensThePenaltyOfAFailedOrder) {
+    SetTitleSkill(8, 0.5f, 4);
+    StartDay();
+    ASSERT_TRUE(game.Init());
+    EXPECT_FLOAT_EQ(game.failedTime, Base(B::OrderFailed) - 2);
+}
+
+TEST_F(GameManagerTest, NewDayRecordTakesTheRepairShopLevels) {
+    SetTitleSkill(5, 5.0f, 4);
+    SetTitleSkill(3, 1.0f, 1);
+    SetTitleSkill(15, 1.0f, 1);
+    SetTitleSkill(11, 0.6f, 1);  // truncated to no free selection
+    Load();
+    ApplyLevels();
+    engine::log::Capture cap;
+    game.InitSaveData();
+    const SaveData& day = *game.SaveData();
+    EXPECT_EQ(day.selectSkillDict.size(), 45u);
+    EXPECT_EQ(day.cartLv, 1);
+    EXPECT_FLOAT_EQ(day.cartExpMax, 15);
+    EXPECT_FLOAT_EQ(day.openTime, Base(B::OpenTimeMax) + 20);
+    EXPECT_FLOAT_EQ(day.totalOpenTime, day.openTime);
+    EXPECT_EQ(day.refreshCount, 1);
+    EXPECT_EQ(day.pickCount, 1);
+    EXPECT_EQ(day.selectCount, 0);
+    EXPECT_EQ(day.refreshCount_AD, 1);
+    EXPECT_TRUE(cap.Contains("저장된 게임 데이터가 없습니다."));
+    EXPECT_TRUE(cap.Contains("== 영업시간 =="));
+
+    // A stored day being continued is kept.
+    game.SaveData()->cartLv = 4;
+    game.InitSaveData();
+    EXPECT_EQ(game.SaveData()->cartLv, 4);
+}
+
+TEST_F(GameManagerTest, ContinuedDayWithAPendingSelectionOpensLevelUpAfterOpen) {
+    StartDay();
+    game.SaveData()->selectCount = 3;
+    engine::log::Capture cap;
+    ASSERT_TRUE(game.Init());
+    auto lines = cap.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "게임 상태 : Open");
+    EXPECT_EQ(lines.back(), "게임 상태 : Levelup");
+    EXPECT_EQ(game.sequence(), Seq::Levelup);
+    EXPECT_EQ(game.SaveData()->selectCount, 1);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0);
+    EXPECT_EQ(popups, std::vector<std::string>{"Popup_Select"});
+}
+
+TEST_F(GameManagerTest, CloseShowsTheReceiptAndAnInterstitialOnlyForALongDay) {
+    StartDay();
+    ASSERT_TRUE(game.Init());
+    const float adDelay = data.TitleValue(Label_TitleData::Receipt_AD_Delay);
+
+    game.SaveData()->totalOpenTime = std::nextafter(adDelay, 0.0f);
+    game.ChangeSequence(Seq::Close);
+    EXPECT_TRUE(adverts.empty());
+    EXPECT_EQ(popups, std::vector<std::string>{"Popup_Receipt"});
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0);
+
+    game.SaveData()->totalOpenTime = adDelay;
+    game.ChangeSequence(Seq::Close);
+    EXPECT_EQ(adverts, std::vector<Define::ADType>{Define::ADType::Interstitial});
+
+    game.ChangeSequence(Seq::Pause);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0);
+    game.ChangeSequence(Seq::Server);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
+}
+
+TEST_F(GameManagerTest, InitReappliesTheDaysCartSkillsWithTheirRecords) {
+    struct Handler : ISkillHandler {
+        explicit Handler(std::vector<int>* applied) : applied(applied) {}
+        void AllActivate() override { applied->push_back(data.index); }
+        void Activate() override {}
+        std::vector<int>* applied;
+    };
+    std::vector<int> applied;
+    GameLinks::skillHandler = [&](int label) -> std::unique_ptr<ISkillHandler> {
+        return label >= 0 && label < 45 ? std::make_unique<Handler>(&applied) : nullptr;
+    };
+    StartDay();
+    game.SaveData()->selectSkillDict[2] = 1;
+    game.SaveData()->selectSkillDict[30] = 2;
+    ASSERT_TRUE(game.Init());
+    EXPECT_EQ(applied, (std::vector<int>{2, 30}));
+}
+
+TEST_F(GameManagerTest, InitRefusesWithoutTheRecordsOrCompleteData) {
+    titleData.erase("ClearanceSale");
+    data.OnSetData(titleData);
+    game.SetDataManager(&data);
+    game.SetGameData(std::make_unique<GameData>(true, data));
+    game.SetSaveData(std::make_unique<SaveData>());
+    engine::log::Capture cap;
+    EXPECT_FALSE(game.Init());
+    EXPECT_EQ(game.sequence(), Seq::Server);
+}
+
+TEST_F(GameManagerTest, WalletAndStatLogBlocks) {
+    Load();
+    int refreshed = 0;
+    int token = game.AddRefreshUI([&] { ++refreshed; });
+    engine::log::Capture cap;
+    game.SetBurnGold(500);
+    game.AddBurnGold(-100);
+    EXPECT_EQ(game.burnGold(), 400);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(cap.Lines(),
+              (std::vector<std::string>{"== 붕어금화 ==", "사용 : -100", "최종 붕어금화 : 400"}));
+    game.RemoveRefreshUI(token);
+    game.AddFireGas(5);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(cap.Contains("최종 화력가스 : 5"));
+
+    cap.Clear();
+    game.AddBurnExcellent(2.5f);
+    game.AddHeatPushIncrease(0.1f);
+    game.AddBurnPriceBonus(3);
+    EXPECT_EQ(cap.Lines(),
+              (std::vector<std::string>{"== 붕어빵 대성공 확률 ==", "적용값 : 2.5%", "최종 능력치 : 2.5%",
+                                        "== 화력 상승량 ==", "적용값 : 0.1", "최종 능력치 : 0.1",
+                                        "== 붕어빵 판매금액 보너스 ==", "적용값 : 3", "최종 능력치 : 3"}));
+}
+
+TEST_F(GameManagerTest, WaitingCounterShowsTheLineAndTheOrderZone) {
+    Load();
+    std::vector<std::pair<int, int>> counters;
+    GameLinks::refreshWaitUI = [&](int wait, int max) { counters.emplace_back(wait, max); };
+    activeGuests = 2;
+    game.AddGuestWaitMax(3, true);
+    game.AddGuestWait(1, true);
+    EXPECT_TRUE(counters.empty());
+    game.AddGuestWaitMax(1, false);
+    ASSERT_EQ(counters.size(), 1u);
+    EXPECT_EQ(counters[0], std::make_pair(3, 4));
+}
+
+TEST_F(GameManagerTest, ClearGameAndChangeScene) {
+    StartDay();
+    bool cleared = false;
+    int state = -1;
+    Define::Scene scene = Define::Scene::Unknown;
+    GameLinks::backendSaveDataClear = [&] { cleared = true; };
+    GameLinks::setBackendState = [&](int s) { state = s; };
+    GameLinks::changeScene = [&](Define::Scene s) { scene = s; };
+    engine::log::Capture cap;
+    game.ClearGame();
+    EXPECT_EQ(game.SaveData(), nullptr);
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(cap.Contains("진행된 데이터가 모두 소멸합니다."));
+    game.ChangeScene(Define::Scene::Lobby);
+    EXPECT_EQ(state, 2);
+    EXPECT_EQ(scene, Define::Scene::Lobby);
+}
+
+TEST_F(GameManagerTest, GetDateTimeIsTheTimeSinceLaterDate) {
+    Load();
+    engine::LocalClock::Advance(42.5);
+    EXPECT_FLOAT_EQ(game.GetDateTime(), 42.5f);
+}
+
+}  // namespace
