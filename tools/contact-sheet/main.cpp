@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
             const nlohmann::json doc = nlohmann::json::parse(in);
             Section section;
             section.title = file.string();
+            if (auto at = section.title.rfind("/assets/"); at != std::string::npos) {
+                section.title = section.title.substr(at + 8);
+            }
             section.sheet.reset(IMG_Load((file.parent_path() / doc.at("image").get<std::string>()).c_str()));
             if (!section.sheet) {
                 throw cook::CookError(file.string() + ": cannot load its image: " + IMG_GetError());
