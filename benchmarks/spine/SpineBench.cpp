@@ -1,0 +1,117 @@
+// Start of a business day and the stored records: GameManager.Init with all 45 cart skills at
+// level 3 re-applied, and a save-and-load of both records.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "benchmarks/support/Summary.h"
+#include "engine/log/Log.h"
+#include "game/core/GameLinks.h"
+#include "game/core/GameManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/TitleDataChecker.h"
+#include "game/skills/ISkillHandler.h"
+
+namespace {
+
+// A lasting paired skill at its all-levels rebuild: a benefit and a drawback of L × P and L × M,
+// each a logged stat change, which is what every real handler's AllActivate amounts to.
+class PairedSkill : public ISkillHandler {
+public:
+    explicit PairedSkill(GameManager& game) : game(game) {}
+    void AllActivate() override {
+        const float level = 3;
+        game.AddBurnExcellent(level * data.plusPower);
+        game.AddGuestPatientMax(-(level * data.minusPower));
+    }
+    void Activate() override {}
+
+private:
+    GameManager& game;
+};
+
+struct Day {
+    DataManager data;
+    GameManager game;
+
+    Day() {
+        std::map<std::string, std::string> titleData;
+        std::string error;
+        if (!ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json", titleData,
+                               error) ||
+            !data.OnSetData(titleData)) {
+            std::fprintf(stderr, "title data: %s\n", error.c_str());
+            std::exit(1);
+        }
+        game.SetDataManager(&data);
+        game.SetGameData(std::make_unique<GameData>(true, data));
+        for (auto& [label, level] : game.GameData()->repairSkillDict) {
+            level = 2;
+        }
+        game.InitSaveData();
+        for (auto& [label, level] : game.SaveData()->selectSkillDict) {
+            level = 3;
+        }
+        GameLinks::skillHandler = [this](int) { return std::make_unique<PairedSkill>(game); };
+    }
+};
+
+void BM_GameInitAllSkills(benchmark::State& state) {
+    Day day;
+    for (auto _ : state) {
+        day.game.SaveData()->selectCount = 0;
+        bool ok = day.game.Init();
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_GameInitAllSkills)->Unit(benchmark::kMicrosecond);
+
+void BM_RecordsRoundTrip(benchmark::State& state) {
+    Day day;
+    std::string error;
+    for (auto _ : state) {
+        std::string save = day.game.SaveData()->ToJson();
+        std::string daily = day.game.GameData()->ToJson();
+        auto saveBack = SaveData::FromJson(save, error);
+        auto dailyBack = GameData::FromJson(daily, error);
+        benchmark::DoNotOptimize(saveBack);
+        benchmark::DoNotOptimize(dailyBack);
+    }
+}
+BENCHMARK(BM_RecordsRoundTrip)->Unit(benchmark::kMicrosecond);
+
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> perIteration;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::log::SetConsoleEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+    if (auto it = recorder.perIteration.find("BM_GameInitAllSkills"); it != recorder.perIteration.end()) {
+        bench::Summary("game_init_all_skills_us", it->second, "us");
+    }
+    if (auto it = recorder.perIteration.find("BM_RecordsRoundTrip"); it != recorder.perIteration.end()) {
+        bench::Summary("records_roundtrip_us", it->second, "us");
+    }
+    return 0;
+}
