@@ -1,0 +1,311 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CanvasRenderer.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/render/Painter.h"
+#include "engine/render/TtfTextMeasurer.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/TextMeasurer.h"
+
+namespace engine {
+
+namespace {
+
+struct State {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool software = false;
+    bool imageInited = false;
+    FontLibrary fonts;
+    std::unique_ptr<TtfTextMeasurer> measurer;
+    std::unique_ptr<CanvasRenderer> canvases;
+    std::unique_ptr<Painter> painter;
+    SDL_Texture* reference = nullptr;  // off-screen target for reference-size frames
+    int stage = 0;
+    uint64_t frame = 0;
+    int lastDrawCalls = 0;
+};
+
+std::unique_ptr<State>& state() {
+    static std::unique_ptr<State> s;
+    return s;
+}
+
+bool hooked = false;
+
+void ForgetDestroyedText(Object* object) {
+    if (auto& s = state(); s && s->canvases) {
+        s->canvases->textCache().Forget(object->InstanceId());
+    }
+}
+
+Rect CameraViewport() {
+    Camera* cam = Camera::main();
+    return cam ? cam->rect() : Rect{0, 0, 1, 1};
+}
+
+Color CameraBackground() {
+    Camera* cam = Camera::main();
+    return cam ? cam->backgroundColor() : Color::black();
+}
+
+void DrawInto(State& s, const Letterbox& box) {
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    Color bg = CameraBackground();
+    SDL_FRect column{box.column.x, box.column.y, box.column.width, box.column.height};
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(s.renderer, bg.R8(), bg.G8(), bg.B8(), 255);
+    SDL_RenderFillRectF(s.renderer, &column);
+    // Root canvases are sized before layouts rebuild; one created since (a tool drawing right after
+    // building a tree) must still land where it will be next frame.
+    Canvas::FitRootCanvases();
+    s.painter->Begin(box);
+    s.canvases->Draw(*s.painter, ++s.frame);
+    s.lastDrawCalls = s.painter->drawCalls();
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+}
+
+SDL_Renderer* CreateSdlRenderer(SDL_Window* window, const RendererOptions& options, bool& software) {
+    Uint32 vsync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    SDL_Renderer* r = nullptr;
+    if (!options.software) {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    }
+    if (!r) {
+        // The software renderer ignores the vsync flag; pacing then comes from the frame loop.
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!r) {
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    return r;
+}
+
+}  // namespace
+
+bool Renderer::Init(SDL_Window* window, const RendererOptions& options, std::string& error) {
+    if (state()) {
+        Shutdown();
+    }
+    auto s = std::make_unique<State>();
+    if (!s->fonts.Open(error)) {
+        return false;
+    }
+    s->window = window;
+    s->renderer = CreateSdlRenderer(window, options, s->software);
+    if (!s->renderer) {
+        error = std::string("Cannot create a renderer for the window: ") + SDL_GetError();
+        return false;
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0) {
+        s->imageInited = true;
+    }
+    SDL_SetRenderDrawBlendMode(s->renderer, SDL_BLENDMODE_BLEND);
+    s->measurer = std::make_unique<TtfTextMeasurer>(s->fonts);
+    SetTextMeasurer(s->measurer.get());
+    s->canvases = std::make_unique<CanvasRenderer>(s->renderer, s->fonts);
+    s->painter = std::make_unique<Painter>(s->renderer);
+    if (options.drawEveryFrame) {
+        s->stage = Engine::AddStage(FrameStage::Render, [] { RenderFrame(); });
+    }
+    if (!hooked) {
+        World::Get().AddDestroyHook(&ForgetDestroyedText);
+        hooked = true;
+    }
+    state() = std::move(s);
+    log::Info("Renderer: " + backendName() + (state()->software ? " (software)" : ""));
+    return true;
+}
+
+void Renderer::Shutdown() {
+    auto& s = state();
+    if (!s) {
+        return;
+    }
+    if (s->stage) {
+        Engine::RemoveStage(s->stage);
+    }
+    SetTextMeasurer(nullptr);
+    s->canvases.reset();
+    s->painter.reset();
+    if (s->reference) {
+        SDL_DestroyTexture(s->reference);
+    }
+    if (s->renderer) {
+        SDL_DestroyRenderer(s->renderer);
+    }
+    s->fonts.Close();
+    if (s->imageInited) {
+        IMG_Quit();
+    }
+    s.reset();
+}
+
+bool Renderer::active() {
+    return state() != nullptr;
+}
+
+Letterbox Renderer::windowLetterbox() {
+    auto& s = state();
+    if (!s) {
+        return Letterbox::Compute(kReferenceResolution.x, kReferenceResolution.y);
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s->renderer, &w, &h);
+    return Letterbox::Compute(static_cast<float>(w), static_cast<float>(h), CameraViewport());
+}
+
+void Renderer::DrawFrame() {
+    auto& s = state();
+    if (!s) {
+        return;
+    }
+    DrawInto(*s, windowLetterbox());
+}
+
+void Renderer::RenderFrame() {
+    auto& s = state();
+    if (!s) {
+        return;
+    }
+    DrawFrame();
+    SDL_RenderPresent(s->renderer);
+}
+
+SDL_Surface* Renderer::ReadWindowPixels() {
+    auto& s = state();
+    if (!s) {
+        return nullptr;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s->renderer, &w, &h);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out &&
+        SDL_RenderReadPixels(s->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0) {
+        log::Error(std::string("Cannot read the window's pixels: ") + SDL_GetError());
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    return out;
+}
+
+SDL_Surface* Renderer::RenderReferenceFrame() {
+    auto& s = state();
+    if (!s) {
+        return nullptr;
+    }
+    const int w = static_cast<int>(kReferenceResolution.x), h = static_cast<int>(kReferenceResolution.y);
+    if (!s->reference) {
+        s->reference =
+            SDL_CreateTexture(s->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!s->reference) {
+            log::Error(std::string("Cannot make an off-screen frame: ") + SDL_GetError());
+            return nullptr;
+        }
+    }
+    SDL_Texture* previous = SDL_GetRenderTarget(s->renderer);
+    if (SDL_SetRenderTarget(s->renderer, s->reference) != 0) {
+        log::Error(std::string("Cannot draw off screen: ") + SDL_GetError());
+        return nullptr;
+    }
+    DrawInto(*s, Letterbox::Compute(static_cast<float>(w), static_cast<float>(h)));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out &&
+        SDL_RenderReadPixels(s->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0) {
+        log::Error(std::string("Cannot read the off-screen frame: ") + SDL_GetError());
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    SDL_SetRenderTarget(s->renderer, previous);
+    return out;
+}
+
+void Renderer::SetVSync(bool on) {
+    if (auto& s = state(); s && !s->software) {
+        SDL_RenderSetVSync(s->renderer, on ? 1 : 0);
+    }
+}
+
+std::string Renderer::backendName() {
+    auto& s = state();
+    SDL_RendererInfo info;
+    if (!s || SDL_GetRendererInfo(s->renderer, &info) != 0) {
+        return {};
+    }
+    return info.name ? info.name : "";
+}
+
+bool Renderer::isSoftware() {
+    return state() && state()->software;
+}
+
+int Renderer::lastDrawCalls() {
+    return state() ? state()->lastDrawCalls : 0;
+}
+
+int Renderer::lastDrawnGraphics() {
+    return state() && state()->canvases ? state()->canvases->drawnGraphics() : 0;
+}
+
+SDL_Renderer* Renderer::sdl() {
+    return state() ? state()->renderer : nullptr;
+}
+
+FontLibrary* Renderer::fonts() {
+    return state() ? &state()->fonts : nullptr;
+}
+
+CanvasRenderer* Renderer::canvases() {
+    return state() ? state()->canvases.get() : nullptr;
+}
+
+bool SaveSurfacePng(SDL_Surface* surface, const std::string& path) {
+    if (!surface) {
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ec);
+    }
+    if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        log::Error("Cannot write " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SaveScreenshot(const std::string& path) {
+    if (!Renderer::active()) {
+        log::Error("Cannot take a screenshot: no renderer is open.");
+        return false;
+    }
+    SDL_Surface* frame = Renderer::RenderReferenceFrame();
+    if (!frame) {
+        return false;
+    }
+    bool ok = SaveSurfacePng(frame, path);
+    SDL_FreeSurface(frame);
+    if (ok) {
+        log::Info("Screenshot written to " + path);
+    }
+    return ok;
+}
+
+}  // namespace engine

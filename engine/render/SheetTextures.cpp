@@ -1,0 +1,87 @@
+#include "engine/render/SheetTextures.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/resource/Sprite.h"
+
+namespace engine {
+
+namespace {
+
+struct Entry {
+    SDL_Texture* texture = nullptr;
+    int generation = 0;
+};
+
+// Sheets keep pointers to entries across renderers (tests make several), so entries are per image
+// file for the whole process.
+std::map<std::string, std::unique_ptr<Entry>>& entries() {
+    static std::map<std::string, std::unique_ptr<Entry>> map;
+    return map;
+}
+
+int nextGeneration = 1;
+
+}  // namespace
+
+SheetTextures::SheetTextures(SDL_Renderer* renderer) : renderer_(renderer), generation_(nextGeneration++) {}
+
+SheetTextures::~SheetTextures() {
+    for (auto& [file, entry] : entries()) {
+        if (entry->generation == generation_) {
+            if (entry->texture) {
+                SDL_DestroyTexture(entry->texture);
+            }
+            entry->texture = nullptr;
+            entry->generation = 0;
+        }
+    }
+}
+
+SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
+    auto* entry = static_cast<Entry*>(sheet.texture);
+    if (entry && entry->generation == generation_) {
+        return entry->texture;
+    }
+    auto& slot = entries()[sheet.imageFile];
+    if (!slot) {
+        slot = std::make_unique<Entry>();
+    }
+    entry = slot.get();
+    sheet.texture = entry;
+    if (entry->generation == generation_) {
+        return entry->texture;
+    }
+    entry->generation = generation_;
+    entry->texture = nullptr;
+    SDL_Surface* surface = IMG_Load(sheet.imageFile.c_str());
+    if (!surface) {
+        log::Error("Cannot read the sprite sheet image " + sheet.imageFile + ": " + IMG_GetError());
+        return nullptr;
+    }
+    entry->texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!entry->texture) {
+        log::Error("Cannot upload the sprite sheet " + sheet.imageFile + ": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(entry->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry->texture, SDL_ScaleModeLinear);
+    return entry->texture;
+}
+
+int SheetTextures::loadedCount() const {
+    int n = 0;
+    for (const auto& [file, entry] : entries()) {
+        n += entry->generation == generation_ && entry->texture != nullptr;
+    }
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+class FontLibrary;
+struct TextLayout;
+
+/// How a laid-out text becomes pixels. With `bakeColors` off every run is drawn white, so the draw
+/// can tint the whole label with the graphic's colour (fades and colour changes never rasterise
+/// again). With it on, runs keep their colours: untagged runs the base colour, tagged runs their
+/// tag's, and an outline its own; the draw then only multiplies in tint and alpha.
+struct TextStyle {
+    std::string_view font = "Body";
+    bool bakeColors = false;
+    /// The graphic's own colour, which untagged runs were laid out with.
+    Color baseColor;
+    /// Outline stroke in pixels (0: none) and its colour.
+    int outline = 0;
+    Color outlineColor;
+};
+
+/// Rasterises a TextLayout piece by piece with SDL_ttf (HarfBuzz shaping) into one ARGB surface.
+class TextRasterizer {
+public:
+    explicit TextRasterizer(FontLibrary& fonts) : fonts_(fonts) {}
+
+    /// A new surface (caller frees) holding the whole label, and in `localRect` where it goes in the
+    /// text's local coordinates (y up). Null when nothing is visible.
+    SDL_Surface* Rasterize(const TextLayout& layout, const TextStyle& style, Rect& localRect);
+
+    /// A hash of everything that decides the pixels Rasterize would make, cheap enough to compute
+    /// every frame and allocation-free.
+    static uint64_t ContentHash(const TextLayout& layout, const TextStyle& style);
+
+private:
+    FontLibrary& fonts_;
+    std::string buffer_;
+};
+
+}  // namespace engine

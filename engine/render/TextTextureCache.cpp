@@ -1,0 +1,131 @@
+#include "engine/render/TextTextureCache.h"
+
+#include <SDL.h>
+
+#include "engine/core/RectTransform.h"
+
+#include "engine/ui/Text.h"
+#include "engine/ui/TextMeasurer.h"
+
+namespace engine {
+
+namespace {
+
+/// What of the style a slot must see unchanged to skip hashing the layout again.
+uint64_t StyleHash(const TextStyle& s) {
+    uint64_t h = std::hash<std::string_view>()(s.font);
+    auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(s.bakeColors);
+    if (s.bakeColors) {
+        mix(s.baseColor.R8() | (s.baseColor.G8() << 8) | (s.baseColor.B8() << 16));
+        mix(s.baseColor.A8());
+    }
+    mix(static_cast<uint64_t>(s.outline));
+    mix(s.outlineColor.R8() | (s.outlineColor.G8() << 8) | (s.outlineColor.B8() << 16) |
+        (static_cast<uint64_t>(s.outlineColor.A8()) << 24));
+    return h;
+}
+
+}  // namespace
+
+TextTextureCache::TextTextureCache(SDL_Renderer* renderer, TextRasterizer& rasterizer, size_t budgetBytes)
+    : renderer_(renderer), rasterizer_(rasterizer), budget_(budgetBytes) {}
+
+TextTextureCache::~TextTextureCache() {
+    Clear();
+}
+
+void TextTextureCache::Clear() {
+    for (auto& [key, e] : entries_) {
+        if (e.texture) {
+            SDL_DestroyTexture(e.texture);
+        }
+    }
+    entries_.clear();
+    slots_.clear();
+    stats_.bytes = 0;
+    stats_.entries = 0;
+}
+
+void TextTextureCache::Forget(uint64_t id) {
+    slots_.erase(id);
+}
+
+const TextTextureCache::Entry* TextTextureCache::Lookup(uint64_t content, uint64_t frame) {
+    auto it = entries_.find(content);
+    if (it == entries_.end()) {
+        return nullptr;
+    }
+    it->second.lastFrame = frame;
+    ++stats_.reused;
+    return it->second.texture ? &it->second : nullptr;
+}
+
+const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const TextStyle& style,
+                                                     uint64_t frame) {
+    const TextLayout& layout = text.Layout();
+    Vector2 size = text.transform()->rect().size();
+    uint64_t styleHash = StyleHash(style);
+    Slot& slot = slots_[text.InstanceId()];
+    if (slot.content != 0 && slot.graphicVersion == text.graphicVersion() &&
+        slot.measurerVersion == textMeasurerVersion() && slot.size == size && slot.styleHash == styleHash) {
+        if (const Entry* e = Lookup(slot.content, frame)) {
+            return e;
+        }
+        if (entries_.count(slot.content)) {
+            return nullptr;  // known to show nothing
+        }
+    }
+    slot.graphicVersion = text.graphicVersion();
+    slot.measurerVersion = textMeasurerVersion();
+    slot.size = size;
+    slot.styleHash = styleHash;
+    slot.content = TextRasterizer::ContentHash(layout, style);
+    if (auto it = entries_.find(slot.content); it != entries_.end()) {
+        it->second.lastFrame = frame;
+        ++stats_.reused;
+        return it->second.texture ? &it->second : nullptr;
+    }
+
+    Entry entry;
+    entry.lastFrame = frame;
+    if (SDL_Surface* surface = rasterizer_.Rasterize(layout, style, entry.local)) {
+        entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        entry.bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
+        SDL_FreeSurface(surface);
+        if (entry.texture) {
+            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+        }
+    }
+    ++stats_.rasterized;
+    stats_.bytes += entry.bytes;
+    entries_.emplace(slot.content, entry);
+    stats_.entries = entries_.size();
+    Evict(frame);
+    auto found = entries_.find(slot.content);
+    return found != entries_.end() && found->second.texture ? &found->second : nullptr;
+}
+
+void TextTextureCache::Evict(uint64_t frame) {
+    while (stats_.bytes > budget_) {
+        auto oldest = entries_.end();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->second.lastFrame < frame &&
+                (oldest == entries_.end() || it->second.lastFrame < oldest->second.lastFrame)) {
+                oldest = it;
+            }
+        }
+        if (oldest == entries_.end()) {
+            return;  // everything over budget is on screen this frame
+        }
+        if (oldest->second.texture) {
+            SDL_DestroyTexture(oldest->second.texture);
+        }
+        stats_.bytes -= oldest->second.bytes;
+        entries_.erase(oldest);
+        stats_.entries = entries_.size();
+    }
+}
+
+}  // namespace engine
