@@ -1,6 +1,7 @@
 #include "service/api/ApiRouter.h"
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include <limits>
 #include <map>
@@ -180,6 +181,11 @@ WireResponse ApiRouter::Handle(const WireRequest& request) {
         return route.handle(service_, playerId, request.body);
     } catch (const BadRequest& bad) {
         return Protocol::ErrorResponse({errc::kBadRequest, bad.message});
+    } catch (const std::exception& e) {
+        // The in-process transport calls this on the client's worker thread, where an escaping
+        // exception would end the game.
+        spdlog::error("service: {} failed: {}", request.path, e.what());
+        return Protocol::ErrorResponse({errc::kInternal, "the call failed inside the service"});
     }
 }
 
