@@ -1,0 +1,8 @@
+#pragma once
+
+/// The start-up check of the published version.
+// Filled in with the version check.
+class VersionManager {
+public:
+    void Init() {}
+};
