@@ -1,0 +1,7 @@
+#include "engine/resource/EngineComponents.h"
+
+namespace engine {
+
+void RegisterEngineComponents() {}
+
+}  // namespace engine

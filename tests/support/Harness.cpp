@@ -1,0 +1,136 @@
+#include "tests/support/Harness.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Boot.h"
+#include "engine/platform/Paths.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/resource/Resources.h"
+#include "engine/resource/Template.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/time/Time.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
+#include "game/ui/GameComponents.h"
+
+namespace test {
+
+Harness::Harness() : Harness(Options{}) {}
+
+Harness::Harness(Options options) : options_(std::move(options)) {
+    Start();
+}
+
+Harness::~Harness() {
+    ResetEngine();
+    engine::Paths::SetDataDir({});
+    engine::Paths::SetAssetRoot({});
+}
+
+void Harness::Start() {
+    ResetEngine();
+    engine::BootOptions boot;
+    boot.dataDir = dataDir_.path();
+    boot.assetRoot = options_.assetRoot;
+    boot.initDataDir = true;
+    engine::Boot(boot);
+    RegisterGameComponents();
+    engine::PlayerPrefs::Reload();
+}
+
+void Harness::ResetEngine() {
+    engine::World::Get().Reset();
+    engine::RoutineScheduler::Reset();
+    engine::TweenManager::Reset();
+    engine::Input::Reset();
+    engine::EventSystem::Reset();
+    engine::Time::Reset();
+    engine::PlayerPrefs::Reload();
+}
+
+void Harness::Step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        engine::Engine::Frame(options_.step);
+    }
+}
+
+void Harness::StepSeconds(float seconds) {
+    double end = engine::Time::unscaledTime() + seconds - 1e-6;
+    while (engine::Time::unscaledTime() < end) {
+        Step();
+    }
+}
+
+bool Harness::LoadScene(const std::string& name) {
+    auto failures = [&] {
+        return log().Count("Failed to load scene : " + name) + log().Count("cannot load scene " + name);
+    };
+    int before = failures();
+    engine::World::Get().LoadScene(name);
+    Step();
+    return failures() == before && engine::World::Get().activeSceneName() == name;
+}
+
+engine::GameObject* Harness::Instantiate(std::string_view path, engine::GameObject* parent) {
+    const engine::Template* t = engine::Resources::LoadTemplate("Prefabs/" + std::string(path));
+    if (!t) {
+        ADD_FAILURE() << "no template Prefabs/" << path;
+        return nullptr;
+    }
+    return t->Instantiate(parent ? parent->transform() : nullptr);
+}
+
+engine::GameObject* Harness::Find(std::string_view nameOrPath) const {
+    return engine::World::Get().Find(nameOrPath);
+}
+
+engine::Vector2 Harness::CanvasCentre(const engine::GameObject& object) {
+    engine::Vector2 corners[4];
+    object.transform()->GetRootCorners(corners);
+    return (corners[0] + corners[2]) / 2.f;
+}
+
+bool Harness::Tap(std::string_view nameOrPath, int fingerId) {
+    engine::GameObject* object = Find(nameOrPath);
+    if (!object) {
+        ADD_FAILURE() << "Tap: no active object \"" << nameOrPath << "\"";
+        return false;
+    }
+    TapAt(CanvasCentre(*object), fingerId);
+    return true;
+}
+
+void Harness::TapAt(engine::Vector2 canvasPoint, int fingerId) {
+    engine::Input::InjectTouchDown(fingerId, canvasPoint);
+    Step();
+    engine::Input::InjectTouchUp(fingerId, canvasPoint);
+    Step();
+}
+
+void Harness::TouchWorld(engine::Vector2 worldPoint, int fingerId) {
+    TapAt(worldPoint * engine::kPixelsPerUnit, fingerId);
+}
+
+void Harness::Drag(engine::Vector2 from, engine::Vector2 to, int frames, int fingerId) {
+    engine::Input::InjectTouchDown(fingerId, from);
+    Step();
+    for (int i = 1; i <= frames; ++i) {
+        engine::Input::InjectTouchMove(fingerId,
+                                       engine::Vector2::Lerp(from, to, static_cast<float>(i) / frames));
+        Step();
+    }
+    engine::Input::InjectTouchUp(fingerId, to);
+    Step();
+}
+
+void Harness::PressKey(engine::Key key) {
+    engine::Input::InjectKeyDown(key);
+    Step();
+    engine::Input::InjectKeyUp(key);
+    Step();
+}
+
+}  // namespace test
