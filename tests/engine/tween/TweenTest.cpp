@@ -9,7 +9,9 @@
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 
 using namespace engine;
 
@@ -316,4 +318,34 @@ TEST_F(TweenTest, WaitingForAFadedColourToEqualItsTargetEnds) {
         Engine::Frame(1.f / 60);
     }
     EXPECT_EQ(figure->color(), (Color{0.3f, 0.3f, 0.3f, 1}));
+}
+
+TEST_F(TweenTest, WidgetAndRectangleTweensReachTheirEndsAndTouchNothingElse) {
+    GameObject* go = GameObject::Create("Widget");
+    RectTransform* rt = go->transform();
+    Image* image = go->AddComponent<Image>();
+    CanvasGroup* group = go->AddComponent<CanvasGroup>();
+    Slider* slider = GameObject::Create("Slider")->AddComponent<Slider>();
+    image->SetColor({0.2f, 0.4f, 0.6f, 1});
+    rt->SetSizeDelta({855, 167});
+    rt->SetAnchoredPosition({0, -300});
+    std::vector<float> heard;
+    slider->onValueChanged.AddListener([&](float v) { heard.push_back(v); });
+
+    tween::Fade(image, 0, 0.4f).SetEase(Ease::Linear).SetLoops(2);
+    tween::Fade(group, 0.25f, 0.4f);
+    tween::SliderValue(slider, 0.8f, 0.4f);
+    tween::SizeDelta(rt, {855, 0}, 0.4f).SetEase(Ease::OutBack);
+    tween::AnchorPos(rt, {0, 120}, 0.4f).SetEase(Ease::InQuad);
+    Frames(2);
+    EXPECT_NEAR(image->color().a, 0.5f, 1e-5f);
+    EXPECT_EQ(image->color().r, 0.2f);  // a fade leaves the colour alone
+    Frames(6);
+    EXPECT_EQ(TweenManager::activeCount(), 0u);
+    EXPECT_EQ(image->color(), (Color{0.2f, 0.4f, 0.6f, 0}));
+    EXPECT_EQ(group->alpha(), 0.25f);
+    EXPECT_EQ(slider->value(), 0.8f);
+    EXPECT_EQ(heard.size(), 4u);  // one change per step
+    EXPECT_EQ(rt->sizeDelta(), (Vector2{855, 0}));
+    EXPECT_EQ(rt->anchoredPosition(), (Vector2{0, 120}));
 }
