@@ -1,0 +1,252 @@
+#include "engine/platform/Platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/SdlEvents.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+namespace {
+
+// While minimised nothing is seen; a slow beat keeps timers and the backend going without
+// spinning a core.
+constexpr int kBackgroundFrameRate = 10;
+constexpr int kFallbackDisplayRate = 60;
+
+struct State {
+    SDL_Window* window = nullptr;
+    bool ownsVideo = false;
+    bool audio = false;
+    bool fullscreen = false;
+    bool vsync = false;
+    int appliedFrameRate = -2;
+    FramePacer pacer;
+    std::unique_ptr<SdlEvents> events;
+};
+
+std::unique_ptr<State>& state() {
+    static std::unique_ptr<State> s;
+    return s;
+}
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SleepSeconds(double seconds) {
+    if (seconds <= 0) {
+        return;
+    }
+    // Sleep most of it and spin the last millisecond: sleeps overshoot by up to a tick.
+    double until = Now() + seconds;
+    if (seconds > 0.002) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds - 0.0015));
+    }
+    while (Now() < until) {
+        std::this_thread::yield();
+    }
+}
+
+int DisplayRate(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetCurrentDisplayMode(std::max(0, display), &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    return kFallbackDisplayRate;
+}
+
+void ApplyFrameRate(State& s) {
+    int target = Time::targetFrameRate();
+    if (target == s.appliedFrameRate) {
+        return;
+    }
+    s.appliedFrameRate = target;
+    s.vsync = target <= 0 && !Renderer::isSoftware();
+    Renderer::SetVSync(s.vsync);
+}
+
+}  // namespace
+
+bool Platform::Init(const PlatformOptions& options, std::string& error) {
+    Shutdown();
+    auto s = std::make_unique<State>();
+    // A touch screen reports touches, not a mouse too, and the mouse is finger 0 by our own mapping.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("Cannot start SDL video: ") + SDL_GetError();
+            return false;
+        }
+        s->ownsVideo = true;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 std::max(1, options.width), std::max(1, options.height), flags);
+    if (!s->window) {
+        error = std::string("Cannot open the window: ") + SDL_GetError();
+        if (s->ownsVideo) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+        return false;
+    }
+    s->fullscreen = options.fullscreen;
+    RendererOptions ro;
+    ro.software = options.softwareRenderer;
+    ro.vsync = Time::targetFrameRate() <= 0;
+    if (!Renderer::Init(s->window, ro, error)) {
+        SDL_DestroyWindow(s->window);
+        if (s->ownsVideo) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+        return false;
+    }
+    if (options.audio) {
+        s->audio = Audio::Open();
+    }
+    s->events =
+        std::make_unique<SdlEvents>([](Vector2 p) { return WindowToCanvas(p); }, [] { ToggleFullscreen(); });
+    int w = 0, h = 0;
+    SDL_GetWindowSize(s->window, &w, &h);
+    s->events->SetWindowSize(w, h);
+    Input::Install();
+    state() = std::move(s);
+    return true;
+}
+
+void Platform::Shutdown() {
+    auto& s = state();
+    if (!s) {
+        return;
+    }
+    if (SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+    }
+    if (s->audio) {
+        Audio::Close();
+    }
+    Renderer::Shutdown();
+    if (s->window) {
+        SDL_DestroyWindow(s->window);
+    }
+    if (s->ownsVideo) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    s.reset();
+}
+
+bool Platform::active() {
+    return state() != nullptr;
+}
+
+SDL_Window* Platform::window() {
+    return state() ? state()->window : nullptr;
+}
+
+void Platform::PumpEvents() {
+    auto& s = state();
+    if (!s) {
+        return;
+    }
+    // Text fields ask for typed text; SDL only sends it (and shows an input method) while on.
+    bool wantText = Input::textInputActive();
+    if (wantText != static_cast<bool>(SDL_IsTextInputActive())) {
+        wantText ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        s->events->Handle(e);
+    }
+}
+
+int64_t Platform::Run(int64_t maxFrames) {
+    auto& s = state();
+    if (!s) {
+        return 0;
+    }
+    int64_t frames = 0;
+    double last = Now();
+    while (maxFrames <= 0 || frames < maxFrames) {
+        PumpEvents();
+        bool quitting = Input::quitRequested();
+        ApplyFrameRate(*s);
+        double now = Now();
+        Engine::Frame(static_cast<float>(now - last));
+        last = now;
+        ++frames;
+        if (quitting || Input::quitRequested()) {
+            break;
+        }
+        int fps = Time::targetFrameRate();
+        if (Input::isPaused()) {
+            fps = kBackgroundFrameRate;
+        } else if (fps <= 0 && !s->vsync) {
+            fps = DisplayRate(s->window);  // no vsync to wait on (software renderer)
+        }
+        SleepSeconds(s->pacer.WaitBeforeNext(Now(), s->vsync && !Input::isPaused() ? 0 : fps));
+    }
+    return frames;
+}
+
+void Platform::ToggleFullscreen() {
+    auto& s = state();
+    if (!s) {
+        return;
+    }
+    bool on = !s->fullscreen;
+    if (SDL_SetWindowFullscreen(s->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        s->fullscreen = on;
+    } else {
+        log::Warning(std::string("Cannot switch full screen: ") + SDL_GetError());
+    }
+}
+
+bool Platform::isFullscreen() {
+    return state() && state()->fullscreen;
+}
+
+float Platform::pixelDensity() {
+    auto& s = state();
+    if (!s) {
+        return 1;
+    }
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(s->window, &ww, &wh);
+    SDL_GetRendererOutputSize(Renderer::sdl(), &dw, &dh);
+    return ww > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
+}
+
+Vector2 Platform::WindowToCanvas(Vector2 p) {
+    auto& s = state();
+    if (!s) {
+        return p;
+    }
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(s->window, &ww, &wh);
+    SDL_GetRendererOutputSize(Renderer::sdl(), &dw, &dh);
+    float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
+    float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
+    return Renderer::windowLetterbox().OutputToCanvas({p.x * sx, p.y * sy});
+}
+
+}  // namespace engine
