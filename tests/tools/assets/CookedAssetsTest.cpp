@@ -55,6 +55,9 @@ TEST(CookedAssets, EverySheetExistsWithItsSprites) {
         {"Sprites/UI/UI_Icon", 21},
         {"Sprites/Game/Grill", 16},
         {"Sprites/UI/UI_Skillbox", 2},
+        {"Sprites/UI/Icon/UI_Icon_Receipt", 8},  // one per receipt row
+        {"Sprites/UI/Icon/UI_Icon_Repair", 16},  // one per title skill
+        {"Sprites/UI/Icon/UI_Icon_Cart", 45},    // one per cart skill
     };
     for (const auto& sheet : sheets) {
         SCOPED_TRACE(sheet.path);
@@ -86,6 +89,18 @@ TEST(CookedAssets, IndexedSheetsKeepTheGamesOrder) {
     EXPECT_EQ(Names(ReadSlices("Sprites/UI/Icon/UI_Icon_Burn_Outline")), (Names_{"Normal", "Excellent"}));
     EXPECT_EQ(Names(ReadSlices("Sprites/UI/Icon/UI_Icon_Goods")), (Names_{"Gold", "Gem", "FireGas"}));
     EXPECT_EQ(Names(ReadSlices("Sprites/UI/UI_Skillbox")), (Names_{"Normal", "Selected"}));
+    EXPECT_EQ(Names(ReadSlices("Sprites/UI/Icon/UI_Icon_Receipt")),
+              (Names_{"TotalTime", "TotalVisit", "TotalSuccess", "TotalFailure", "TotalBurn", "TotalTimesale",
+                      "TotalBonus", "TotalGold"}));
+    const auto repair = Names(ReadSlices("Sprites/UI/Icon/UI_Icon_Repair"));
+    for (size_t i = 0; i < repair.size(); ++i) {
+        EXPECT_EQ(repair[i], "TitleSkill_" + std::to_string(i));
+    }
+    const auto cart = Names(ReadSlices("Sprites/UI/Icon/UI_Icon_Cart"));
+    ASSERT_EQ(cart.size(), 45u);
+    EXPECT_EQ(cart[0], "SuperFireGas");
+    EXPECT_EQ(cart[24], "GodOfDough");
+    EXPECT_EQ(cart[44], "ClearanceSale");
 }
 
 TEST(CookedAssets, EverySoundExistsCleanAndOfItsLength) {
