@@ -59,16 +59,23 @@ TEST(CookedAssets, EverySheetExistsWithItsSprites) {
         {"Sprites/UI/Icon/UI_Icon_Repair", 16},  // one per title skill
         {"Sprites/UI/Icon/UI_Icon_Cart", 45},    // one per cart skill
     };
+    std::vector<std::pair<std::string, size_t>> all;
     for (const auto& sheet : sheets) {
-        SCOPED_TRACE(sheet.path);
-        const auto slices = ReadSlices(sheet.path);
+        all.emplace_back(sheet.path, sheet.count);
+    }
+    for (int kind = 0; kind < 12; ++kind) {
+        all.emplace_back("Sprites/Guest/Guest_" + std::to_string(kind), 3);  // still, blink, happy
+    }
+    for (const auto& [path, count] : all) {
+        SCOPED_TRACE(path);
+        const auto slices = ReadSlices(path);
         if (slices.is_null()) {
             continue;
         }
-        ASSERT_EQ(slices["sprites"].size(), sheet.count);
-        cook::Surface image(IMG_Load((AssetDir() / (std::string(sheet.path) + ".png")).c_str()));
+        ASSERT_EQ(slices["sprites"].size(), count);
+        cook::Surface image(IMG_Load((AssetDir() / (path + ".png")).c_str()));
         ASSERT_TRUE(image) << IMG_GetError();
-        EXPECT_EQ(slices["image"], std::filesystem::path(sheet.path).filename().string() + ".png");
+        EXPECT_EQ(slices["image"], std::filesystem::path(path).filename().string() + ".png");
         EXPECT_EQ(image->w, slices["width"]);
         EXPECT_EQ(image->h, slices["height"]);
         for (const auto& s : slices["sprites"]) {
