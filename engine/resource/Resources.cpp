@@ -338,22 +338,20 @@ void Resources::RegisterErased(std::type_index type, ErasedLoader load) {
     kind.cache.clear();
 }
 
-const void* Resources::LoadErased(std::type_index type, std::string_view path) {
+std::shared_ptr<void> Resources::LoadErased(std::type_index type, std::string_view path) {
     auto it = cache().kinds.find(type);
     if (it == cache().kinds.end() || !it->second.load) {
         return nullptr;
     }
     ErasedKind& kind = it->second;
     if (auto hit = kind.cache.find(path); hit != kind.cache.end()) {
-        return hit->second.get();
+        return hit->second;
     }
     std::shared_ptr<void> loaded = kind.load(path);
-    if (!loaded) {
-        return nullptr;
+    if (loaded) {
+        kind.cache.emplace(std::string(path), loaded);
     }
-    const void* raw = loaded.get();
-    kind.cache.emplace(std::string(path), std::move(loaded));
-    return raw;
+    return loaded;
 }
 
 }  // namespace engine

@@ -50,7 +50,12 @@ public:
     /// Null when no loader is registered for T or the asset is missing.
     template <class T>
     static const T* Load(std::string_view path) {
-        return static_cast<const T*>(LoadErased(typeid(T), path));
+        return LoadShared<T>(path).get();
+    }
+    /// The same, sharing ownership with the cache (the asset then outlives ClearCache).
+    template <class T>
+    static std::shared_ptr<T> LoadShared(std::string_view path) {
+        return std::static_pointer_cast<T>(LoadErased(typeid(T), path));
     }
 
     /// Forgets every cached asset. Only for tests and tools: pointers handed out before die.
@@ -59,7 +64,7 @@ public:
 private:
     using ErasedLoader = std::function<std::shared_ptr<void>(std::string_view)>;
     static void RegisterErased(std::type_index type, ErasedLoader load);
-    static const void* LoadErased(std::type_index type, std::string_view path);
+    static std::shared_ptr<void> LoadErased(std::type_index type, std::string_view path);
 };
 
 }  // namespace engine

@@ -2,11 +2,6 @@
 
 #include <string>
 
-#include "engine/resource/ComponentRegistry.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
 #include "game/core/PoolManager.h"
 #include "game/ui/ResourceManager.h"
 #include "game/ui/UIManager.h"
@@ -19,11 +14,6 @@
 class UiFixture : public ::testing::Test {
 protected:
     UiFixture() {
-        // Until the widget library registers its types itself, name the few these tests use.
-        RegisterIfAbsent<engine::Image>("Image");
-        RegisterIfAbsent<engine::Text>("Text");
-        RegisterIfAbsent<engine::Button>("Button");
-        RegisterIfAbsent<engine::Canvas>("Canvas");
         UiLinks::pool = &pool;
         UiLinks::resource = &resources;
         UiLinks::ui = &ui;
@@ -37,12 +27,6 @@ protected:
     }
     ~UiFixture() override { UiLinks::Reset(); }
 
-    template <class T>
-    static void RegisterIfAbsent(const char* name) {
-        if (!engine::ComponentRegistry::Has(name)) {
-            engine::ComponentRegistry::Register<T>(name);
-        }
-    }
     void WritePrefab(const std::string& path, const std::string& json) {
         assets.Write("Prefabs/" + path + ".json", json);
     }
