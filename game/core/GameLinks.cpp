@@ -17,6 +17,7 @@ void GameLinks::Reset() {
     skillHandler = nullptr;
     setBackendState = nullptr;
     backendSaveDataClear = nullptr;
+    checkInternetSave = nullptr;
     changeScene = nullptr;
     runWhen = nullptr;
 }

@@ -42,6 +42,8 @@ struct GameLinks {
     /// `BackendManager.nowState` = value; `BackendManager.SaveDataClear()`.
     static inline std::function<void(int state)> setBackendState;
     static inline std::function<void()> backendSaveDataClear;
+    /// `NetworkManager.CheckInternetSave()`: the connectivity probe, then the save of both records.
+    static inline std::function<void()> checkInternetSave;
     /// The scene-change routine of `SceneManagerEX`, run on the root's routine runner.
     static inline std::function<void(Define::Scene)> changeScene;
     /// Runs `action` once `condition` holds, testing it once per frame on the root's routine runner.

@@ -253,3 +253,25 @@ TEST_F(GameManagerTest, GetDateTimeIsTheTimeSinceLaterDate) {
 }
 
 }  // namespace
+
+namespace {
+
+class NewDayJson : public CoreFixture {};
+
+TEST_F(NewDayJson, NewDayRecordSerialisesWithEveryCartSkillAtZero) {
+    Load();
+    game.InitSaveData();
+    const std::string text = game.SaveData()->ToJson();
+    std::string zeros;
+    for (int i = 0; i < 45; ++i) {
+        zeros += (i ? "," : "") + ("\"" + std::to_string(i) + "\":0");
+    }
+    EXPECT_EQ(
+        text.rfind("{\"selectSkillDict\":{" + zeros + "},\"cartLvMax\":0,\"cartLv\":1,\"cartExpMax\":15.0,",
+                   0),
+        0u)
+        << text;
+    EXPECT_NE(text.find("\"boostMod\":false,\"isTimeCheck\":false}"), std::string::npos);
+}
+
+}  // namespace
