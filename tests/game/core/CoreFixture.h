@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/text/NetFormat.h"
 #include "engine/time/LocalClock.h"
 #include "engine/time/Time.h"
@@ -22,6 +23,8 @@ protected:
     void SetUp() override {
         GameLinks::Reset();
         engine::Time::Reset();
+        // Lines still reach the captures; the console stays readable.
+        engine::log::SetConsoleEnabled(false);
         engine::LocalClock::SetFixed(*engine::DateTime::FromParts(2024, 5, 10, 12, 0, 0, 0, 540));
         std::string error;
         ASSERT_TRUE(ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json",
@@ -39,6 +42,7 @@ protected:
         GameLinks::Reset();
         engine::LocalClock::UseSystem();
         engine::Time::Reset();
+        engine::log::SetConsoleEnabled(true);
     }
 
     /// Parses the title data (after overrides) and gives the game a new daily record.
