@@ -25,7 +25,8 @@ public:
 
     /// The catch-up and roll-over after a load and on every resume: clamps stored title-skill levels
     /// to their maximum (once the title-skill table exists), subtracts the time away from the running
-    /// advert cooldowns and rolls the day over when the calendar date has moved on.
+    /// advert cooldowns and rolls the day over when the calendar date has moved on. When the clamp has
+    /// to wait for the title skills, this record and `data` must outlive the wait.
     void CheckDate(const DataManager& data);
 
     template <class Visitor>
