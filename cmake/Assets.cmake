@@ -161,8 +161,7 @@ function(bungeo_wire_tool_tests)
       target_link_libraries(test_tools_${area} PRIVATE bungeo_cook)
       target_compile_definitions(test_tools_${area} PRIVATE
         BUNGEO_RSVG_CONVERT="${RSVG_CONVERT}"
-        BUNGEO_TEST_FIXTURES="${area_dir}/fixtures"
-        BUNGEO_ASSET_SOURCE="${BUNGEO_ASSET_SOURCE}")
+        BUNGEO_TEST_FIXTURES="${area_dir}/fixtures")
     endif()
   endforeach()
 endfunction()
