@@ -89,7 +89,7 @@ double Envelope(const Voice& v, double t, double gate) {
 class Filter {
 public:
     double Process(FilterType type, double x, double cutoff, double q, double rate) {
-        const double g = std::tan(M_PI * std::min(cutoff, rate * 0.45) / rate);
+        const double g = std::tan(0.5 * kTwoPi * std::min(cutoff, rate * 0.45) / rate);
         const double k = 1.0 / q;
         const double a1 = 1.0 / (1.0 + g * (g + k));
         const double a2 = g * a1;
