@@ -190,7 +190,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
         return;
     }
     UpdateBounds();
-    if (!LocalCursor(e.position, pointerStartLocalCursor_)) {
+    // From where the finger went down, so the content stays under the finger from the first
+    // step instead of losing the drag threshold.
+    if (!LocalCursor(e.pressPosition, pointerStartLocalCursor_)) {
         return;
     }
     contentStartPosition_ = content_->anchoredPosition();
