@@ -50,9 +50,9 @@ TEST(CookedAssets, EverySheetExistsWithItsSprites) {
         {"Sprites/UI/Icon/UI_Icon_Burn", 6},
         {"Sprites/UI/Icon/UI_Icon_Burn_Outline", 2},
         {"Sprites/UI/Icon/UI_Icon_Goods", 3},
-        {"Sprites/UI/UI_Kit", 20},
+        {"Sprites/UI/UI_Kit", 24},
         {"Sprites/UI/UI_Toggle", 2},
-        {"Sprites/UI/UI_Icon", 21},
+        {"Sprites/UI/UI_Icon", 22},
         {"Sprites/Game/Grill", 16},
         {"Sprites/UI/UI_Skillbox", 2},
         {"Sprites/UI/Icon/UI_Icon_Receipt", 8},  // one per receipt row
