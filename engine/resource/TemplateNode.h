@@ -39,7 +39,7 @@ struct TemplateRect {
 
 struct TemplateComponent {
     std::string type;
-    /// The whole component object of the file, "type" included; handed to the type's reader.
+    /// The component's object in the file without its "type"; handed to the type's reader.
     nlohmann::json settings;
 };
 

@@ -126,7 +126,9 @@ bool TemplateParser::ParseComponents(const json& j, const std::string& objectPat
         if (!ComponentRegistry::Has(type)) {
             return Fail(objectPath, "unknown component type \"" + type + "\"");
         }
-        out.components.push_back({std::move(type), c});
+        nlohmann::json settings = c;
+        settings.erase("type");
+        out.components.push_back({std::move(type), std::move(settings)});
     }
     return true;
 }

@@ -33,6 +33,10 @@ struct Probe : Behaviour {
 
 void ReadProbe(Probe& p, const nlohmann::json& j, TemplateContext& ctx) {
     p.label = j.value("label", std::string("?"));
+    if (j.contains("type")) {
+        // The component's type names the reader; it is no setting of the component.
+        events.push_back(p.label + " got its type as a setting");
+    }
     if (j.contains("target")) {
         std::string path = j["target"].get<std::string>();
         ctx.Defer([&p, &ctx, path] { p.target = ctx.FindByPath(path); });
