@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/resource/ComponentRegistry.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
@@ -653,6 +654,8 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<LayoutElement>("LayoutElement", &ReadLayoutElement);
     ComponentRegistry::Register<Animator>("Animator", &ReadAnimator);
     ComponentRegistry::Register<EventSystem>("EventSystem", &ReadEventSystem);
+    // Touch boxes sit on the same templates as the widgets; one call registers both.
+    RegisterPhysicsComponents();
 }
 
 }  // namespace engine

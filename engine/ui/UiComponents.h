@@ -10,8 +10,8 @@ struct AnimatorController;
 struct Sprite;
 
 /// Registers every UI widget type with the ComponentRegistry under its type name ("Image",
-/// "Text", "Button", …) with a settings reader; docs/engine-ui.md lists the settings. Safe to call
-/// again.
+/// "Text", "Button", …) with a settings reader, and the physics touch box ("BoxCollider2D");
+/// docs/engine-ui.md lists the settings. Safe to call again.
 void RegisterUiComponents();
 
 namespace ui {
