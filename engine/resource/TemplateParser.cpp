@@ -1,5 +1,6 @@
 #include "engine/resource/TemplateParser.h"
 
+#include "engine/physics/Layers.h"
 #include "engine/resource/ComponentRegistry.h"
 #include "engine/resource/Template.h"
 
@@ -217,10 +218,18 @@ bool TemplateParser::ParseNode(const json& j, const std::string& parentPath, con
             }
             out.tag = v.get<std::string>();
         } else if (key == "layer") {
-            if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 31) {
-                return Fail(objectPath, "\"layer\" must be a whole number from 0 to 31");
+            if (v.is_string()) {
+                int layer = Layers::NameToLayer(v.get<std::string>());
+                if (layer < 0) {
+                    return Fail(objectPath, "unknown layer \"" + v.get<std::string>() + "\"");
+                }
+                out.layer = layer;
+            } else if (v.is_number_integer() && v.get<long long>() >= 0 &&
+                       v.get<long long>() < Layers::kCount) {
+                out.layer = v.get<int>();
+            } else {
+                return Fail(objectPath, "\"layer\" must be a layer name or a whole number from 0 to 31");
             }
-            out.layer = v.get<int>();
         } else if (key == "rect") {
             TemplateRect rect;
             if (!ParseRect(v, objectPath, rect)) {

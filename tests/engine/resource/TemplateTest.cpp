@@ -76,7 +76,7 @@ const char* kPanel = R"({
   "children": [
     {"name": "Body", "layer": 5, "children": [
       {"name": "Btn_Close", "components": [{"type": "Probe", "label": "close", "target": ""}]},
-      {"name": "Hidden", "active": false, "components": [{"type": "Probe", "label": "hidden"}]}
+      {"name": "Hidden", "active": false, "layer": "Guest", "components": [{"type": "Probe", "label": "hidden"}]}
     ]}
   ]
 })";
@@ -112,6 +112,7 @@ TEST_F(TemplateTest, CopyIsNamedLikeItsFileAndCarriesEveryField) {
     GameObject* hidden = copy->Find("Body/Hidden");
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->activeSelf());
+    EXPECT_EQ(hidden->layer(), 9);  // by name
 
     // Parents wake first, after the whole tree exists and every reference is resolved; the inactive
     // child does not wake.
@@ -187,6 +188,7 @@ TEST_F(TemplateTest, FaultyTemplatesAreReportedWithTheFileAndTheObject) {
          R"({"children": [{"name": "A", "childs": []}]})",
          {"Bad/A", "unknown field \"childs\""}},
         {"bad rect", R"({"rect": {"sizeDelta": [1]}})", {"rect.sizeDelta", "2 numbers"}},
+        {"unknown layer", R"({"layer": "Guests"})", {"unknown layer \"Guests\""}},
         {"child without a name", R"({"children": [{"active": true}]})", {"needs a \"name\""}},
         {"missing embedded template",
          R"({"children": [{"template": "Nope"}]})",
