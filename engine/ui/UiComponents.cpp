@@ -349,7 +349,8 @@ void ReadImage(Image& c, const json& j, TemplateContext& ctx) {
     Settings s(j, "Image", ctx);
     ReadGraphic(c, s);
     s.SpriteRef("sprite", [&](const Sprite* sp) { c.SetSprite(sp); });
-    s.Enum<Image::Type>("type", {"Simple", "Sliced", "Tiled", "Filled"},
+    // Not "type": in a template that key names the component itself.
+    s.Enum<Image::Type>("imageType", {"Simple", "Sliced", "Tiled", "Filled"},
                         [&](Image::Type t) { c.SetType(t); });
     s.Enum<Image::FillMethod>("fillMethod", {"Horizontal", "Vertical", "Radial90", "Radial180", "Radial360"},
                               [&](Image::FillMethod m) { c.SetFillMethod(m); });

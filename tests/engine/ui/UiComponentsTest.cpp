@@ -93,7 +93,7 @@ TEST_F(UiComponentsTest, SettingsAndReferencesAreRead) {
         GameObject::Create("Fill", GameObject::Create("Fill Area", root->transform())->transform());
     FakeTemplate t(root);
     auto* image = static_cast<Image*>(t.Add(root, "Image", json::parse(R"({
-        "sprite": "Sprites/UI:Panel", "type": "Filled", "fillAmount": 0.4, "color": "#FFDF92", "raycastTarget": false
+        "sprite": "Sprites/UI:Panel", "imageType": "Filled", "fillAmount": 0.4, "color": "#FFDF92", "raycastTarget": false
     })")));
     auto* slider = static_cast<Slider*>(t.Add(root, "Slider", json::parse(R"({
         "minValue": 0.01, "maxValue": 2, "value": 1, "fillRect": "Fill Area/Fill", "targetGraphic": "",
