@@ -3,6 +3,7 @@
 #include "engine/resource/Sprite.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -130,6 +131,22 @@ TEST_F(WidgetsTest, FilledImageAsSliderFillGetsTheAmount) {
     slider->SetFillRect(fill->transform());
     slider->SetValue(0.3f);
     EXPECT_FLOAT_EQ(fill->GetComponent<Image>()->fillAmount(), 0.3f);
+}
+
+TEST_F(WidgetsTest, ScrollbarHandleFollowsTheFinger) {
+    GameObject* o = Box("Scrollbar", canvasObject->transform(), {0, 0}, {20, 400});
+    auto* bar = o->AddComponent<Scrollbar>();
+    bar->SetDirection(Scrollbar::Direction::BottomToTop);
+    bar->SetSize(0.25f);
+    GameObject* handle = Box("Handle", o->transform(), {0, 0}, {0, 0});
+    bar->SetHandleRect(handle->transform());
+    EXPECT_EQ(handle->transform()->anchorMax(), (Vector2{1, 0.25f}));
+
+    Drag({0, -150}, {0, 0}, 3);  // grab the handle's centre, move it up 150 of the 300 it can travel
+    EXPECT_NEAR(bar->value(), 0.5f, 1e-4);
+    EXPECT_NEAR(handle->transform()->anchorMin().y, 0.375f, 1e-4);
+    Tap({0, -190});  // pressing the track below jumps the handle there
+    EXPECT_NEAR(bar->value(), 0, 1e-4);
 }
 
 TEST_F(WidgetsTest, DropdownOpensAListAndTakesTheChosenItem) {
