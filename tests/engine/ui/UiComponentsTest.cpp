@@ -133,7 +133,7 @@ TEST_F(UiComponentsTest, BadSettingsAreClearErrors) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"Image", R"({"type": "Stretched"})", "Image.type"},
+        {"Image", R"({"imageType": "Stretched"})", "Image.imageType"},
         {"Image", R"({"fillAmount": "half"})", "Image.fillAmount"},
         {"Text", R"({"color": "#12345"})", "Text.color"},
         {"Slider", R"({"fillRect": 3})", "Slider.fillRect"},
