@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Boot.h"
@@ -39,6 +40,7 @@ void Harness::Start() {
     engine::Boot(boot);
     RegisterGameComponents();
     engine::PlayerPrefs::Reload();
+    engine::Random::InitState(options_.seed);
 }
 
 void Harness::ResetEngine() {

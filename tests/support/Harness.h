@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,7 +20,8 @@ class Template;
 namespace test {
 
 /// The engine, headless, for one test: a fresh temporary data directory (preferences, log file),
-/// a fixed frame step, every engine service installed, and a capture of the log. Frames run only
+/// a fixed frame step, a fixed random seed, every engine service installed and the game's component
+/// types registered, and a capture of the log. Frames run only
 /// when the test steps them. On destruction the world, the clock, routines, tweens, input, pointer
 /// state and preferences go back to a fresh start.
 ///
@@ -35,6 +37,8 @@ public:
         float step = 1.f / 60;
         /// An asset root of the test's own; empty for the built assets.
         std::filesystem::path assetRoot;
+        /// The seed of engine::Random, so every run draws the same chances.
+        uint32_t seed = 12345;
     };
 
     Harness();

@@ -1,7 +1,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -60,6 +63,21 @@ TEST(HarnessTest, EachHarnessStartsFromAFreshEngine) {
     h.Step();
     EXPECT_FALSE(Input::GetKey(Key::N));
     EXPECT_NE(h.dataDir(), firstDir);
+}
+
+TEST(HarnessTest, RandomDrawsRepeatFromTheFixedSeed) {
+    float first[3], second[3];
+    {
+        test::Harness h;
+        for (float& v : first) {
+            v = Random::value();
+        }
+    }
+    test::Harness h;
+    for (float& v : second) {
+        v = Random::value();
+    }
+    EXPECT_EQ(std::vector<float>(first, first + 3), std::vector<float>(second, second + 3));
 }
 
 TEST(HarnessTest, KeysAreDownForOneFrame) {
