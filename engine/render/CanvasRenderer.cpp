@@ -183,8 +183,8 @@ void Radial(Painter& painter, SDL_Texture* tex, const Affine& m, Rect r, Rect sr
 
 }  // namespace
 
-CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
-    : sheets_(renderer), rasterizer_(fonts), texts_(renderer, rasterizer_) {}
+CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, FontLibrary& fonts, ScaledTextureCache* scaled)
+    : sheets_(renderer, scaled), rasterizer_(fonts), texts_(renderer, rasterizer_, scaled) {}
 
 void CanvasRenderer::Draw(Painter& painter, uint64_t frame) {
     UiDrawList::Collect(items_);
@@ -298,14 +298,11 @@ void CanvasRenderer::DrawText(Painter& painter, const Text& text, float groupAlp
         style.outline = std::max(1, static_cast<int>(std::lround(std::max(std::abs(d.x), std::abs(d.y)))));
         style.outlineColor = outline->effectColor();
     }
-    style.bakeColors = style.outline > 0 || std::any_of(layout.runs.begin(), layout.runs.end(),
-                                                        [](const TextRun& r) { return r.colored; });
     const TextTextureCache::Entry* entry = texts_.Get(text, style, frame);
     if (!entry) {
         return;
     }
-    Color draw = style.bakeColors ? Color{tint.r, tint.g, tint.b, alpha}
-                                  : Color{base.r * tint.r, base.g * tint.g, base.b * tint.b, alpha};
+    Color draw{tint.r, tint.g, tint.b, alpha};
     painter.Quad(entry->texture, text.transform()->LocalToRoot(), entry->local,
                  {0, 0, entry->local.width, entry->local.height}, draw);
     ++drawn_;

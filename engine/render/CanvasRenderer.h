@@ -15,6 +15,7 @@ namespace engine {
 class FontLibrary;
 class Image;
 class Painter;
+class ScaledTextureCache;
 class Text;
 
 /// Draws every canvas of the world in the UI's draw order: images (simple, sliced, tiled, filled),
@@ -22,7 +23,8 @@ class Text;
 /// would be fully transparent are skipped.
 class CanvasRenderer {
 public:
-    CanvasRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
+    /// `scaled` (may be null) is where sheet and label pixels go for pre-scaled copies.
+    CanvasRenderer(SDL_Renderer* renderer, FontLibrary& fonts, ScaledTextureCache* scaled = nullptr);
 
     void Draw(Painter& painter, uint64_t frame);
 

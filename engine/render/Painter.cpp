@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/ScaledTextureCache.h"
+
 namespace engine {
 
 namespace {
@@ -27,6 +29,7 @@ void Painter::Begin(const Letterbox& letterbox) {
     letterbox_ = letterbox;
     toOutput_ = letterbox.CanvasToOutputMatrix();
     drawCalls_ = 0;
+    ++frame_;
     clipSet_ = false;
     SetClip(nullptr);
 }
@@ -99,7 +102,7 @@ void Painter::Quad(SDL_Texture* texture, const Affine& localToRoot, Rect local, 
         }
         ++drawCalls_;
         if (!texture) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawBlendMode(renderer_, color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, To8(color.r), To8(color.g), To8(color.b), To8(color.a));
             SDL_RenderFillRectF(renderer_, &dst);
             return;
@@ -109,6 +112,16 @@ void Painter::Quad(SDL_Texture* texture, const Affine& localToRoot, Rect local, 
         s.h = static_cast<int>(std::lround(src.y + src.height)) - s.y;
         if (s.w <= 0 || s.h <= 0) {
             return;
+        }
+        int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
+        if (scaled_ && (dw != s.w || dh != s.h)) {
+            if (SDL_Texture* copy = scaled_->Get(texture, {s.x, s.y, s.w, s.h}, dw, dh, frame_)) {
+                SDL_SetTextureColorMod(copy, To8(color.r), To8(color.g), To8(color.b));
+                SDL_SetTextureAlphaMod(copy, To8(color.a));
+                texture = copy;
+                s = {0, 0, dw, dh};
+                dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(dw), static_cast<float>(dh)};
+            }
         }
         if (flip == SDL_FLIP_NONE) {
             SDL_RenderCopyF(renderer_, texture, &s, &dst);

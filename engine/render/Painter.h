@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -11,12 +12,16 @@ struct SDL_Vertex;
 
 namespace engine {
 
+class ScaledTextureCache;
+
 /// Draws quads given in a graphic's local coordinates into the current output. Unrotated quads go
 /// through SDL's plain copy (the fast path of the software renderer); rotated or skewed ones through
 /// SDL_RenderGeometry. Everything is clipped to the canvas column, so nothing paints over the bars.
 class Painter {
 public:
-    explicit Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    /// `scaled` (may be null) supplies pre-scaled copies for the software renderer.
+    explicit Painter(SDL_Renderer* renderer, ScaledTextureCache* scaled = nullptr)
+        : renderer_(renderer), scaled_(scaled) {}
 
     /// Where the canvas lands in the output; also resets the clip to the column.
     void Begin(const Letterbox& letterbox);
@@ -42,6 +47,8 @@ private:
     void ApplyClip();
 
     SDL_Renderer* renderer_;
+    ScaledTextureCache* scaled_;
+    uint64_t frame_ = 0;
     Letterbox letterbox_;
     Affine toOutput_;
     Rect clip_;

@@ -14,6 +14,7 @@
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/Painter.h"
+#include "engine/render/ScaledTextureCache.h"
 #include "engine/render/TtfTextMeasurer.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
@@ -30,6 +31,7 @@ struct State {
     bool imageInited = false;
     FontLibrary fonts;
     std::unique_ptr<TtfTextMeasurer> measurer;
+    std::unique_ptr<ScaledTextureCache> scaled;  // software renderer only
     std::unique_ptr<CanvasRenderer> canvases;
     std::unique_ptr<Painter> painter;
     SDL_Texture* reference = nullptr;  // off-screen target for reference-size frames
@@ -63,8 +65,16 @@ Color CameraBackground() {
 
 void DrawInto(State& s, const Letterbox& box) {
     SDL_RenderSetClipRect(s.renderer, nullptr);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    // The black bars; a column filling the output leaves none, and a full clear costs as much as
+    // drawing a screen-sized picture on the software renderer.
+    if (box.column.x > 0.5f || box.column.y > 0.5f ||
+        box.column.x + box.column.width < static_cast<float>(w) - 0.5f ||
+        box.column.y + box.column.height < static_cast<float>(h) - 0.5f) {
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+    }
     Color bg = CameraBackground();
     SDL_FRect column{box.column.x, box.column.y, box.column.width, box.column.height};
     SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
@@ -119,8 +129,11 @@ bool Renderer::Init(SDL_Window* window, const RendererOptions& options, std::str
     SDL_SetRenderDrawBlendMode(s->renderer, SDL_BLENDMODE_BLEND);
     s->measurer = std::make_unique<TtfTextMeasurer>(s->fonts);
     SetTextMeasurer(s->measurer.get());
-    s->canvases = std::make_unique<CanvasRenderer>(s->renderer, s->fonts);
-    s->painter = std::make_unique<Painter>(s->renderer);
+    if (s->software) {
+        s->scaled = std::make_unique<ScaledTextureCache>(s->renderer);
+    }
+    s->canvases = std::make_unique<CanvasRenderer>(s->renderer, s->fonts, s->scaled.get());
+    s->painter = std::make_unique<Painter>(s->renderer, s->scaled.get());
     if (options.drawEveryFrame) {
         s->stage = Engine::AddStage(FrameStage::Render, [] { RenderFrame(); });
     }
@@ -144,6 +157,7 @@ void Renderer::Shutdown() {
     SetTextMeasurer(nullptr);
     s->canvases.reset();
     s->painter.reset();
+    s->scaled.reset();
     if (s->reference) {
         SDL_DestroyTexture(s->reference);
     }
@@ -273,6 +287,10 @@ FontLibrary* Renderer::fonts() {
 
 CanvasRenderer* Renderer::canvases() {
     return state() ? state()->canvases.get() : nullptr;
+}
+
+ScaledTextureCache* Renderer::scaledCopies() {
+    return state() ? state()->scaled.get() : nullptr;
 }
 
 bool SaveSurfacePng(SDL_Surface* surface, const std::string& path) {

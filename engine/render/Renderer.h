@@ -12,6 +12,7 @@ namespace engine {
 
 class CanvasRenderer;
 class FontLibrary;
+class ScaledTextureCache;
 
 struct RendererOptions {
     /// Use SDL's software renderer even where an accelerated one exists (`--renderer software`).
@@ -57,6 +58,8 @@ public:
     static SDL_Renderer* sdl();
     static FontLibrary* fonts();
     static CanvasRenderer* canvases();
+    /// Pre-scaled copies (software renderer only; null otherwise).
+    static ScaledTextureCache* scaledCopies();
 };
 
 /// Renders the current world at the reference size and writes it to `path` as PNG. False (after

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/render/ScaledTextureCache.h"
 #include "engine/resource/Sprite.h"
 
 namespace engine {
@@ -30,12 +31,16 @@ int nextGeneration = 1;
 
 }  // namespace
 
-SheetTextures::SheetTextures(SDL_Renderer* renderer) : renderer_(renderer), generation_(nextGeneration++) {}
+SheetTextures::SheetTextures(SDL_Renderer* renderer, ScaledTextureCache* scaled)
+    : renderer_(renderer), scaled_(scaled), generation_(nextGeneration++) {}
 
 SheetTextures::~SheetTextures() {
     for (auto& [file, entry] : entries()) {
         if (entry->generation == generation_) {
             if (entry->texture) {
+                if (scaled_) {
+                    scaled_->ForgetSource(entry->texture);
+                }
                 SDL_DestroyTexture(entry->texture);
             }
             entry->texture = nullptr;
@@ -65,8 +70,20 @@ SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
         log::Error("Cannot read the sprite sheet image " + sheet.imageFile + ": " + IMG_GetError());
         return nullptr;
     }
+    // PNGs load as RGBA bytes; SDL's fast blending blitters want ARGB, the window's own layout.
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (argb) {
+            SDL_FreeSurface(surface);
+            surface = argb;
+        }
+    }
     entry->texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
+    if (entry->texture && scaled_) {
+        scaled_->SetSource(entry->texture, surface);
+    } else {
+        SDL_FreeSurface(surface);
+    }
     if (!entry->texture) {
         log::Error("Cannot upload the sprite sheet " + sheet.imageFile + ": " + SDL_GetError());
         return nullptr;

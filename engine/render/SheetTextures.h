@@ -5,6 +5,7 @@ struct SDL_Texture;
 
 namespace engine {
 
+class ScaledTextureCache;
 struct SpriteSheet;
 
 /// GPU copies of the cooked sprite sheets, made on first draw. A sheet remembers its entry through
@@ -12,7 +13,8 @@ struct SpriteSheet;
 /// and only go stale with their renderer, so a sheet never points at freed memory.
 class SheetTextures {
 public:
-    explicit SheetTextures(SDL_Renderer* renderer);
+    /// With `scaled`, each sheet's pixels are kept there for pre-scaled copies.
+    explicit SheetTextures(SDL_Renderer* renderer, ScaledTextureCache* scaled = nullptr);
     ~SheetTextures();
     SheetTextures(const SheetTextures&) = delete;
     SheetTextures& operator=(const SheetTextures&) = delete;
@@ -23,6 +25,7 @@ public:
 
 private:
     SDL_Renderer* renderer_;
+    ScaledTextureCache* scaled_;
     int generation_;
 };
 

@@ -40,9 +40,6 @@ struct Hasher {
 
 /// The colour a run is drawn with into the surface.
 Color RunColor(const TextRun& run, const TextStyle& style) {
-    if (!style.bakeColors) {
-        return Color::white();
-    }
     if (!run.colored) {
         return {style.baseColor.r, style.baseColor.g, style.baseColor.b, 1};
     }
@@ -93,10 +90,7 @@ void Composite(SDL_Surface* dst, SDL_Surface* src, int x, int y, float alpha) {
 uint64_t TextRasterizer::ContentHash(const TextLayout& layout, const TextStyle& style) {
     Hasher h;
     h.Str(style.font);
-    h.Value(style.bakeColors);
-    if (style.bakeColors) {
-        h.Col({style.baseColor.r, style.baseColor.g, style.baseColor.b, 1});
-    }
+    h.Col({style.baseColor.r, style.baseColor.g, style.baseColor.b, 1});
     h.Value(style.outline);
     if (style.outline > 0) {
         h.Col(style.outlineColor);

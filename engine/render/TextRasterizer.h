@@ -12,13 +12,13 @@ namespace engine {
 class FontLibrary;
 struct TextLayout;
 
-/// How a laid-out text becomes pixels. With `bakeColors` off every run is drawn white, so the draw
-/// can tint the whole label with the graphic's colour (fades and colour changes never rasterise
-/// again). With it on, runs keep their colours: untagged runs the base colour, tagged runs their
-/// tag's, and an outline its own; the draw then only multiplies in tint and alpha.
+/// How a laid-out text becomes pixels. Runs keep their colours in the texture (untagged runs the
+/// graphic's colour, tagged runs their tag's, an outline its own) with the graphic's alpha left
+/// out, so a fade only changes how the texture is drawn. Colours are baked rather than applied
+/// when drawing because SDL's software renderer blends a colour-modulated texture many times
+/// slower than a plain one.
 struct TextStyle {
     std::string_view font = "Body";
-    bool bakeColors = false;
     /// The graphic's own colour, which untagged runs were laid out with.
     Color baseColor;
     /// Outline stroke in pixels (0: none) and its colour.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/RectTransform.h"
+#include "engine/render/ScaledTextureCache.h"
 
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMeasurer.h"
@@ -15,11 +16,7 @@ namespace {
 uint64_t StyleHash(const TextStyle& s) {
     uint64_t h = std::hash<std::string_view>()(s.font);
     auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    mix(s.bakeColors);
-    if (s.bakeColors) {
-        mix(s.baseColor.R8() | (s.baseColor.G8() << 8) | (s.baseColor.B8() << 16));
-        mix(s.baseColor.A8());
-    }
+    mix(s.baseColor.R8() | (s.baseColor.G8() << 8) | (s.baseColor.B8() << 16));
     mix(static_cast<uint64_t>(s.outline));
     mix(s.outlineColor.R8() | (s.outlineColor.G8() << 8) | (s.outlineColor.B8() << 16) |
         (static_cast<uint64_t>(s.outlineColor.A8()) << 24));
@@ -28,8 +25,19 @@ uint64_t StyleHash(const TextStyle& s) {
 
 }  // namespace
 
-TextTextureCache::TextTextureCache(SDL_Renderer* renderer, TextRasterizer& rasterizer, size_t budgetBytes)
-    : renderer_(renderer), rasterizer_(rasterizer), budget_(budgetBytes) {}
+TextTextureCache::TextTextureCache(SDL_Renderer* renderer, TextRasterizer& rasterizer,
+                                   ScaledTextureCache* scaled, size_t budgetBytes)
+    : renderer_(renderer), rasterizer_(rasterizer), scaled_(scaled), budget_(budgetBytes) {}
+
+void TextTextureCache::Destroy(Entry& e) {
+    if (e.texture) {
+        if (scaled_) {
+            scaled_->ForgetSource(e.texture);
+        }
+        SDL_DestroyTexture(e.texture);
+        e.texture = nullptr;
+    }
+}
 
 TextTextureCache::~TextTextureCache() {
     Clear();
@@ -37,9 +45,7 @@ TextTextureCache::~TextTextureCache() {
 
 void TextTextureCache::Clear() {
     for (auto& [key, e] : entries_) {
-        if (e.texture) {
-            SDL_DestroyTexture(e.texture);
-        }
+        Destroy(e);
     }
     entries_.clear();
     slots_.clear();
@@ -92,7 +98,11 @@ const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const Tex
     if (SDL_Surface* surface = rasterizer_.Rasterize(layout, style, entry.local)) {
         entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         entry.bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
-        SDL_FreeSurface(surface);
+        if (entry.texture && scaled_) {
+            scaled_->SetSource(entry.texture, surface);
+        } else {
+            SDL_FreeSurface(surface);
+        }
         if (entry.texture) {
             SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
@@ -119,9 +129,7 @@ void TextTextureCache::Evict(uint64_t frame) {
         if (oldest == entries_.end()) {
             return;  // everything over budget is on screen this frame
         }
-        if (oldest->second.texture) {
-            SDL_DestroyTexture(oldest->second.texture);
-        }
+        Destroy(oldest->second);
         stats_.bytes -= oldest->second.bytes;
         entries_.erase(oldest);
         stats_.entries = entries_.size();

@@ -12,6 +12,7 @@ struct SDL_Texture;
 
 namespace engine {
 
+class ScaledTextureCache;
 class Text;
 
 /// Rasterised labels as textures, shared by content: two labels showing the same words in the same
@@ -32,7 +33,9 @@ public:
         size_t entries = 0;
     };
 
-    TextTextureCache(SDL_Renderer* renderer, TextRasterizer& rasterizer, size_t budgetBytes = 64u << 20);
+    /// With `scaled`, label pixels are kept there for pre-scaled copies.
+    TextTextureCache(SDL_Renderer* renderer, TextRasterizer& rasterizer, ScaledTextureCache* scaled = nullptr,
+                     size_t budgetBytes = 64u << 20);
     ~TextTextureCache();
     TextTextureCache(const TextTextureCache&) = delete;
     TextTextureCache& operator=(const TextTextureCache&) = delete;
@@ -55,8 +58,11 @@ private:
     const Entry* Lookup(uint64_t content, uint64_t frame);
     void Evict(uint64_t frame);
 
+    void Destroy(Entry& entry);
+
     SDL_Renderer* renderer_;
     TextRasterizer& rasterizer_;
+    ScaledTextureCache* scaled_;
     size_t budget_;
     std::unordered_map<uint64_t, Entry> entries_;
     std::unordered_map<uint64_t, Slot> slots_;

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ScaledTextureCache.h"
 #include "engine/resource/Sprite.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -108,6 +109,37 @@ TEST_F(CanvasRender, NineSliceKeepsItsBordersWhenStretched) {
     Frame tiny(Renderer::RenderReferenceFrame());
     EXPECT_EQ(CanvasPixel(tiny, -3, 0), kRed);
     EXPECT_EQ(CanvasPixel(tiny, 3, 0), kRed);
+}
+
+TEST_F(CanvasRender, SteadyStretchedSpritesGetOnePreScaledCopyThatLooksTheSame) {
+    FramedSheet sheet;
+    GameObject* canvas = MakeCanvas();
+    auto* img = MakeRect(canvas, "Big", {300, 300})->AddComponent<Image>();
+    img->SetSprite(sheet.sprite());
+    Frame first(Renderer::RenderReferenceFrame());
+    Frame second(Renderer::RenderReferenceFrame());
+    Frame third(Renderer::RenderReferenceFrame());
+    // Stretched ten times: the red frame is 100 pixels wide, the green centre in the middle.
+    for (SDL_Surface* f : {first.s, second.s, third.s}) {
+        EXPECT_EQ(CanvasPixel(f, -140, 0), kRed);
+        EXPECT_EQ(CanvasPixel(f, 0, 0), kGreen);
+        EXPECT_EQ(CanvasPixel(f, 0, 140), kRed);
+        EXPECT_EQ(CanvasPixel(f, 160, 0), kBlack);
+    }
+    EXPECT_TRUE(Near(CanvasPixel(first, -60, 0), CanvasPixel(third, -60, 0), 40));
+    ScaledTextureCache& scaled = *Renderer::scaledCopies();
+    EXPECT_EQ(scaled.copies(), 1u);
+
+    // A size that changes every frame (a tween) is left to SDL and leaves nothing behind.
+    for (int i = 0; i < 200; ++i) {
+        img->transform()->SetSizeDelta({300.f + static_cast<float>(i), 300});
+        Renderer::DrawFrame();
+    }
+    EXPECT_EQ(scaled.copies(), 1u);
+    EXPECT_LT(scaled.tracked(), 80u);
+    img->transform()->SetSizeDelta({300, 300});
+    Frame back(Renderer::RenderReferenceFrame());
+    EXPECT_EQ(CanvasPixel(back, 0, 0), kGreen);
 }
 
 TEST_F(CanvasRender, TintAlphaAndCanvasGroupsMultiply) {

@@ -126,19 +126,22 @@ TEST_F(TextRender, UnchangedLabelsAreNotRasterisedAgain) {
     }
     EXPECT_EQ(cache.stats().rasterized, 1u);
 
-    // Fading and recolouring only change how the texture is drawn.
-    a->SetColor({1, 1, 0, 0.5f});
+    // Fading only changes how the texture is drawn.
+    a->SetColor({1, 1, 1, 0.5f});
     a->gameObject()->AddComponent<CanvasGroup>()->SetAlpha(0.3f);
     Renderer::DrawFrame();
     EXPECT_EQ(cache.stats().rasterized, 1u);
 
-    // New words or a new size need the fonts again.
+    // New words, a new size or a new colour need the fonts again.
     b->SetText("정산 완료!");
     Renderer::DrawFrame();
     EXPECT_EQ(cache.stats().rasterized, 2u);
     a->SetFontSize(40);
     Renderer::DrawFrame();
     EXPECT_EQ(cache.stats().rasterized, 3u);
+    a->SetColor({1, 1, 0, 0.5f});
+    Renderer::DrawFrame();
+    EXPECT_EQ(cache.stats().rasterized, 4u);
 }
 
 TEST_F(TextRender, MeasurerMatchesTheFontsWhileTheRendererIsOpen) {

@@ -1,0 +1,145 @@
+#include "engine/render/ScaledTextureCache.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+namespace {
+
+// Stretching a bigger region than this is rare (a background) and its copy would crowd out many
+// small ones.
+constexpr int kMaxCopyPixels = 2200 * 2200;
+
+}  // namespace
+
+size_t ScaledTextureCache::KeyHash::operator()(const Key& k) const {
+    size_t h = std::hash<const void*>()(k.texture);
+    for (int v : {k.region.x, k.region.y, k.region.w, k.region.h, k.w, k.h}) {
+        h = (h ^ static_cast<size_t>(v)) * 1099511628211ull;
+    }
+    return h;
+}
+
+ScaledTextureCache::ScaledTextureCache(SDL_Renderer* renderer, size_t budgetBytes)
+    : renderer_(renderer), budget_(budgetBytes) {}
+
+ScaledTextureCache::~ScaledTextureCache() {
+    for (auto& [key, copy] : copies_) {
+        if (copy.texture) {
+            SDL_DestroyTexture(copy.texture);
+        }
+    }
+    for (auto& [texture, surface] : sources_) {
+        SDL_FreeSurface(surface);
+    }
+}
+
+size_t ScaledTextureCache::copies() const {
+    size_t n = 0;
+    for (const auto& [key, copy] : copies_) {
+        n += copy.texture != nullptr;
+    }
+    return n;
+}
+
+void ScaledTextureCache::SetSource(SDL_Texture* texture, SDL_Surface* pixels) {
+    ForgetSource(texture);
+    sources_[texture] = pixels;
+}
+
+void ScaledTextureCache::ForgetSource(SDL_Texture* texture) {
+    if (auto it = sources_.find(texture); it != sources_.end()) {
+        SDL_FreeSurface(it->second);
+        sources_.erase(it);
+    }
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        if (it->first.texture == texture) {
+            if (it->second.texture) {
+                SDL_DestroyTexture(it->second.texture);
+            }
+            bytes_ -= it->second.bytes;
+            it = copies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+SDL_Texture* ScaledTextureCache::Get(SDL_Texture* texture, Region region, int w, int h, uint64_t frame) {
+    if (w <= 0 || h <= 0 || w * h > kMaxCopyPixels) {
+        return nullptr;
+    }
+    auto source = sources_.find(texture);
+    if (source == sources_.end()) {
+        return nullptr;
+    }
+    if (frame >= lastPrune_ + 60) {
+        Prune(frame);
+    }
+    Key key{texture, region, w, h};
+    auto it = copies_.find(key);
+    if (it == copies_.end()) {
+        copies_.emplace(key, Copy{nullptr, 0, frame});
+        return nullptr;
+    }
+    Copy& copy = it->second;
+    if (copy.texture) {
+        copy.lastFrame = frame;
+        return copy.texture;
+    }
+    if (copy.lastFrame + 1 < frame) {
+        copy.lastFrame = frame;  // seen again after a gap: wait for a steady second frame
+        return nullptr;
+    }
+    if (copy.lastFrame == frame) {
+        return nullptr;
+    }
+    copy.lastFrame = frame;
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scaled) {
+        return nullptr;
+    }
+    SDL_Rect src{region.x, region.y, region.w, region.h};
+    SDL_Rect dst{0, 0, w, h};
+    if (SDL_SoftStretchLinear(source->second, &src, scaled, &dst) != 0) {
+        SDL_FreeSurface(scaled);
+        return nullptr;
+    }
+    copy.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+    SDL_FreeSurface(scaled);
+    if (!copy.texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+    copy.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    bytes_ += copy.bytes;
+    SDL_Texture* made = copy.texture;
+    Evict(frame);
+    return made;
+}
+
+void ScaledTextureCache::Prune(uint64_t frame) {
+    lastPrune_ = frame;
+    std::erase_if(copies_,
+                  [&](const auto& kv) { return !kv.second.texture && kv.second.lastFrame + 2 < frame; });
+}
+
+void ScaledTextureCache::Evict(uint64_t frame) {
+    while (bytes_ > budget_) {
+        auto oldest = copies_.end();
+        for (auto it = copies_.begin(); it != copies_.end(); ++it) {
+            if (it->second.texture && it->second.lastFrame < frame &&
+                (oldest == copies_.end() || it->second.lastFrame < oldest->second.lastFrame)) {
+                oldest = it;
+            }
+        }
+        if (oldest == copies_.end()) {
+            return;
+        }
+        SDL_DestroyTexture(oldest->second.texture);
+        bytes_ -= oldest->second.bytes;
+        copies_.erase(oldest);
+    }
+}
+
+}  // namespace engine
