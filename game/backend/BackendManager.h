@@ -1,27 +1,85 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/routine/Routine.h"
+#include "game/core/Define.h"
+
+class BackendConnection;
 class NetworkManager;
 
-/// The game's client of the backend service: login, the start-up load, saving, currencies.
-// Filled in with the backend client.
+namespace service {
+class BackendClient;
+struct Error;
+}  // namespace service
+
+/// The game's only client of the backend service: the login, the start-up data load (title data,
+/// the two records, the currencies), saving the records, clearing the stored run, the currency
+/// changes, and the lobby's fire-gas recharge timer. Answers arrive on the main thread at the
+/// continuation stage of a later frame. Start-up calls are made only after a connectivity probe of
+/// NetworkManager succeeded.
 class BackendManager {
 public:
     enum class State { None = 0, Loading = 1, Lobby = 2, Game = 3, Tutorial = 4 };
 
-    void Init() {}
-    void OnUpdate() {}
-    void Save() {}
-    void SaveDataClear() {}
+    BackendManager();
+    ~BackendManager();
+    BackendManager(const BackendManager&) = delete;
+    BackendManager& operator=(const BackendManager&) = delete;
+
+    /// Switches the sequence to Server, finds NetworkManager on "@Managers" and starts the login step.
+    void Init();
+    void Login();
+    void GetTitleData();
+    void GetUserData();
+    void GetVirtualCurrencies();
+    /// Writes both records (nothing in the tutorial).
+    void Save();
+    /// Writes the literal null under "SaveData" when the service holds that key.
+    void SaveDataClear();
+    void AccumlateGold(int amount);
+    void AccumlateGem(int amount);
+    void AccumlateGas(int amount);
+    void ConsumeGold(int amount);
+    void ConsumeGem(int amount);
+    void ConsumeGas(int amount);
+    /// Every frame: the lobby's fire-gas recharge timer.
+    void OnUpdate();
+
+    /// Opens the connection the current BackendSettings describe, once (the in-process service
+    /// starts on its worker thread). The probes need it first, for they ask the backend's health.
+    void Connect();
+    /// The client, connecting first when needed.
+    service::BackendClient& client();
 
     bool isLoad_UserData() const { return isLoad_UserData_; }
     bool isLoad_TitleData() const { return isLoad_TitleData_; }
     bool isLoad_VirtualCurrencieData() const { return isLoad_VirtualCurrencieData_; }
 
     State nowState = State::None;
-    NetworkManager* network = nullptr;
+    engine::Weak<NetworkManager> network;
     bool isContinue = false;
 
+    /// Where the lobby's fire-gas timer text is refreshed (`Scene_Lobby.SettingGasTimer`); set by
+    /// the lobby. Skipped while unset.
+    static inline std::function<void()> refreshLobbyGasTimer;
+    /// Shows a reward alarm (`UIManager.MakeAlarm` then `Alarm.Init(type, value)`); set by the
+    /// alarm's owner. Skipped while unset.
+    static inline std::function<void(Define::AlarmType, int)> showRewardAlarm;
+
 private:
+    engine::Routine DataLoad();
+    void AccumlateCurrency(const char* code, int amount, Define::AlarmType alarm, const char* errorLine);
+    void ConsumeCurrency(const char* code, int amount, const char* errorLine);
+    /// A start-up call that failed after its probe succeeded: logged, and the loading screen's
+    /// Popup_Internet shows the service's message with a retry of `retry`, so the road does not
+    /// wait forever.
+    void StartupFailed(const char* line, const service::Error& error, std::function<void()> retry);
+
+    std::unique_ptr<BackendConnection> connection;
     bool isLoad_UserData_ = false;
     bool isLoad_TitleData_ = false;
     bool isLoad_VirtualCurrencieData_ = false;

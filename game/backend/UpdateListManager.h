@@ -1,18 +1,39 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-class UpdateList;
+#include "game/backend/UpdateList.h"
 
-/// The update notes shown from the lobby.
-// Filled in with the update notes.
+class Popup_Update;
+
+/// The update notes: the release notes of the text asset "UpdateList/UpdateList", shown one version
+/// at a time in Popup_Update, chosen from a drop-down of every version (newest first).
+///
+/// The asset: a header line, then one note a line, "Version,Index,Tag,Inform"; fields after the
+/// fourth are ignored (a note cannot hold a comma). Notes of one version stand together in display
+/// order; a run of notes with the same tag forms a group.
 class UpdateListManager {
 public:
-    void Init() {}
+    /// Opens the notes: shows and initialises Popup_Update, reloads the asset, fills the drop-down
+    /// and shows the selected version. Nothing when the popup cannot be shown.
+    void Init();
+    /// Fills the popup with the notes of the version selected in its drop-down.
+    void Show(Popup_Update& popup);
 
-    std::vector<UpdateList*> allList;
-    std::vector<UpdateList*> selectList;
+    /// The notes of an asset's text. A line with fewer than four fields or a second field that is
+    /// not a whole number is left out, with a line in `problems` naming it; an empty line (such as
+    /// an editor's final line feed) is skipped.
+    static std::vector<UpdateList> ParseNotes(std::string_view text,
+                                              std::vector<std::string>* problems = nullptr);
+    /// The rich text of one version's notes (`notes` all of one version, in file order).
+    std::string NotesText(const std::vector<UpdateList>& notes) const;
+
+    std::optional<std::string> updateSheet;
+    std::vector<UpdateList> allList;
+    std::vector<UpdateList> selectList;
     std::string versionFront = "<color=#4e4e6b> <size=45>";
     std::string tagFront = "<color=#4e4e6b> <size=40>";
     std::string informFront = "<color=#4e4e6b> <size=38>";

@@ -2,18 +2,22 @@
 
 #include <string>
 
-#include "engine/core/World.h"
+#include "engine/routine/Routine.h"
+#include "game/core/Define.h"
 
 class BaseScene;
 
 /// The scene changes and the scene on screen.
-// Filled in with the scenes and the lobby.
 class SceneManagerEX {
 public:
-    void Clear() {}
+    /// The scene-change routine (run on the root's routine runner by GameManager.ChangeScene):
+    /// Managers.Clear, then the named scene replaces the current one; ends once it has been built.
+    engine::Routine ChangeScene(Define::Scene scene);
+    /// The current scene controller's Clear, then every tween stops.
+    void Clear();
 
     /// The name of the active scene; other parts test whether it contains "Lobby".
-    const std::string& CurrentSceneName() const { return engine::World::Get().activeSceneName(); }
-
-    BaseScene* CurrentScene = nullptr;
+    const std::string& CurrentSceneName() const;
+    /// The scene controller of the loaded scene, or none.
+    BaseScene* CurrentScene() const;
 };

@@ -1,0 +1,353 @@
+#include "game/backend/BackendManager.h"
+
+#include <optional>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/routine/Waits.h"
+#include "engine/time/Time.h"
+#include "game/backend/BackendConnection.h"
+#include "game/backend/BackendSettings.h"
+#include "game/backend/NetworkManager.h"
+#include "game/core/GameData.h"
+#include "game/core/GameLinks.h"
+#include "game/core/GameManager.h"
+#include "game/core/Managers.h"
+#include "game/core/SaveData.h"
+#include "game/data/DataManager.h"
+#include "service/client/BackendClient.h"
+
+namespace {
+
+constexpr const char* kGameDataKey = "GameData";
+constexpr const char* kSaveDataKey = "SaveData";
+constexpr const char* kGold = "BG";
+constexpr const char* kGem = "BD";
+constexpr const char* kGas = "FG";
+
+void LogError(const char* line, const service::Error& error) {
+    engine::log::Error(line);
+    engine::log::Error(error.Report());
+}
+
+bool SceneNameContains(const char* part) {
+    return GameLinks::currentSceneName && GameLinks::currentSceneName().find(part) != std::string::npos;
+}
+
+/// A stored record that cannot be read: the road stops with this message, so the next save
+/// cannot overwrite what the service holds.
+service::Error UnreadableRecord(const char* key, const std::string& why) {
+    return service::Error{"bad_record", std::string("the stored ") + key + " cannot be read: " + why};
+}
+
+}  // namespace
+
+BackendManager::BackendManager() = default;
+
+BackendManager::~BackendManager() = default;
+
+void BackendManager::Connect() {
+    if (!connection) {
+        connection = std::make_unique<BackendConnection>(BackendSettings::Current());
+    }
+}
+
+service::BackendClient& BackendManager::client() {
+    Connect();
+    return connection->client();
+}
+
+void BackendManager::Init() {
+    Managers::Game().ChangeSequence(GameManager::GameSequence::Server);
+    engine::GameObject* root = engine::World::Get().Find("@Managers");
+    network = root ? root->GetComponent<NetworkManager>() : nullptr;
+    if (!network) {
+        engine::log::Error("BackendManager.Init: \"@Managers\" has no NetworkManager");
+        return;
+    }
+    network->CheckInternetLogin();
+}
+
+void BackendManager::Login() {
+    if (!network) {
+        engine::log::Error("BackendManager.Login: no NetworkManager");
+        return;
+    }
+    client().LoginWithCustomId(network->account(), true,
+                               [this](const service::Result<service::LoginAnswer>& r) {
+                                   if (!r.ok) {
+                                       StartupFailed("Login Error", r.error, [this] {
+                                           if (network) {
+                                               network->CheckInternetLogin();
+                                           }
+                                       });
+                                       return;
+                                   }
+                                   engine::log::Info("Successful login/account create!");
+                                   Managers::PlayRoutine(DataLoad());
+                               });
+}
+
+engine::Routine BackendManager::DataLoad() {
+    // The state the load began in; a scene change stores its target here, and from then on the
+    // state follows the scene, so the end of the load must not take it back to Loading.
+    const State startedIn = nowState;
+    if (!network) {
+        co_return;
+    }
+    network->CheckInternetTitleData();
+    co_await engine::WaitUntil([this] { return network && network->isTitleDataSuccess; });
+    engine::log::Info("타이틀 데이터 로드 성공");
+    network->CheckInternetUserData();
+    co_await engine::WaitUntil([this] { return network && network->isUserDataSuccess; });
+    engine::log::Info("유저 데이터 로드 성공");
+    network->CheckInternetVirtualCurrencies();
+    co_await engine::WaitUntil([this] { return network && network->isVirtualCurrenciesSuccess; });
+    engine::log::Info("유저 재화 로드 성공");
+    co_await engine::WaitUntil(
+        [this] { return isLoad_TitleData_ && isLoad_UserData_ && isLoad_VirtualCurrencieData_; });
+    if (nowState == startedIn) {
+        nowState = State::Loading;
+    }
+    if (network) {
+        network->CheckInternetSave();
+    }
+}
+
+void BackendManager::GetTitleData() {
+    client().GetTitleData([this](const service::Result<service::TitleDataMap>& r) {
+        if (!r.ok) {
+            StartupFailed("Get Title Data Error", r.error, [this] { GetTitleData(); });
+            return;
+        }
+        if (r.value.empty()) {
+            return;
+        }
+        DataManager& data = Managers::Data();
+        if (!data.OnSetData(r.value) && !data.IsComplete()) {
+            // Nothing can be played on faulty balance data, and asking again gives the same data.
+            std::string message;
+            for (const std::string& p : data.Problems()) {
+                message += (message.empty() ? "" : "; ") + p;
+            }
+            StartupFailed("Get Title Data Error", service::Error{"bad_title_data", message}, nullptr);
+            return;
+        }
+        isLoad_TitleData_ = true;
+    });
+}
+
+void BackendManager::GetUserData() {
+    client().GetPlayerData([this](const service::Result<service::PlayerDataMap>& r) {
+        if (!r.ok) {
+            StartupFailed("Get UserData Error", r.error, [this] { GetUserData(); });
+            return;
+        }
+        engine::log::Info("Recieved user data!");
+        GameManager& game = Managers::Game();
+        DataManager& data = Managers::Data();
+        const service::PlayerDataMap& map = r.value;
+
+        std::unique_ptr<::GameData> daily;
+        if (auto it = map.find(kGameDataKey); it != map.end()) {
+            std::string error;
+            std::optional<::GameData> stored = ::GameData::FromJson(it->second, error);
+            if (!stored && !error.empty()) {
+                StartupFailed("Get UserData Error", UnreadableRecord(kGameDataKey, error),
+                              [this] { GetUserData(); });
+                return;
+            }
+            daily = stored ? std::make_unique<::GameData>(std::move(*stored))
+                           : std::make_unique<::GameData>(false, data);
+            daily->CheckDate(data);
+        } else {
+            daily = std::make_unique<::GameData>(false, data);
+        }
+
+        std::unique_ptr<::SaveData> run;
+        if (auto it = map.find(kSaveDataKey); it != map.end() && it->second != "null") {
+            std::string error;
+            std::optional<::SaveData> stored = ::SaveData::FromJson(it->second, error);
+            if (!stored && !error.empty()) {
+                StartupFailed("Get UserData Error", UnreadableRecord(kSaveDataKey, error),
+                              [this] { GetUserData(); });
+                return;
+            }
+            if (stored) {
+                run = std::make_unique<::SaveData>(std::move(*stored));
+            }
+        }
+
+        game.SetGameData(std::move(daily));
+        if (run) {
+            game.SetSaveData(std::move(run));
+            isContinue = true;
+        }
+        isLoad_UserData_ = true;
+    });
+}
+
+void BackendManager::GetVirtualCurrencies() {
+    client().GetInventory([this](const service::Result<service::Inventory>& r) {
+        if (!r.ok) {
+            // Only the start-up waits for this answer; the lobby and the timer simply ask again.
+            if (isLoad_VirtualCurrencieData_) {
+                LogError("Get VirtualCurrencies Error", r.error);
+            } else {
+                StartupFailed("Get VirtualCurrencies Error", r.error, [this] { GetVirtualCurrencies(); });
+            }
+            return;
+        }
+        const auto& currencies = r.value.currencies;
+        auto balance = [&](const char* code) -> const service::CurrencyBalance* {
+            auto it = currencies.find(code);
+            return it == currencies.end() ? nullptr : &it->second;
+        };
+        GameManager& game = Managers::Game();
+        const service::CurrencyBalance* gold = balance(kGold);
+        const service::CurrencyBalance* gem = balance(kGem);
+        const service::CurrencyBalance* gas = balance(kGas);
+        game.SetBurnGold(gold ? static_cast<int>(gold->balance) : 0);
+        game.SetBurnGem(gem ? static_cast<int>(gem->balance) : 0);
+        game.SetFireGasMax(gas && gas->recharge ? static_cast<int>(gas->recharge->max) : 0);
+        game.SetFireGas(gas ? static_cast<int>(gas->balance) : 0);
+        game.SetFireGasTimer(gas && gas->recharge ? static_cast<float>(gas->recharge->secondsToNext) : 0.f);
+        isLoad_VirtualCurrencieData_ = true;
+        if (SceneNameContains("Lobby") && GameLinks::refreshLobbyGasCount) {
+            GameLinks::refreshLobbyGasCount();
+        }
+    });
+}
+
+void BackendManager::Save() {
+    if (nowState == State::Tutorial) {
+        return;
+    }
+    GameManager& game = Managers::Game();
+    if (!game.GameData()) {
+        // Writing the literal null would wipe the stored daily record; there is nothing to save
+        // before the player data have been loaded.
+        engine::log::Warning("Save skipped: the player data have not been loaded");
+        return;
+    }
+    service::PlayerDataMap data;
+    data[kGameDataKey] = game.GameData()->ToJson();
+    data[kSaveDataKey] = game.SaveData() ? game.SaveData()->ToJson() : "null";
+    client().UpdatePlayerData(std::move(data), [](const service::Result<service::Done>& r) {
+        if (!r.ok) {
+            LogError("Data Save Error", r.error);
+            return;
+        }
+        engine::log::Info("Successful user data send!");
+    });
+}
+
+void BackendManager::SaveDataClear() {
+    client().GetPlayerData({kSaveDataKey}, [this](const service::Result<service::PlayerDataMap>& r) {
+        if (!r.ok) {
+            LogError("Data Remove Error", r.error);
+            return;
+        }
+        if (r.value.count(kSaveDataKey) != 0) {
+            engine::log::Info("SaveData Remove");
+            Save();
+        }
+    });
+}
+
+void BackendManager::AccumlateCurrency(const char* code, int amount, Define::AlarmType alarm,
+                                       const char* errorLine) {
+    client().AddCurrency(code, amount,
+                         [this, code, alarm, errorLine](const service::Result<service::CurrencyChange>& r) {
+                             if (!r.ok) {
+                                 LogError(errorLine, r.error);
+                                 return;
+                             }
+                             const int change = static_cast<int>(r.value.change);
+                             if (showRewardAlarm) {
+                                 showRewardAlarm(alarm, change);
+                             }
+                             GameManager& game = Managers::Game();
+                             const std::string_view which = code;
+                             if (which == kGold) {
+                                 game.AddBurnGold(change);
+                             } else if (which == kGem) {
+                                 game.AddBurnGem(change);
+                             } else {
+                                 game.AddFireGas(change);
+                             }
+                             if (GameLinks::playSfx) {
+                                 GameLinks::playSfx("SFX/BuyPriceSuccess");
+                             }
+                             if (which == kGas) {
+                                 GetVirtualCurrencies();
+                             }
+                         });
+}
+
+void BackendManager::ConsumeCurrency(const char* code, int amount, const char* errorLine) {
+    client().SubtractCurrency(code, amount,
+                              [code, errorLine](const service::Result<service::CurrencyChange>& r) {
+                                  if (!r.ok) {
+                                      LogError(errorLine, r.error);
+                                      return;
+                                  }
+                                  const int change = static_cast<int>(r.value.change);
+                                  GameManager& game = Managers::Game();
+                                  const std::string_view which = code;
+                                  if (which == kGold) {
+                                      game.AddBurnGold(change);
+                                  } else if (which == kGem) {
+                                      game.AddBurnGem(change);
+                                  } else {
+                                      game.AddFireGas(change);
+                                  }
+                              });
+}
+
+void BackendManager::AccumlateGold(int amount) {
+    AccumlateCurrency(kGold, amount, Define::AlarmType::GetReward_Gold, "Accumlate Gold Error");
+}
+void BackendManager::AccumlateGem(int amount) {
+    AccumlateCurrency(kGem, amount, Define::AlarmType::GetReward_Gem, "Accumlate Gem Error");
+}
+void BackendManager::AccumlateGas(int amount) {
+    AccumlateCurrency(kGas, amount, Define::AlarmType::GetReward_Gas, "Accumlate Gas Error");
+}
+void BackendManager::ConsumeGold(int amount) {
+    ConsumeCurrency(kGold, amount, "Consume Gold Error");
+}
+void BackendManager::ConsumeGem(int amount) {
+    ConsumeCurrency(kGem, amount, "Consume Gem Error");
+}
+void BackendManager::ConsumeGas(int amount) {
+    ConsumeCurrency(kGas, amount, "Consume Gas Error");
+}
+
+void BackendManager::OnUpdate() {
+    if (nowState != State::Lobby) {
+        return;
+    }
+    GameManager& game = Managers::Game();
+    if (GameManager::CheckEqualOverValue(game.fireGas(), game.fireGasMax)) {
+        return;
+    }
+    game.AddFireGasTimer(-engine::Time::unscaledDeltaTime());
+    if (refreshLobbyGasTimer) {
+        refreshLobbyGasTimer();
+    }
+    if (game.fireGasTimer() < 0) {
+        GetVirtualCurrencies();
+    }
+}
+
+void BackendManager::StartupFailed(const char* line, const service::Error& error,
+                                   std::function<void()> retry) {
+    LogError(line, error);
+    if (network) {
+        network->ShowInternetPopup("서버와 통신하지 못했습니다.\n" + error.message, std::move(retry));
+    }
+}

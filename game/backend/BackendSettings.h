@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+/// How the game reaches its backend and where its start-up requests go. The executable fills it in
+/// from its command line before the loading scene starts; tests fill it in too.
+struct BackendSettings {
+    enum class Transport { InProcess, Http };
+
+    Transport transport = Transport::InProcess;
+    /// The bungeo-server for Transport::Http: "http://host:port".
+    std::string httpUrl;
+    /// The connectivity probe's address; empty for the backend's own health check.
+    std::string probeUrl;
+    /// The published version document's address; empty for the backend's own "/version".
+    std::string versionUrl;
+    /// The in-process service's database; empty for `DataDir()/backend.sqlite`.
+    std::filesystem::path databasePath;
+    /// The title data the in-process service is seeded from; empty for the cooked `TitleData/`.
+    std::filesystem::path titleDataDir;
+    /// Tests: every backend answer and web request arrives at the first frame after it was made.
+    bool deliverAtNextPoll = false;
+
+    /// The local name under which the in-process service answers "/health" and "/version".
+    static constexpr const char* kLocalHost = "backend";
+
+    std::string ProbeUrl() const;
+    std::string VersionUrl() const;
+    /// The address the backend's own documents hang off: "local://backend" or the server's URL.
+    std::string BackendBase() const;
+
+    static BackendSettings& Current();
+};

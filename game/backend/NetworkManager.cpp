@@ -1,0 +1,210 @@
+#include "game/backend/NetworkManager.h"
+
+#include "engine/log/Log.h"
+#include "engine/net/Http.h"
+#include "game/backend/BackendManager.h"
+#include "game/backend/BackendSettings.h"
+#include "game/cooking/BurnManager.h"
+#include "game/core/Managers.h"
+#include "game/ui/Popup_Internet.h"
+#include "game/ui/Scene_LoadingTitle.h"
+#include "game/ui/UIManager.h"
+
+namespace {
+
+/// The most of a server's answer shown on the popup.
+constexpr size_t kMessageLimit = 600;
+
+using BurnState = BurnManager::BurnState;
+
+}  // namespace
+
+void NetworkManager::SetAccount(std::string account) {
+    account_ = std::move(account);
+    Init();
+}
+
+void NetworkManager::Init() {
+    scene_LoadingTitle = Managers::UI().GetSceneUI<Scene_LoadingTitle>();
+    CheckInternet();
+}
+
+void NetworkManager::Probe(Then then) {
+    // The default address is the backend's own health check, which needs the connection open.
+    Managers::Backend().Connect();
+    const std::string url = checkURL.empty() ? BackendSettings::Current().ProbeUrl() : checkURL;
+    engine::Weak<NetworkManager> self(this);
+    engine::net::Http::Get(url, [self, then = std::move(then)](const engine::net::HttpResponse& answer) {
+        if (!self) {
+            return;
+        }
+        bool online = answer.Succeeded();
+        if (!online) {
+            engine::log::Warning("Connectivity probe failed: " + answer.Describe());
+        }
+        then(online, answer);
+    });
+}
+
+void NetworkManager::BeginStep(const char* text, float barTarget, int handleState) {
+    if (Scene_LoadingTitle* title = scene_LoadingTitle.Get()) {
+        title->SetLoadingText(text);
+        title->MoveBarTo(barTarget);
+        title->ChangeHandle(static_cast<BurnState>(handleState));
+    }
+}
+
+void NetworkManager::SetText(const std::string& text) {
+    if (Scene_LoadingTitle* title = scene_LoadingTitle.Get()) {
+        title->SetLoadingText(text);
+    }
+}
+
+void NetworkManager::CheckInternet() {
+    BeginStep("인터넷 연결 확인중...", 5, static_cast<int>(BurnState::DOUGH));
+    Probe([this](bool online, const engine::net::HttpResponse& answer) {
+        engine::log::Info("인터넷1");
+        if (online) {
+            Managers::Backend().Init();
+            SetText("인터넷 연결 성공!");
+        } else {
+            SetText("인터넷 연결 실패!");
+            ShowOffline(answer, [this] { CheckInternet(); });
+        }
+    });
+}
+
+void NetworkManager::CheckInternetLogin() {
+    BeginStep("로그인 시도중...", 20, static_cast<int>(BurnState::VLOW));
+    Probe([this](bool online, const engine::net::HttpResponse& answer) {
+        engine::log::Info("로그인2");
+        if (online) {
+            Managers::Backend().Login();
+            SetText("환영합니다.\n" + account_ + "님");
+        } else {
+            SetText("로그인 실패!");
+            ShowOffline(answer, [this] { CheckInternetLogin(); });
+        }
+    });
+}
+
+void NetworkManager::CheckInternetTitleData() {
+    BeginStep("재료 손질중...", 50, static_cast<int>(BurnState::LOW));
+    Probe([this](bool online, const engine::net::HttpResponse& answer) {
+        engine::log::Info("타이틀3");
+        isTitleDataSuccess = online;
+        if (online) {
+            Managers::Backend().GetTitleData();
+            SetText("재료 준비 완료!");
+        } else {
+            SetText("재고가 부족합니다!");
+            ShowOffline(answer, [this] { CheckInternetTitleData(); });
+        }
+    });
+}
+
+void NetworkManager::CheckInternetUserData() {
+    BeginStep("사업자 등록증 불러오는 중...", 100, static_cast<int>(BurnState::VBURNT));
+    Probe([this](bool online, const engine::net::HttpResponse& answer) {
+        engine::log::Info("유저4");
+        isUserDataSuccess = online;
+        if (online) {
+            Managers::Loading_Init();
+            Managers::Backend().GetUserData();
+            SetText("사업자 등록증 가져오기 성공!");
+            if (Scene_LoadingTitle* title = scene_LoadingTitle.Get()) {
+                title->SetActiveObject(Scene_LoadingTitle::Objects::LoadingGroup, false);
+                title->SetActiveObject(Scene_LoadingTitle::Objects::BaseGroup, true);
+                title->StartContinueDelay();
+            }
+        } else {
+            SetText("사업자 등록증이 없습니다!");
+            ShowOffline(answer, [this] { CheckInternetUserData(); });
+        }
+    });
+}
+
+void NetworkManager::CheckInternetVirtualCurrencies() {
+    Probe([this](bool online, const engine::net::HttpResponse& answer) {
+        engine::log::Info("재화5");
+        isVirtualCurrenciesSuccess = online;
+        if (online) {
+            Managers::Backend().GetVirtualCurrencies();
+        } else {
+            ShowOffline(answer, [this] { CheckInternetVirtualCurrencies(); });
+        }
+    });
+}
+
+void NetworkManager::CheckInternetSave() {
+    Probe([this](bool online, const engine::net::HttpResponse& answer) {
+        if (online) {
+            Managers::Backend().Save();
+        } else {
+            ShowOffline(answer, [this] { CheckInternetSave(); });
+        }
+    });
+}
+
+void NetworkManager::CheckShowConnection(Define::ADType type) {
+    Probe([type](bool online, const engine::net::HttpResponse&) {
+        if (!online) {
+            engine::log::Info("인터넷 연결하셈");
+            return;
+        }
+        engine::log::Info("인터넷 확인! 광고 재생");
+        if (showAd) {
+            showAd(type);
+        }
+    });
+}
+
+void NetworkManager::CheckReloadConnection(Define::ADType type) {
+    Probe([type](bool online, const engine::net::HttpResponse&) {
+        if (!online) {
+            engine::log::Info("인터넷 연결하셈");
+            return;
+        }
+        engine::log::Info("인터넷 확인! 광고 초기화");
+        if (clearRewardedGift) {
+            clearRewardedGift(type);
+        }
+    });
+}
+
+void NetworkManager::CheckReloadConnection() {
+    Probe([](bool online, const engine::net::HttpResponse&) {
+        if (!online) {
+            engine::log::Info("인터넷 연결하셈");
+            return;
+        }
+        engine::log::Info("인터넷 확인! 광고 초기화");
+        if (clearInterstitialGift) {
+            clearInterstitialGift();
+        }
+    });
+}
+
+void NetworkManager::ShowOffline(const engine::net::HttpResponse& answer, std::function<void()> retry) {
+    std::string message;
+    // A server that answered with an error status says why (the in-process service lists what kept
+    // it from starting); a request that got no answer gets the popup's own text.
+    if (answer.answered && !answer.body.empty()) {
+        message = answer.body.substr(0, kMessageLimit);
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+            message.pop_back();
+        }
+        engine::log::Error("The backend answered " + answer.Describe() + ": " + message);
+    }
+    ShowInternetPopup(std::move(message), std::move(retry));
+}
+
+void NetworkManager::ShowInternetPopup(std::string message, std::function<void()> retry) {
+    Popup_Internet* popup = Managers::UI().ShowPopupUI<Popup_Internet>();
+    if (!popup) {
+        return;
+    }
+    popup->Init();
+    popup->SetMessage(message);
+    popup->SetRetry(std::move(retry));
+}

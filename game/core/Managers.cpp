@@ -1,0 +1,325 @@
+#include "game/core/Managers.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/time/LocalClock.h"
+#include "engine/tween/TweenManager.h"
+#include "game/backend/BackendManager.h"
+#include "game/backend/NetworkManager.h"
+#include "game/backend/UpdateListManager.h"
+#include "game/backend/VersionManager.h"
+#include "game/cooking/BurnManager.h"
+#include "game/cooking/InputManager.h"
+#include "game/cooking/PenManager.h"
+#include "game/core/GameLinks.h"
+#include "game/core/GameManager.h"
+#include "game/core/PoolManager.h"
+#include "game/core/RoutineRunner.h"
+#include "game/data/DataManager.h"
+#include "game/economy/ADManager.h"
+#include "game/guests/GuestManager.h"
+#include "game/skills/ISkillHandler.h"
+#include "game/skills/SkillManager.h"
+#include "game/stand/CartManager.h"
+#include "game/tutorial/TutorialManager.h"
+#include "game/ui/ResourceManager.h"
+#include "game/ui/SceneManagerEX.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UI_Popup.h"
+#include "game/ui/UiLinks.h"
+#include "game/ui/Util.h"
+
+namespace {
+
+constexpr const char* kRootName = "@Managers";
+
+Managers* instance = nullptr;
+
+engine::Routine RunWhen(std::function<bool()> condition, std::function<void()> action) {
+    co_await engine::WaitUntil([&condition] { return condition(); });
+    action();
+}
+
+}  // namespace
+
+/// Every manager, created in this order when the root is made (members are built in declaration
+/// order) and never replaced. None of their constructors reaches another manager.
+struct Managers::Held {
+    BackendManager backend;
+    DataManager data;
+    UIManager ui;
+    GameManager game;
+    PoolManager pool;
+    CartManager cart;
+    BurnManager burn;
+    PenManager pen;
+    SkillManager skill;
+    GuestManager guest;
+    UpdateListManager updateList;
+    VersionManager version;
+    SceneManagerEX scene;
+    InputManager input;
+    ADManager ad;
+    TutorialManager tutorial;
+    ResourceManager resource;
+};
+
+Managers::Managers() : held(std::make_unique<Held>()) {}
+
+Managers::~Managers() {
+    if (instance == this) {
+        instance = nullptr;
+    }
+}
+
+Managers* Managers::Instance() {
+    return instance;
+}
+
+void Managers::Init() {
+    if (instance) {
+        return;
+    }
+    engine::GameObject* root = engine::World::Get().Find(kRootName);
+    if (!root) {
+        root = engine::GameObject::Create(kRootName);
+        root->AddComponent<Managers>();
+    }
+    Managers* found = root->GetComponent<Managers>();
+    if (!found) {
+        found = root->AddComponent<Managers>();
+    }
+    found->Adopt();
+}
+
+void Managers::Adopt() {
+    if (instance) {
+        return;
+    }
+    instance = this;
+    engine::GameObject::DontDestroyOnLoad(gameObject());
+    LinkManagers();
+    if (engine::PlayerPrefs::HasKey("FPS")) {
+        Util::SetGameFrame(engine::PlayerPrefs::GetInt("FPS"));
+    } else {
+        Util::SetGameFrame(60);
+    }
+}
+
+Managers& Managers::Get() {
+    Init();
+    return *instance;
+}
+
+void Managers::Awake() {
+    Adopt();
+    if (instance != this) {
+        return;
+    }
+    pauseListener =
+        engine::Input::AddApplicationPauseListener([this](bool paused) { OnApplicationPause(paused); });
+    quitListener = engine::Input::AddApplicationQuitListener([this] { OnApplicationQuit(); });
+}
+
+void Managers::OnDestroy() {
+    if (pauseListener) {
+        engine::Input::RemoveApplicationListener(pauseListener);
+        pauseListener = 0;
+    }
+    if (quitListener) {
+        engine::Input::RemoveApplicationListener(quitListener);
+        quitListener = 0;
+    }
+    if (instance == this) {
+        instance = nullptr;
+        GameLinks::Reset();
+        UiLinks::Reset();
+    }
+}
+
+// Points the calls that the core and the UI framework make into other parts at this root's managers.
+// Links whose owners are views or managers built elsewhere (sound, the game screen's HUD) are set by
+// those owners.
+void Managers::LinkManagers() {
+    Held& h = *held;
+    h.game.SetDataManager(&h.data);
+    UiLinks::pool = &h.pool;
+    UiLinks::resource = &h.resource;
+    UiLinks::ui = &h.ui;
+
+    GameLinks::currentSceneName = [] { return Scene().CurrentSceneName(); };
+    GameLinks::setBackendState = [](int state) {
+        Backend().nowState = static_cast<BackendManager::State>(state);
+    };
+    GameLinks::backendSaveDataClear = [] { Backend().SaveDataClear(); };
+    GameLinks::checkInternetSave = [] {
+        if (NetworkManager* network = Backend().network.Get()) {
+            network->CheckInternetSave();
+        }
+    };
+    GameLinks::changeScene = [](Define::Scene scene) { PlayRoutine(Scene().ChangeScene(scene)); };
+    GameLinks::runWhen = [](std::function<bool()> condition, std::function<void()> action) {
+        PlayRoutine(RunWhen(std::move(condition), std::move(action)));
+    };
+    GameLinks::showPopup = [](std::string_view name) {
+        if (UI_Popup* popup = UI().ShowPopupUI<UI_Popup>(name)) {
+            popup->Init();
+        }
+    };
+    GameLinks::guestWaitOrVisit = [] { Guest().WaitOrVisit(); };
+    GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
+    GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
+    GameLinks::skillHandler = [](int label) { return Skill().GetSkillHandler(label); };
+}
+
+BackendManager& Managers::Backend() {
+    return Get().held->backend;
+}
+DataManager& Managers::Data() {
+    return Get().held->data;
+}
+UIManager& Managers::UI() {
+    return Get().held->ui;
+}
+GameManager& Managers::Game() {
+    return Get().held->game;
+}
+PoolManager& Managers::Pool() {
+    return Get().held->pool;
+}
+CartManager& Managers::Cart() {
+    return Get().held->cart;
+}
+BurnManager& Managers::Burn() {
+    return Get().held->burn;
+}
+PenManager& Managers::Pen() {
+    return Get().held->pen;
+}
+SkillManager& Managers::Skill() {
+    return Get().held->skill;
+}
+GuestManager& Managers::Guest() {
+    return Get().held->guest;
+}
+UpdateListManager& Managers::UpdateList() {
+    return Get().held->updateList;
+}
+VersionManager& Managers::Version() {
+    return Get().held->version;
+}
+SceneManagerEX& Managers::Scene() {
+    return Get().held->scene;
+}
+InputManager& Managers::Input() {
+    return Get().held->input;
+}
+ADManager& Managers::AD() {
+    return Get().held->ad;
+}
+TutorialManager& Managers::Tutorial() {
+    return Get().held->tutorial;
+}
+ResourceManager& Managers::Resource() {
+    return Get().held->resource;
+}
+
+engine::RoutineHandle Managers::PlayRoutine(engine::Routine routine) {
+    Init();
+    engine::GameObject* root = engine::World::Get().Find(kRootName);
+    RoutineRunner* runner = root ? root->GetComponent<RoutineRunner>() : nullptr;
+    if (!runner) {
+        engine::log::Error(
+            "Managers.PlayRoutine: \"@Managers\" has no RoutineRunner; the routine is dropped");
+        return {};
+    }
+    return runner->Do(std::move(routine));
+}
+
+void Managers::Loading_Init() {
+    UpdateList().Init();
+    Version().Init();
+    Pool().Init();
+}
+
+void Managers::Lobby_Init() {
+    Skill().Lobby_Init();
+    AD().Init();
+    BackendManager& backend = Backend();
+    if (backend.isContinue) {
+        backend.isContinue = false;
+        if (GameLinks::showPopup) {
+            GameLinks::showPopup("Popup_Continue");
+        }
+    }
+}
+
+void Managers::Game_Init() {
+    Pool().Init();
+    Burn().Init();
+    Pen().Init();
+    Skill().Init();
+    Guest().Init();
+    Input().pointerID = 0;
+    Game().Init();
+}
+
+void Managers::Tutorial_Init() {
+    Skill().Lobby_Init();
+    AD().Init();
+    Game_Init();
+    Tutorial().Init();
+}
+
+void Managers::Clear() {
+    UI().Clear();
+    Pool().Clear();
+    Scene().Clear();
+}
+
+void Managers::Update() {
+    if (instance != this) {
+        return;
+    }
+    Held& h = *held;
+    if (h.game.sequence() == GameManager::GameSequence::Open) {
+        h.cart.OnUpdate();
+        h.guest.OnUpdate();
+        h.input.OnUpdate();
+    }
+    h.backend.OnUpdate();
+    if (engine::Input::GetKeyDown(engine::Key::N) && GameLinks::showPopup) {
+        GameLinks::showPopup("Popup_Notice");
+    }
+}
+
+void Managers::OnApplicationPause(bool paused) {
+    Held& h = *held;
+    ::GameData* record = h.game.GameData();
+    if (paused) {
+        if (record && h.backend.network) {
+            engine::log::Info("어플 잠깐 내림");
+            record->laterDate = engine::LocalClock::Now();
+            h.backend.network->CheckInternetSave();
+        }
+        return;
+    }
+    if (record) {
+        engine::log::Info("어플 잠깐 내렸다가 다시 복귀함");
+        record->CheckDate(h.data);
+    }
+}
+
+void Managers::OnApplicationQuit() {
+    Held& h = *held;
+    ::GameData* record = h.game.GameData();
+    if (record && h.backend.network) {
+        engine::log::Info("어플 강제 종료함");
+        record->laterDate = engine::LocalClock::Now();
+        h.backend.network->CheckInternetSave();
+    }
+}

@@ -1,0 +1,30 @@
+#include "game/ui/LoadingScene.h"
+
+#include "engine/log/Log.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/tween/TweenManager.h"
+#include "game/core/Managers.h"
+#include "game/ui/Popup_Account.h"
+#include "game/ui/Scene_LoadingTitle.h"
+#include "game/ui/UIManager.h"
+
+void LoadingScene::Init() {
+    BaseScene::Init();
+    sceneType = Define::Scene::Loading;
+    UIManager& ui = Managers::UI();
+    if (Scene_LoadingTitle* title = ui.ShowSceneUI<Scene_LoadingTitle>()) {
+        title->Init();
+    }
+    if (Popup_Account* account = ui.ShowPopupUI<Popup_Account>()) {
+        account->Init();
+    }
+    if (initSound) {
+        initSound();
+    }
+}
+
+void LoadingScene::Clear() {
+    engine::StopAllRoutines(this);
+    engine::tween::KillAll();
+    engine::log::Info("Loading Scene Clear.");
+}

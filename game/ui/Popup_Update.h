@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "game/ui/UI_Popup.h"
+
+/// The update notes: a drop-down of versions and the notes of the selected one as rich text in a
+/// scroll view. When the notes are longer than the view, "확인" becomes usable only once the player
+/// has scrolled to their end.
+class Popup_Update : public UI_Popup {
+public:
+    BUNGEO_ENUM(Dropdowns, Dropdown_Version)
+    BUNGEO_ENUM(Scrollbars, Scrollbar_Update)
+    BUNGEO_ENUM(Texts, Text_Update)
+    BUNGEO_ENUM(Buttons, Btn_Ok)
+
+    const char* TypeName() const override { return "Popup_Update"; }
+
+    void Init() override;
+    /// Adds a version to the drop-down unless an option with that text exists.
+    void SetVersion(const std::string& version);
+    /// The text of the selected option; empty when there is none.
+    std::string GetVersion() const;
+    /// Replaces the notes and scrolls back to their top.
+    void SetUpdateList(const std::string& text);
+    void AddUpdateList(const std::string& text);
+    /// Enables Btn_Ok when the notes fit the visible area; otherwise disables it and follows the
+    /// scroll bar, enabling it at the end of the scroll.
+    void CheckSizeScrollActive();
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void OnClickDropdown();
+    void OnChangeVersion();
+    void OnClickOk();
+    void FollowScrollbar(bool follow);
+
+    int scrollListener = 0;
+};
