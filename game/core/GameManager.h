@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/cooking/BurnManager.h"
 #include "game/core/Define.h"
 #include "game/core/GameData.h"
 #include "game/core/SaveData.h"
@@ -14,6 +15,9 @@
 
 class DataManager;
 class ShelfCarpcake;
+namespace engine {
+class GameObject;
+}
 
 /// The game's state: the wallet as the backend last reported it, the two records, the game sequence
 /// and the day's derived stats.
@@ -102,6 +106,22 @@ public:
     static std::array<int, 2> GetTimes(float t);
     /// Seconds from `GameData.laterDate` to now (0 without a daily record).
     float GetDateTime() const;
+
+    // Shelf: the finished pastries, oldest first (bodies in game/cooking/GameManagerShelf.cpp).
+    /// `count` flying pastries of state `s` from the pastry source; each lands on the shelf.
+    void InputCreate(BurnManager::BurnState s, int count);
+    /// One pastry of state `s` straight onto the shelf, with the shelf count refreshed.
+    void InputCreate(BurnManager::BurnState s);
+    /// Takes `count` pastries off the front of the shelf and answers what they sell for. Asking for
+    /// more than the shelf holds takes what there is (logged as an error).
+    int OutputBag(int count);
+    /// The shelf holds at least `n` pastries.
+    bool CheckOrderNum(int n) const { return static_cast<int>(burnBag.size()) >= n; }
+    /// A marker for the pastry that would be handed over `index`-th (1 = the oldest) under the
+    /// outline row, or a GOOD marker when the shelf holds fewer. The caller keeps and destroys it.
+    engine::GameObject* InputCreatOutline(int index);
+    /// Shelf pastries that the settlement buys back (GOOD and EXCELLENT).
+    int GetCleanerTargetCount() const;
 
     /// Starts a business day: rebuilds every derived stat, re-applies the day's cart skills and opens
     /// the day. Answers false (and changes nothing) when the records or the title data are missing.

@@ -29,6 +29,13 @@ public:
     void Init() {}
 
     Sequence curSequence() const { return curSequence_; }
+
+    // Queries other parts hold back on; each is false outside the tutorial screen (the backend
+    // state is not Tutorial).
+    bool CheckTutorial() const;
+    bool CheckOverEqualSequence(Sequence step) const;
+    bool CheckUnderEqualSequence(Sequence step) const;
+    bool CheckEqualSequence(Sequence step) const;
     Sequence GetMaxSeqeunce() const { return Sequence::MaxCount; }
 
 private:

@@ -1,0 +1,26 @@
+#include "game/cooking/EffectCarpcake.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/ui/Image.h"
+#include "game/cooking/GrillSprites.h"
+#include "game/core/Managers.h"
+
+void EffectCarpcake::Awake() {
+    burnImage = gameObject()->GetComponent<engine::Image>();
+}
+
+engine::Vector2 EffectCarpcake::FlightSize(BurnManager::BurnState s) {
+    return s == BurnManager::BurnState::EXCELLENT ? engine::Vector2(146, 189) : engine::Vector2(136, 189);
+}
+
+void EffectCarpcake::Rendering(BurnManager::BurnState s) {
+    state = s;
+    if (!burnImage) {
+        burnImage = gameObject()->GetComponent<engine::Image>();
+    }
+    if (burnImage) {
+        burnImage->SetSprite(GrillSprites::Get(GrillSprites::Table::Burns, static_cast<int>(s)));
+    }
+    transform()->SetSizeDelta(FlightSize(s));
+}

@@ -1,0 +1,87 @@
+#include "game/cooking/InputManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/WorldPoint.h"
+#include "engine/time/Time.h"
+#include "engine/ui/EventSystem.h"
+#include "game/cooking/ITouchHandler.h"
+#include "game/core/GameLinks.h"
+#include "game/core/GameManager.h"
+#include "game/core/Managers.h"
+#include "game/data/DataManager.h"
+#include "game/tutorial/TutorialManager.h"
+
+using Sequence = TutorialManager::Sequence;
+
+void InputManager::OnUpdate() {
+    const int fingers = engine::Input::touchCount();
+    // Three or more fingers at once are a palm or a fumble, not taps: none of them counts.
+    if (fingers == 1 || fingers == 2) {
+        for (int i = 0; i < fingers; ++i) {
+            const engine::Touch& touch = engine::Input::GetTouch(i);
+            if (touch.phase == engine::TouchPhase::Began) {
+                Touch(touch.position);
+            }
+        }
+    }
+    ReadKeys();
+}
+
+bool InputManager::CheckTouch() const {
+    const TutorialManager& tutorial = Managers::Tutorial();
+    if (tutorial.CheckUnderEqualSequence(Sequence::Name)) {
+        return false;
+    }
+    if (Managers::Game().sequence() != GameManager::GameSequence::Open) {
+        return false;
+    }
+    if (engine::EventSystem::IsPointerOverGameObject(pointerID)) {
+        return false;
+    }
+    return engine::Time::timeScale() != 0;
+}
+
+void InputManager::Touch(engine::Vector2 screenPosition) {
+    if (!CheckTouch()) {
+        return;
+    }
+    const engine::Vector2 world = engine::ScreenToWorldPoint(screenPosition);
+    const TutorialManager& tutorial = Managers::Tutorial();
+    static const int grillMask = engine::LayerMask::GetMask({"Pan", "Burn", "Topping"});
+    static const int guestMask = engine::LayerMask::GetMask({"Guest"});
+    int mask = grillMask;
+    if (!tutorial.CheckTutorial() || tutorial.CheckOverEqualSequence(Sequence::Order)) {
+        mask |= guestMask;
+    }
+    engine::RaycastHit2D hit = engine::Physics2D::Raycast(world, {0, 0}, 0, mask);
+    if (!hit) {
+        return;
+    }
+    auto* handler = hit.collider->gameObject()->GetComponent<ITouchHandler>();
+    if (handler && handler->CheckTouch(hit)) {
+        handler->ActiveTouch();
+    }
+}
+
+void InputManager::ReadKeys() {
+    if (engine::Input::GetKeyDown(engine::Key::R)) {
+        const SaveData* day = Managers::Game().SaveData();
+        const float adDelay = Managers::Data().TitleValue(Label_TitleData::Receipt_AD_Delay);
+        if (day && day->totalOpenTime >= adDelay && GameLinks::playAd) {
+            GameLinks::playAd(Define::ADType::Interstitial);
+        }
+        if (GameLinks::showPopup) {
+            GameLinks::showPopup("Popup_Receipt");
+        }
+    }
+    if (engine::Input::GetKeyDown(engine::Key::S) && GameLinks::showPopup) {
+        GameLinks::showPopup("Popup_Select");
+    }
+    if (engine::Input::GetKeyDown(engine::Key::B)) {
+        Managers::Game().InputCreate(static_cast<BurnManager::BurnState>(engine::Random::Range(1, 5)));
+    }
+}

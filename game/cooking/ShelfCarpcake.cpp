@@ -1,0 +1,22 @@
+#include "game/cooking/ShelfCarpcake.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "game/cooking/GrillSprites.h"
+#include "game/core/Managers.h"
+#include "game/ui/Util.h"
+
+void ShelfCarpcake::Awake() {
+    burnImage = Util::FindChild<engine::Image>(gameObject(), "Img_Icon");
+}
+
+void ShelfCarpcake::Rendering(BurnManager::BurnState s) {
+    state = s;
+    if (!burnImage) {
+        burnImage = Util::FindChild<engine::Image>(gameObject(), "Img_Icon");
+    }
+    if (burnImage) {
+        burnImage->SetSprite(GrillSprites::Get(GrillSprites::Table::Icon_Shelf, static_cast<int>(s) - 1));
+        burnImage->SetNativeSize();
+    }
+}

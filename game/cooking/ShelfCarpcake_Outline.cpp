@@ -1,0 +1,23 @@
+#include "game/cooking/ShelfCarpcake_Outline.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "game/cooking/GrillSprites.h"
+#include "game/core/Managers.h"
+#include "game/ui/Util.h"
+
+void ShelfCarpcake_Outline::Awake() {
+    burnImage = Util::FindChild<engine::Image>(gameObject(), "Img_Icon");
+}
+
+void ShelfCarpcake_Outline::Rendering(BurnManager::BurnState s) {
+    state = s;
+    if (!burnImage) {
+        burnImage = Util::FindChild<engine::Image>(gameObject(), "Img_Icon");
+    }
+    if (burnImage) {
+        burnImage->SetSprite(GrillSprites::Get(GrillSprites::Table::Icon_Shelf_Outline,
+                                               s == BurnManager::BurnState::EXCELLENT ? 1 : 0));
+        burnImage->SetNativeSize();
+    }
+}

@@ -1,0 +1,81 @@
+#include "game/stand/CartManager.h"
+
+#include <algorithm>
+
+#include "engine/time/Time.h"
+#include "game/cooking/HudLinks.h"
+#include "game/core/GameLinks.h"
+#include "game/core/GameManager.h"
+#include "game/core/Managers.h"
+#include "game/core/SaveData.h"
+#include "game/tutorial/TutorialManager.h"
+
+void CartManager::OnUpdate() {
+    CheckOpenTime();
+    HeatDecrease();
+    ExpIncrease();
+}
+
+void CartManager::CheckOpenTime() {
+    const TutorialManager& tutorial = Managers::Tutorial();
+    if (tutorial.CheckTutorial() && !tutorial.CheckEqualSequence(TutorialManager::Sequence::OpenTime)) {
+        return;  // the tutorial runs the clock only in its open-time step
+    }
+    GameManager& game = Managers::Game();
+    SaveData* day = game.SaveData();
+    if (!day) {
+        return;
+    }
+    if (day->openTime > 0) {
+        day->AddOpenTime(-engine::Time::deltaTime());
+    } else {
+        game.ChangeSequence(GameManager::GameSequence::Close);
+    }
+}
+
+void CartManager::HeatDecrease() {
+    if (!HudLinks::heatMinValue || !HudLinks::takeHeat) {
+        return;  // no base area on screen
+    }
+    GameManager& game = Managers::Game();
+    if (game.cartHeat() > HudLinks::heatMinValue()) {
+        HudLinks::takeHeat(-(engine::Time::deltaTime() * game.heatPerDecrease));
+    }
+}
+
+void CartManager::ExpIncrease() {
+    if (!isExpUpper) {
+        return;
+    }
+    SaveData* day = Managers::Game().SaveData();
+    if (!HudLinks::getExpValue || !HudLinks::setExpValue || !day) {
+        return;  // no roof on screen
+    }
+    const float m = day->cartExpMax;
+    const float v = HudLinks::getExpValue();
+    if (v >= 1) {
+        day->SetCartExp(day->cartExp - m);
+        HudLinks::setExpValue(0);
+        LevelUp(m);
+        return;
+    }
+    const float target = day->cartExp / m;
+    const float k = std::clamp(10 * engine::Time::deltaTime(), 0.f, 1.f);
+    HudLinks::setExpValue(v + (target - v) * k);
+    const float gap = target - HudLinks::getExpValue();
+    if (gap >= 0 && gap <= 0.05f) {
+        isExpUpper = false;
+    }
+}
+
+void CartManager::LevelUp(float expMax) {
+    GameManager& game = Managers::Game();
+    game.ChangeSequence(GameManager::GameSequence::Levelup);
+    SaveData* day = game.SaveData();
+    day->AddCartLevel(1);
+    const float upper = game.GetBaseStat(InGame_BaseLabel::CartExpMaxUpperDefault);
+    day->SetCartExpMax(static_cast<float>(static_cast<int>(expMax + upper)));
+    if (GameLinks::playSfx) {
+        GameLinks::playSfx("SFX/CartLevelUp");
+    }
+}
