@@ -25,6 +25,7 @@
 #include "game/skills/ISkillHandler.h"
 #include "game/skills/SkillManager.h"
 #include "game/stand/CartManager.h"
+#include "game/stand/Effect_TimeLimit.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/ui/ResourceManager.h"
 #include "game/ui/SceneManagerEX.h"
@@ -168,6 +169,11 @@ void Managers::LinkManagers() {
     GameLinks::showPopup = [](std::string_view name) {
         if (UI_Popup* popup = UI().ShowPopupUI<UI_Popup>(name)) {
             popup->Init();
+        }
+    };
+    GameLinks::showTimeLimit = [](Define::TimeLimit type) {
+        if (Effect_TimeLimit* effect = UI().ShowEffectUI<Effect_TimeLimit>()) {
+            effect->Init(type);
         }
     };
     GameLinks::guestWaitOrVisit = [] { Guest().WaitOrVisit(); };
