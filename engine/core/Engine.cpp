@@ -17,11 +17,27 @@ struct Entry {
     Engine::StageFn fn;
 };
 
+struct Pending {
+    FrameStage stage;
+    Entry entry;
+};
+
 struct Stages {
     std::array<std::vector<Entry>, static_cast<size_t>(FrameStage::Count)> lists;
+    // Stages added while a frame runs (a service installing itself lazily from inside a stage)
+    // wait here, so no list grows under the loop that walks it.
+    std::vector<Pending> pending;
+    std::vector<int> removed;
     int nextId = 1;
     bool inFrame = false;
 };
+
+void Insert(Stages& s, FrameStage stage, Entry entry) {
+    auto& list = s.lists[static_cast<size_t>(stage)];
+    auto at = std::upper_bound(list.begin(), list.end(), entry.order,
+                               [](int o, const Entry& e) { return o < e.order; });
+    list.insert(at, std::move(entry));
+}
 
 Stages& stages() {
     static Stages s;
@@ -48,7 +64,21 @@ int Engine::AddStage(FrameStage stage, StageFn fn, int order) {
 }
 
 void Engine::RemoveStage(int id) {
-    for (auto& list : stages().lists) {
+    Stages& s = stages();
+    if (s.inFrame) {
+        // Removing under a running loop would shift the entries it is walking; blank it instead.
+        for (auto& list : s.lists) {
+            for (auto& e : list) {
+                if (e.id == id) {
+                    e.fn = [] {};
+                }
+            }
+        }
+        std::erase_if(s.pending, [&](const Pending& p) { return p.entry.id == id; });
+        s.removed.push_back(id);
+        return;
+    }
+    for (auto& list : s.lists) {
         std::erase_if(list, [&](const Entry& e) { return e.id == id; });
     }
 }
@@ -74,6 +104,16 @@ void Engine::Frame(float unscaledDelta) {
     world.FlushDestroyed();
     RunStage(FrameStage::Render);
     s.inFrame = false;
+    for (int id : s.removed) {
+        RemoveStage(id);
+    }
+    s.removed.clear();
+    if (!s.pending.empty()) {
+        for (auto& p : s.pending) {
+            Insert(s, p.stage, std::move(p.entry));
+        }
+        s.pending.clear();
+    }
 }
 
 }  // namespace engine

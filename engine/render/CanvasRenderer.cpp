@@ -288,7 +288,7 @@ void CanvasRenderer::DrawText(Painter& painter, const Text& text, float groupAlp
     if (alpha <= 0 || text.text().empty()) {
         return;
     }
-    const TextLayout& layout = text.Layout();
+    text.Layout();  // lays the text out before its label is looked up
     TextStyle style;
     style.font = text.font();
     style.baseColor = base;

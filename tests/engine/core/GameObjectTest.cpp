@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,4 +169,30 @@ TEST_F(WorldTest, DestroyingParentAndChildInOneFrameIsSafe) {
     World::Get().FlushDestroyed();
     EXPECT_EQ(calls.back(), "c.OnDestroy");
     EXPECT_TRUE(World::Get().sceneRoots().empty());
+}
+
+TEST(EngineStages, StagesAddedOrRemovedDuringAFrameTakeEffectAfterIt) {
+    std::vector<std::string> order;
+    int late = 0;
+    int added = -1;
+    int self = Engine::AddStage(FrameStage::Update, [&] {
+        order.push_back("first");
+        if (added < 0) {
+            // A service installing itself from inside a stage must not disturb the running loop.
+            added = Engine::AddStage(
+                FrameStage::Update, [&] { ++late; }, -1);
+        }
+    });
+    Engine::Frame(0.016f);
+    EXPECT_EQ(late, 0);
+    Engine::Frame(0.016f);
+    EXPECT_EQ(late, 1);
+    int removedLater = Engine::AddStage(FrameStage::Routines, [&] { order.push_back("routine"); });
+    int remover = Engine::AddStage(FrameStage::Events, [&] { Engine::RemoveStage(removedLater); });
+    Engine::Frame(0.016f);
+    Engine::Frame(0.016f);
+    EXPECT_EQ(std::count(order.begin(), order.end(), "routine"), 0);
+    Engine::RemoveStage(self);
+    Engine::RemoveStage(added);
+    Engine::RemoveStage(remover);
 }
