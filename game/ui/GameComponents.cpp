@@ -4,17 +4,42 @@
 
 #include "game/backend/NetworkManager.h"
 #include "game/core/Managers.h"
+#include "game/cooking/BurnController.h"
+#include "game/cooking/BurnCreator.h"
+#include "game/cooking/EffectCarpcake.h"
+#include "game/cooking/GoldCreator.h"
+#include "game/cooking/PenController.h"
+#include "game/cooking/ScrollRectExtension.h"
+#include "game/cooking/ShelfCarpcake.h"
+#include "game/cooking/ShelfCarpcake_Outline.h"
+#include "game/cooking/ToppingController.h"
 #include "game/core/Poolable.h"
 #include "game/core/RoutineRunner.h"
+#include "game/ui/InfiniteMap.h"
 #include "game/ui/LoadingScene.h"
+#include "game/ui/NestedScrollManager.h"
 #include "game/ui/Popup_Account.h"
 #include "game/ui/Popup_Internet.h"
 #include "game/ui/Popup_RequestTip.h"
 #include "game/ui/Popup_RequestVersion.h"
 #include "game/ui/Popup_Update.h"
 #include "game/ui/Scene_LoadingTitle.h"
+#include "game/ui/ScrollScript.h"
+#include "game/ui/SetReference.h"
+#include "game/stand/Effect_TimeLimit.h"
+#include "game/ui/effects/Alarm.h"
+#include "game/ui/effects/ColoringOutLine.h"
+#include "game/ui/effects/ExtensionText.h"
+#include "game/ui/effects/GetEffect.h"
+#include "game/ui/effects/GiveEffect.h"
+#include "game/ui/effects/PopupAnimation.h"
 
 namespace {
+
+// A scroll view that the player cannot drag takes the settings of the plain one.
+void ReadScrollRectExtension(ScrollRectExtension& c, const nlohmann::json& j, engine::TemplateContext& ctx) {
+    engine::ComponentRegistry::Read("ScrollRect", c, j, ctx);
+}
 
 void ReadNetworkManager(NetworkManager& c, const nlohmann::json& j, engine::TemplateContext&) {
     if (j.contains("checkURL")) {
@@ -36,6 +61,30 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_Update>("Popup_Update"),
     Entry<Popup_RequestVersion>("Popup_RequestVersion"),
     Entry<Popup_RequestTip>("Popup_RequestTip"),
+    // UI effects.
+    Entry<Alarm>("Alarm"),
+    Entry<ColoringOutLine>("ColoringOutLine"),
+    Entry<ExtensionText, &ReadExtensionText>("ExtensionText"),
+    Entry<GetEffect>("GetEffect"),
+    Entry<GiveEffect>("GiveEffect"),
+    Entry<PopupAnimation, &ReadPopupAnimation>("PopupAnimation"),
+    // The grill, the shelf and the flying goods.
+    Entry<PenController>("PenController"),
+    Entry<BurnController>("BurnController"),
+    Entry<ToppingController>("ToppingController"),
+    Entry<EffectCarpcake>("EffectCarpcake"),
+    Entry<ShelfCarpcake>("ShelfCarpcake"),
+    Entry<ShelfCarpcake_Outline>("ShelfCarpcake_Outline"),
+    Entry<BurnCreator>("BurnCreator"),
+    Entry<GoldCreator>("GoldCreator"),
+    Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
+    // The stand.
+    Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    // Screen adapter and page views.
+    Entry<SetReference, &ReadSetReference>("SetReference"),
+    Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),
+    Entry<NestedScrollManager, &ReadNestedScrollManager>("NestedScrollManager"),
+    Entry<ScrollScript, &ReadScrollScript>("ScrollScript"),
 };
 
 }  // namespace
