@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/log/Log.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/resource/Resources.h"
 #include "engine/ui/AnimatorController.h"
 #include "engine/ui/UiComponents.h"
@@ -30,6 +31,7 @@ std::shared_ptr<AnimatorController> LoadController(std::string_view path) {
 
 void RegisterEngineComponents() {
     RegisterUiComponents();
+    RegisterRenderComponents();
     ui::SetSpriteResolver([](std::string_view reference) { return Resources::LoadSprite(reference); });
     Resources::RegisterLoader<AnimatorController>(&LoadController);
     ui::SetAnimatorControllerResolver(
