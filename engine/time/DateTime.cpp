@@ -207,7 +207,7 @@ std::string DateTime::ToIso() const {
     int y, m, d;
     Civil(y, m, d);
     const int off = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    char buf[48];
+    char buf[96];  // room for any int the compiler cannot rule out
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%07lld%c%02d:%02d", y, m, d, Hour(),
                   Minute(), Second(), static_cast<long long>(ticks % TicksPerSecond),
                   offsetMinutes < 0 ? '-' : '+', off / 60, off % 60);
