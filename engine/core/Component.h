@@ -11,6 +11,8 @@ class RectTransform;
 
 /// Something attached to a GameObject. Plain components hold data (images, touch boxes);
 /// behaviours (below) also receive the lifecycle calls.
+class Behaviour;
+
 class Component : public Object {
 public:
     ~Component() override = default;
@@ -21,6 +23,9 @@ public:
 
     /// The registered type name ("Image", "Popup_Receipt"); empty for unregistered types.
     virtual const char* TypeName() const { return ""; }
+    /// This component as a behaviour, or null. Cheaper than a dynamic_cast on the hot paths
+    /// (activation, the update walk).
+    virtual Behaviour* AsBehaviour() { return nullptr; }
 
 protected:
     Component() = default;
@@ -35,6 +40,7 @@ private:
 /// first Update, Update once per frame while active and enabled, OnDestroy when it goes away.
 class Behaviour : public Component {
 public:
+    Behaviour* AsBehaviour() final { return this; }
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     /// Enabled and on an object that is active in the hierarchy.

@@ -241,7 +241,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     // Parents hear about activation before their children; deactivation reaches children first
     // the same way, which is what views that switch whole panels expect.
     for (size_t i = 0; i < components_.size(); ++i) {
-        if (auto* b = dynamic_cast<Behaviour*>(components_[i].get()); b && b->IsAlive()) {
+        if (auto* b = components_[i]->AsBehaviour(); b && b->IsAlive()) {
             b->RefreshActive();
         }
         if (activeInHierarchy_ != now) {
@@ -257,7 +257,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    if (auto* b = raw->AsBehaviour()) {
         b->RefreshActive();
     }
     return raw;
@@ -278,7 +278,7 @@ void GameObject::RunTreeDestroy() {
         child->RunTreeDestroy();
     }
     for (auto& c : components_) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        if (auto* b = c->AsBehaviour()) {
             b->RunDestroy();
         }
         World::Get().NotifyDestroyed(c.get());

@@ -154,7 +154,7 @@ void UpdateTree(GameObject& node) {
     const auto& components = node.components();
     for (size_t i = 0; i < components.size(); ++i) {
         Component* c = components[i].get();
-        auto* b = dynamic_cast<Behaviour*>(c);
+        auto* b = c->AsBehaviour();
         if (!b || !b->isActiveAndEnabled()) {
             continue;
         }
@@ -214,7 +214,7 @@ void World::FlushDestroyed() {
             if (auto* go = dynamic_cast<GameObject*>(o)) {
                 go->RunTreeDestroy();
             } else if (auto* c = dynamic_cast<Component*>(o)) {
-                if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                if (auto* b = c->AsBehaviour()) {
                     b->RunDestroy();
                 }
                 NotifyDestroyed(c);
