@@ -1,0 +1,95 @@
+// The root's frame loop as the day's records see it: the stand, guest and touch updates run only
+// while the day is open; the backend's update and the notice key work in every sequence.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "game/backend/BackendManager.h"
+#include "game/core/GameLinks.h"
+#include "game/core/GameManager.h"
+#include "game/core/Managers.h"
+#include "game/core/RoutineRunner.h"
+#include "game/data/DataManager.h"
+#include "game/data/TitleDataChecker.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+using Seq = GameManager::GameSequence;
+
+class ManagersFrameLoop : public test::GameTest {
+protected:
+    void SetUp() override {
+        engine::GameObject* root = engine::GameObject::Create("@Managers");
+        root->AddComponent<RoutineRunner>();
+        root->AddComponent<Managers>();
+        std::map<std::string, std::string> map;
+        std::string error;
+        ASSERT_TRUE(ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json",
+                                      map, error));
+        ASSERT_TRUE(Managers::Data().OnSetData(map));
+        GameManager& game = Managers::Game();
+        game.SetGameData(std::make_unique<GameData>(true, Managers::Data()));
+        game.InitSaveData();
+        // The popups of the sequences are other parts' views; record what is asked for.
+        GameLinks::showPopup = [this](std::string_view name) { popups.emplace_back(name); };
+        // The lobby's fire-gas timer is what the backend's update visibly does.
+        Managers::Backend().nowState = BackendManager::State::Lobby;
+        game.SetFireGasMax(30);
+        game.SetFireGas(0);
+        game.SetFireGasTimer(1000);
+    }
+
+    std::vector<std::string> popups;
+};
+
+TEST_F(ManagersFrameLoop, DayUpdatesRunOnlyWhileOpen) {
+    GameManager& game = Managers::Game();
+    const struct {
+        Seq sequence;
+        bool dayRuns;
+    } cases[] = {{Seq::Open, true},
+                 {Seq::Levelup, false},
+                 {Seq::Pause, false},
+                 {Seq::Close, false},
+                 {Seq::Server, false}};
+    for (const auto& c : cases) {
+        game.ChangeSequence(c.sequence);
+        const float openTime = game.SaveData()->openTime;
+        const float gasTimer = game.fireGasTimer();
+        Step(10);
+        EXPECT_EQ(game.SaveData()->openTime < openTime, c.dayRuns) << GameManager::SequenceName(c.sequence);
+        EXPECT_LT(game.fireGasTimer(), gasTimer) << GameManager::SequenceName(c.sequence);
+    }
+}
+
+TEST_F(ManagersFrameLoop, KeyNOpensTheNoticeInEverySequence) {
+    for (Seq s : {Seq::Server, Seq::Open, Seq::Pause, Seq::Levelup, Seq::Close}) {
+        Managers::Game().ChangeSequence(s);
+        popups.clear();
+        PressKey(engine::Key::N);
+        EXPECT_NE(std::find(popups.begin(), popups.end(), "Popup_Notice"), popups.end())
+            << GameManager::SequenceName(s);
+    }
+}
+
+TEST_F(ManagersFrameLoop, StoredLevelsAreClampedOnTheRootRunnerOnceTitleSkillsExist) {
+    DataManager later;  // title data not yet in
+    GameData daily;
+    daily.repairSkillDict = {{0, 12}};
+    daily.CheckDate(later);
+    Step();
+    EXPECT_EQ(daily.repairSkillDict[0], 12);
+    std::map<std::string, std::string> map;
+    std::string error;
+    ASSERT_TRUE(
+        ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json", map, error));
+    map["TitleSkill_0"] = "0,1.0,이름,인내시간 +{0}초,1.0,10,p";
+    ASSERT_TRUE(later.OnSetData(map));
+    Step(2);
+    EXPECT_EQ(daily.repairSkillDict[0], 10);
+}
+
+}  // namespace
