@@ -23,7 +23,7 @@ public:
     BackendConnection(const BackendConnection&) = delete;
     BackendConnection& operator=(const BackendConnection&) = delete;
 
-    service::BackendClient& client() { return *client_; }
+    service::BackendClient& client() const { return *client_; }
 
     /// What the in-process health check answers when the service refused to start.
     static std::string StartFailureMessage(const std::vector<std::string>& problems);

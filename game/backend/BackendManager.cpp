@@ -60,6 +60,10 @@ service::BackendClient& BackendManager::client() {
     return connection->client();
 }
 
+size_t BackendManager::pendingCalls() const {
+    return connection ? connection->client().PendingCount() : 0;
+}
+
 void BackendManager::Init() {
     Managers::Game().ChangeSequence(GameManager::GameSequence::Server);
     engine::GameObject* root = engine::World::Get().Find("@Managers");

@@ -54,6 +54,8 @@ public:
     void Connect();
     /// The client, connecting first when needed.
     service::BackendClient& client();
+    /// Calls made whose answer has not been handled yet (0 before the connection is open).
+    size_t pendingCalls() const;
 
     bool isLoad_UserData() const { return isLoad_UserData_; }
     bool isLoad_TitleData() const { return isLoad_TitleData_; }

@@ -29,6 +29,8 @@
 #include "game/tutorial/TutorialManager.h"
 #include "game/ui/ResourceManager.h"
 #include "game/ui/SceneManagerEX.h"
+#include "game/ui/SoundManager.h"
+#include "game/ui/SpriteManager.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UI_Popup.h"
 #include "game/ui/UiLinks.h"
@@ -54,6 +56,7 @@ struct Managers::Held {
     DataManager data;
     UIManager ui;
     GameManager game;
+    SpriteManager sprite;
     PoolManager pool;
     CartManager cart;
     BurnManager burn;
@@ -65,6 +68,7 @@ struct Managers::Held {
     SceneManagerEX scene;
     InputManager input;
     ADManager ad;
+    SoundManager sound;
     TutorialManager tutorial;
     ResourceManager resource;
 };
@@ -176,6 +180,7 @@ void Managers::LinkManagers() {
             effect->Init(type);
         }
     };
+    GameLinks::playSfx = [](std::string_view path) { Sound().Play(path); };
     GameLinks::guestWaitOrVisit = [] { Guest().WaitOrVisit(); };
     GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
     GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
@@ -193,6 +198,9 @@ UIManager& Managers::UI() {
 }
 GameManager& Managers::Game() {
     return Get().held->game;
+}
+SpriteManager& Managers::Sprite() {
+    return Get().held->sprite;
 }
 PoolManager& Managers::Pool() {
     return Get().held->pool;
@@ -227,6 +235,9 @@ InputManager& Managers::Input() {
 ADManager& Managers::AD() {
     return Get().held->ad;
 }
+SoundManager& Managers::Sound() {
+    return Get().held->sound;
+}
 TutorialManager& Managers::Tutorial() {
     return Get().held->tutorial;
 }
@@ -253,6 +264,7 @@ void Managers::Loading_Init() {
 }
 
 void Managers::Lobby_Init() {
+    Sprite().Init();
     Skill().Lobby_Init();
     AD().Init();
     BackendManager& backend = Backend();
@@ -265,6 +277,7 @@ void Managers::Lobby_Init() {
 }
 
 void Managers::Game_Init() {
+    Sprite().Init();
     Pool().Init();
     Burn().Init();
     Pen().Init();
@@ -275,6 +288,7 @@ void Managers::Game_Init() {
 }
 
 void Managers::Tutorial_Init() {
+    Sprite().Init();
     Skill().Lobby_Init();
     AD().Init();
     Game_Init();
@@ -282,6 +296,7 @@ void Managers::Tutorial_Init() {
 }
 
 void Managers::Clear() {
+    Sound().Clear();
     UI().Clear();
     Pool().Clear();
     Scene().Clear();

@@ -19,6 +19,8 @@ class PoolManager;
 class ResourceManager;
 class SceneManagerEX;
 class SkillManager;
+class SoundManager;
+class SpriteManager;
 class TutorialManager;
 class UIManager;
 class UpdateListManager;
@@ -42,6 +44,7 @@ public:
     static DataManager& Data();
     static UIManager& UI();
     static GameManager& Game();
+    static SpriteManager& Sprite();
     static PoolManager& Pool();
     static CartManager& Cart();
     static BurnManager& Burn();
@@ -53,6 +56,7 @@ public:
     static SceneManagerEX& Scene();
     static InputManager& Input();
     static ADManager& AD();
+    static SoundManager& Sound();
     static TutorialManager& Tutorial();
     static ResourceManager& Resource();
 

@@ -6,6 +6,7 @@
 #include "game/core/Managers.h"
 #include "game/ui/Popup_Account.h"
 #include "game/ui/Scene_LoadingTitle.h"
+#include "game/ui/SoundManager.h"
 #include "game/ui/UIManager.h"
 
 void LoadingScene::Init() {
@@ -18,9 +19,7 @@ void LoadingScene::Init() {
     if (Popup_Account* account = ui.ShowPopupUI<Popup_Account>()) {
         account->Init();
     }
-    if (initSound) {
-        initSound();
-    }
+    Managers::Sound().Init();
 }
 
 void LoadingScene::Clear() {

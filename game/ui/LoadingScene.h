@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "game/ui/BaseScene.h"
 
 /// The loading scene: the title screen with the sign-in popup on top, and the sound channels.
@@ -12,7 +10,4 @@ public:
     void Init() override;
     /// Stops this object's routines and every tween.
     void Clear() override;
-
-    /// `SoundManager.Init()`: the sound channels and their volumes; set by the sound's owner.
-    static inline std::function<void()> initSound;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
@@ -10,6 +11,7 @@
 #include "game/backend/UpdateListManager.h"
 #include "game/core/GameLinks.h"
 #include "game/core/Managers.h"
+#include "game/ui/ResourceManager.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ void Popup_Update::CheckSizeScrollActive() {
     engine::LayoutRebuilder::ForceRebuildLayoutImmediate(notes->transform());
     engine::LayoutRebuilder::ForceRebuildLayoutImmediate(area);
     const bool mustScroll = notes->transform()->rect().height >= area->rect().height;
-    ok->SetInteractable(!mustScroll);
+    SetOkEnabled(!mustScroll);
     FollowScrollbar(mustScroll);
 }
 
@@ -117,10 +119,21 @@ void Popup_Update::FollowScrollbar(bool follow) {
         if (!self) {
             return;
         }
-        if (engine::Button* ok = self->GetButton(Buttons::Btn_Ok)) {
-            ok->SetInteractable(value <= 0);
-        }
+        self->SetOkEnabled(value <= 0);
     });
+}
+
+void Popup_Update::SetOkEnabled(bool enabled) {
+    engine::Button* ok = GetButton(Buttons::Btn_Ok);
+    if (!ok) {
+        return;
+    }
+    ok->SetInteractable(enabled);
+    // A tint cannot turn the green button grey, so a locked one wears the locked button's look.
+    if (auto* image = ok->gameObject()->GetComponent<engine::Image>()) {
+        image->SetSprite(Managers::Resource().Load<engine::Sprite>(
+            enabled ? "Sprites/UI/UI_Kit:ButtonGreen" : "Sprites/UI/UI_Kit:ButtonDisabled"));
+    }
 }
 
 void Popup_Update::OnDestroy() {
@@ -137,6 +150,11 @@ void Popup_Update::OnChangeVersion() {
 }
 
 void Popup_Update::OnClickOk() {
+    // Clicks reach bound handlers whatever the button's state; a locked one must not close.
+    engine::Button* ok = GetButton(Buttons::Btn_Ok);
+    if (!ok || !ok->IsInteractable()) {
+        return;
+    }
     PlayButtonSound();
     ClosePopupUI();
 }

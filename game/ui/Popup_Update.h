@@ -36,6 +36,7 @@ private:
     void OnChangeVersion();
     void OnClickOk();
     void FollowScrollbar(bool follow);
+    void SetOkEnabled(bool enabled);
 
     int scrollListener = 0;
 };
