@@ -33,6 +33,13 @@
 #include "game/ui/effects/GetEffect.h"
 #include "game/ui/effects/GiveEffect.h"
 #include "game/ui/effects/PopupAnimation.h"
+#include "game/ui/hud/BaseArea.h"
+#include "game/ui/hud/GameScene.h"
+#include "game/ui/hud/Popup_PriceTable.h"
+#include "game/ui/hud/Roof.h"
+#include "game/ui/hud/Scene_Game.h"
+#include "game/ui/lobby/LobbyScene.h"
+#include "game/ui/lobby/Scene_Lobby.h"
 
 namespace {
 
@@ -68,6 +75,14 @@ const GameComponentEntry kGameComponents[] = {
     Entry<GetEffect>("GetEffect"),
     Entry<GiveEffect>("GiveEffect"),
     Entry<PopupAnimation, &ReadPopupAnimation>("PopupAnimation"),
+    // The lobby and the game screen.
+    Entry<LobbyScene>("LobbyScene"),
+    Entry<Scene_Lobby>("Scene_Lobby"),
+    Entry<GameScene>("GameScene"),
+    Entry<Scene_Game>("Scene_Game"),
+    Entry<Roof>("Roof"),
+    Entry<BaseArea>("BaseArea"),
+    Entry<Popup_PriceTable>("Popup_PriceTable"),
     // The grill, the shelf and the flying goods.
     Entry<PenController>("PenController"),
     Entry<BurnController>("BurnController"),

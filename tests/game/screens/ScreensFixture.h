@@ -1,13 +1,30 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/net/Http.h"
 #include "engine/ui/Canvas.h"
+#include "game/backend/BackendManager.h"
+#include "game/backend/BackendSettings.h"
+#include "game/cooking/HudLinks.h"
+#include "game/core/GameData.h"
+#include "game/core/GameLinks.h"
+#include "game/core/GameManager.h"
 #include "game/core/Managers.h"
 #include "game/core/PoolManager.h"
+#include "game/core/RoutineRunner.h"
+#include "game/core/SaveData.h"
+#include "game/data/DataManager.h"
+#include "game/data/TitleDataChecker.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/Harness.h"
 
@@ -30,4 +47,69 @@ protected:
     UIManager& ui() { return Managers::UI(); }
 
     test::Harness h;
+};
+
+/// The game's real scenes on the built assets: a root "@Managers" with its routine runner (as the
+/// loading scene leaves it), the shipped title data (tests may override rows before Start), a new
+/// player's daily record, and the in-process backend answering at the frame after each call.
+class SceneTest : public ::testing::Test {
+protected:
+    SceneTest() {
+        engine::net::Http::Reset();
+        engine::net::Http::SetDeliverAtNextPoll(true);
+        BackendSettings::Current() = BackendSettings{};
+        BackendSettings::Current().deliverAtNextPoll = true;
+        std::string error;
+        EXPECT_TRUE(ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json",
+                                      titleData, error))
+            << error;
+    }
+    ~SceneTest() override {
+        engine::World::Get().Reset();
+        GameLinks::Reset();
+        HudLinks::Reset();
+        BackendManager::refreshLobbyGasTimer = nullptr;
+        BackendManager::showRewardAlarm = nullptr;
+        engine::net::Http::Reset();
+        BackendSettings::Current() = BackendSettings{};
+    }
+
+    /// The root, the title data and the daily record; call after overriding `titleData`.
+    void Boot() {
+        engine::GameObject* root = engine::GameObject::Create("@Managers");
+        root->AddComponent<Managers>();
+        root->AddComponent<RoutineRunner>();
+        ASSERT_TRUE(Managers::Data().OnSetData(titleData));
+        Managers::Game().SetGameData(std::make_unique<GameData>(true, Managers::Data()));
+        GameLinks::playSfx = [this](std::string_view path) { sounds.emplace_back(path); };
+    }
+
+    /// A new day's record and the game scene (its controller opens the day).
+    void StartDay() {
+        Boot();
+        GameManager& game = Managers::Game();
+        game.SetSaveData(std::make_unique<SaveData>(true, Managers::Data(), game));
+        ASSERT_TRUE(h.LoadScene("Game")) << h.log().Text();
+        h.Step();  // layouts and the canvas settle
+    }
+
+    /// Steps until `done` holds, at most `limit` frames.
+    bool StepUntil(const std::function<bool()>& done, int limit = 300) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            h.Step();
+        }
+        return done();
+    }
+
+    int SoundCount(std::string_view path) const {
+        int n = 0;
+        for (const std::string& s : sounds) {
+            n += s == path ? 1 : 0;
+        }
+        return n;
+    }
+
+    test::Harness h;
+    std::map<std::string, std::string> titleData;
+    std::vector<std::string> sounds;
 };

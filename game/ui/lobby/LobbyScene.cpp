@@ -1,0 +1,32 @@
+#include "game/ui/lobby/LobbyScene.h"
+
+#include "engine/log/Log.h"
+#include "game/backend/BackendManager.h"
+#include "game/core/GameData.h"
+#include "game/core/GameManager.h"
+#include "game/core/Managers.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/lobby/Scene_Lobby.h"
+
+void LobbyScene::Init() {
+    BaseScene::Init();
+    sceneType = Define::Scene::Lobby;
+    BackendManager& backend = Managers::Backend();
+    backend.GetVirtualCurrencies();
+    UIManager& ui = Managers::UI();
+    if (Scene_Lobby* lobby = ui.ShowSceneUI<Scene_Lobby>()) {
+        lobby->Init();
+    }
+    Managers::Lobby_Init();
+    backend.nowState = BackendManager::State::Lobby;
+    const GameData* record = Managers::Game().GameData();
+    if (record && !record->attendance_check) {
+        if (UI_Popup* attendance = ui.ShowPopupUI<UI_Popup>("Popup_Attendance")) {
+            attendance->Init();
+        }
+    }
+}
+
+void LobbyScene::Clear() {
+    engine::log::Info("Lobby Scene Clear.");
+}

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/cooking/BurnController.h"
+#include "game/cooking/PenController.h"
+#include "game/cooking/ToppingController.h"
+#include "game/ui/hud/BaseArea.h"
+#include "game/ui/hud/Popup_PriceTable.h"
+#include "game/ui/hud/Roof.h"
+#include "game/ui/hud/Scene_Game.h"
+#include "tests/game/screens/ScreensFixture.h"
+
+using engine::GameObject;
+
+namespace {
+
+/// A business day on the shipped game screen, with the chances that would take pastries off on
+/// their own switched off.
+class GameScreenTest : public SceneTest {
+protected:
+    void SetUp() override {
+        titleData["BurnSuccess"] = "0";
+        titleData["BurnDouble"] = "0";
+        titleData["BurnExcellent"] = "0";
+    }
+
+    Scene_Game* Screen() const { return Managers::UI().GetSceneUI<Scene_Game>(); }
+    BaseArea* Area() const { return Screen()->baseArea; }
+    Roof* TopBar() const { return Screen()->roof; }
+    GameManager& Game() const { return Managers::Game(); }
+    std::string TextOf(const char* name) const { return h.Find(name)->GetComponent<engine::Text>()->text(); }
+    std::vector<PenController*> Pans() const { return Managers::Pen().pens; }
+
+    static bool HasDough(const PenController* pan) {
+        return pan->burn->gameObject()->activeSelf() && pan->burn->State() == BurnManager::BurnState::DOUGH;
+    }
+    static bool HasTopping(const PenController* pan) {
+        return pan->burn->topping->gameObject()->activeSelf();
+    }
+    /// Which pans are in which step, as a string: "." empty, "d" dough, "t" topping, "b" baking.
+    std::string Grill() const {
+        std::string out;
+        for (const PenController* pan : Pans()) {
+            if (!pan->burn->gameObject()->activeSelf()) {
+                out += '.';
+            } else if (pan->burn->State() != BurnManager::BurnState::DOUGH) {
+                out += 'b';
+            } else {
+                out += HasTopping(pan) ? 't' : 'd';
+            }
+        }
+        return out;
+    }
+    /// A cart skill's row with another power count (index, weight, texts, max level, plus, minus).
+    void SetSkillPower(const char* label, int plusPower) {
+        std::string& row = titleData[label];
+        std::vector<std::string> cells;
+        size_t start = 0;
+        for (size_t comma; (comma = row.find(',', start)) != std::string::npos; start = comma + 1) {
+            cells.push_back(row.substr(start, comma - start));
+        }
+        cells.push_back(row.substr(start));
+        cells[6] = std::to_string(plusPower);
+        row.clear();
+        for (size_t i = 0; i < cells.size(); ++i) {
+            row += (i ? "," : "") + cells[i];
+        }
+    }
+    void SetSkillLevel(InGame_CartSkillLabel label, int level) {
+        Game().SaveData()->selectSkillDict[static_cast<int>(label)] = level;
+    }
+};
+
+}  // namespace
+
+TEST_F(GameScreenTest, TheGameSceneShowsItsScreenAndOpensTheDay) {
+    StartDay();
+    ASSERT_NE(Screen(), nullptr);
+    ASSERT_NE(Area(), nullptr);
+    ASSERT_NE(TopBar(), nullptr);
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);
+    EXPECT_EQ(Pans().size(), 12u);
+    EXPECT_FALSE(h.log().Contains("Failed to bind"));
+    EXPECT_TRUE(h.log().Contains("Failed to load") == false) << h.log().Text();
+
+    // The objects other parts of the game find by name, path and tag.
+    GameObject* guests = Area()->gameObject()->Find("Layers/GuestLayers");
+    ASSERT_NE(guests, nullptr);
+    const int slots = guests->childCount() - 1;
+    EXPECT_GE(slots, 1);
+    EXPECT_LE(slots, 5);  // the guest-kind draw needs at most five
+    for (int i = 0; i < slots; ++i) {
+        EXPECT_NE(guests->GetChild(i)->Find("Guest"), nullptr);
+        EXPECT_EQ(guests->GetChild(i)->layer(), engine::LayerMask::NameToLayer("Guest"));
+    }
+    EXPECT_EQ(guests->GetChild(slots)->Find("Guest"), nullptr);  // the last child is not a slot
+    EXPECT_NE(h.Find("SpeechLayer"), nullptr);
+    for (const char* tag : {"BurnCreator", "BurnPurpose", "GoldCreator", "GoldPurpose"}) {
+        EXPECT_NE(engine::World::Get().FindWithTag(tag), nullptr) << tag;
+    }
+    EXPECT_EQ(Screen()->GetBurnShelf()->gameObject()->name(), "BurnShelf");
+    EXPECT_EQ(Screen()->GetOutlineShelf()->gameObject()->name(), "OutlineShelf");
+    // The order markers are drawn behind the shelf pastries.
+    EXPECT_LT(Screen()->GetOutlineShelf()->gameObject()->GetSiblingIndex(),
+              Screen()->GetBurnShelf()->gameObject()->GetSiblingIndex());
+}
+
+TEST_F(GameScreenTest, HeatIsClampedToTheSliderThenHeldOnItsFloor) {
+    StartDay();
+    struct Case {
+        const char* name;
+        float heat, push, floorPercent;
+        float expected;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a press past the top stops at the maximum", 0.95f, 0.2f, 0, 1.0f, "100.0%"},
+        {"a press below the top adds its amount", 0.5f, 0.2f, 0, 0.7f, "70.0%"},
+        {"the floor lifts a heat below it", 0.2f, 0, 30, 0.3f, "30.0%"},
+        {"without a floor the heat stops at the minimum", 0.0f, 0, 0, 0.01f, "1.0%"},
+        {"a floor above the maximum wins", 0.5f, 0, 150, 1.5f, "100.0%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game().SetCartHeatLimit(c.floorPercent);
+        Game().SetCartHeat(c.heat);
+        Area()->TakeHeat(c.push);
+        EXPECT_FLOAT_EQ(Game().cartHeat(), c.expected);
+        EXPECT_EQ(TextOf("Text_GasValue"), c.shown);
+        const float slider = h.Find("Slider_Gas")->GetComponent<engine::Slider>()->value();
+        for (engine::Image* flame : Area()->fires) {
+            EXPECT_FLOAT_EQ(flame->color().a, slider);
+        }
+    }
+    EXPECT_EQ(Area()->fires.size(), 12u);
+}
+
+TEST_F(GameScreenTest, FireButtonAddsTheHeatPushAndDecayStopsOnTheFloor) {
+    StartDay();
+    Game().SetCartHeatLimit(0);
+    Game().SetCartHeat(0.95f);
+    Game().heatPushIncrease = 0.2f;
+    const int sounds0 = SoundCount("SFX/LightFire");
+    ASSERT_TRUE(h.Tap("Btn_Gas"));
+    EXPECT_EQ(SoundCount("SFX/LightFire"), sounds0 + 1);
+    EXPECT_NEAR(Game().cartHeat(), 1.0f, 0.01f);  // two frames of decay after the press
+    EXPECT_EQ(TextOf("Text_GasValue").substr(0, 2), "99");
+
+    // The stand's decay goes through the same clamp: with a floor of 30 it settles on 0.3.
+    Game().SetCartHeatLimit(30);
+    Game().SetCartHeat(0.35f);
+    Game().heatPerDecrease = 0.5f;
+    h.StepSeconds(1);
+    EXPECT_FLOAT_EQ(Game().cartHeat(), 0.3f);
+    EXPECT_EQ(TextOf("Text_GasValue"), "30.0%");
+}
+
+TEST_F(GameScreenTest, SpecialButtonsServeAsManyPansAsTheirSkillsCountInChildOrder) {
+    SetSkillPower("GodOfDough", 2);
+    SetSkillPower("LordOfDough", 3);
+    SetSkillPower("GodOfTopping", 3);
+    SetSkillPower("GodOfFlippers", 2);
+    StartDay();
+    for (const char* name : {"Btn_Dough", "Btn_Topping", "Btn_Pan"}) {
+        EXPECT_EQ(h.Find(name), nullptr) << name << " is hidden until a skill shows it";
+    }
+    SetSkillLevel(InGame_CartSkillLabel::GodOfDough, 1);
+    SetSkillLevel(InGame_CartSkillLabel::LordOfDough, 0);  // a skill not taken counts nothing
+    Area()->ActiveSpecialButton(BaseArea::Dough);
+    Area()->ActiveSpecialButton(BaseArea::Dough);  // shown already: bound once
+    Pans()[1]->ActiveTouch();                      // pan 1 holds dough already
+    ASSERT_TRUE(h.Tap("Btn_Dough"));
+    EXPECT_EQ(Grill(), "ddd.........");
+
+    SetSkillLevel(InGame_CartSkillLabel::LordOfDough, 2);
+    ASSERT_TRUE(h.Tap("Btn_Dough"));
+    EXPECT_EQ(Grill(), "dddddddd....");  // 2 + 3 more
+
+    SetSkillLevel(InGame_CartSkillLabel::GodOfTopping, 1);
+    Area()->ActiveSpecialButton(BaseArea::Topping);
+    Pans()[0]->burn->ActiveTouch();  // pan 0 has its topping already
+    ASSERT_TRUE(h.Tap("Btn_Topping"));
+    EXPECT_EQ(Grill(), "ttttdddd....");
+
+    SetSkillLevel(InGame_CartSkillLabel::GodOfFlippers, 1);
+    Area()->ActiveSpecialButton(BaseArea::Pan);
+    ASSERT_TRUE(h.Tap("Btn_Pan"));
+    h.StepSeconds(0.6f);  // the turn runs half a second of real time
+    EXPECT_EQ(Grill(), "bbttdddd....");
+
+    // A button whose skills count nothing only plays its sound.
+    SetSkillLevel(InGame_CartSkillLabel::GodOfFlippers, 0);
+    const int clicks = SoundCount("SFX/NormalButtonDown");
+    ASSERT_TRUE(h.Tap("Btn_Pan"));
+    h.StepSeconds(0.6f);
+    EXPECT_EQ(Grill(), "bbttdddd....");
+    EXPECT_EQ(SoundCount("SFX/NormalButtonDown"), clicks + 1);
+}
+
+TEST_F(GameScreenTest, SetButtonIconShowsTheSkillIconAndTheHighlight) {
+    StartDay();
+    Area()->ActiveSpecialButton(BaseArea::Topping);
+    GameObject* button = h.Find("Btn_Topping");
+    ASSERT_NE(button, nullptr);
+    GameObject* glow = button->Find("EffectGroup");
+    EXPECT_FALSE(glow->activeSelf());
+    Area()->SetButtonIcon(BaseArea::Topping, InGame_CartSkillLabel::GodOfTopping);
+    EXPECT_TRUE(glow->activeSelf());
+    auto* icon = button->Find("Img_Icon")->GetComponent<engine::Image>();
+    ASSERT_NE(icon->sprite(), nullptr);
+    EXPECT_EQ(icon->sprite()->name, "GodOfTopping");
+    EXPECT_EQ(icon->transform()->sizeDelta(), engine::Vector2(112, 112));
+}
+
+TEST_F(GameScreenTest, ATouchOnAPanActsOnlyWhenNoPopupCoversIt) {
+    StartDay();
+    PenController* pan = Pans()[4];
+    const engine::Vector2 at = test::Harness::CanvasCentre(*pan->gameObject());
+
+    ASSERT_TRUE(h.Tap("Btn_Table"));
+    ASSERT_NE(h.Find("Popup_PriceTable"), nullptr);
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);  // the price table does not pause
+    h.TapAt(at);
+    EXPECT_FALSE(HasDough(pan));
+
+    ASSERT_TRUE(h.Tap("Btn_Exit"));
+    h.Step();
+    EXPECT_EQ(h.Find("Popup_PriceTable"), nullptr);
+    h.TapAt(at);
+    EXPECT_TRUE(HasDough(pan));
+}
+
+TEST_F(GameScreenTest, ViewButtonsMoveBetweenTheGuestAreaAndTheGrill) {
+    StartDay();
+    auto* bar = h.Find("Scrollbar_Main")->GetComponent<engine::Scrollbar>();
+    GameObject* pan = Pans()[0]->gameObject();
+    GameObject* slot = Area()->gameObject()->Find("Layers/GuestLayers")->GetChild(0);
+    // Between the top bar and the bar of the view buttons.
+    auto onScreen = [](GameObject* o) {
+        const float y = test::Harness::CanvasCentre(*o).y;
+        return y > -780 && y < 660;
+    };
+    EXPECT_EQ(bar->value(), 0);  // the day starts at the grill
+    EXPECT_TRUE(onScreen(pan));
+    EXPECT_FALSE(onScreen(slot));
+
+    ASSERT_TRUE(h.Tap("Btn_TopView"));
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_FALSE(onScreen(Pans()[11]->gameObject()));
+    EXPECT_TRUE(onScreen(slot));
+
+    ASSERT_TRUE(h.Tap("Btn_BottomView"));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(onScreen(Pans()[11]->gameObject()));
+    EXPECT_EQ(SoundCount("SFX/NormalButtonDown"), 2);
+}
+
+TEST_F(GameScreenTest, RoofShowsTheDaysRecordAndTheStateWritesToIt) {
+    StartDay();
+    SaveData* day = Game().SaveData();
+    day->AddOpenTime(125.9f - day->openTime);
+    EXPECT_EQ(TextOf("Text_OpenTime"), "02:05");
+    day->AddCartLevel(2);
+    EXPECT_EQ(TextOf("Text_Level"), "Lv." + std::to_string(day->cartLv));
+    day->burnGold = 1234567;
+    TopBar()->RefreshBurnGoldUI();
+    EXPECT_EQ(TextOf("Text_BurnGold"), "1,234,567");
+    Game().AddGuestWaitMax(1, false);
+    EXPECT_EQ(TextOf("Text_Wait"), "0/" + std::to_string(Game().guestWaitMax()));
+    TopBar()->RefreshCountUI(5);
+    EXPECT_EQ(TextOf("Text_BurnCount"), "5");
+
+    TopBar()->SetExpValue(1.5f);
+    EXPECT_EQ(TopBar()->GetExpValue(), 1);
+    TopBar()->SetExpValue(-0.5f);
+    EXPECT_EQ(TopBar()->GetExpValue(), 0);
+    EXPECT_EQ(TopBar()->GetTimerEffect()->gameObject()->name(), "EffectSpawn");
+
+    TopBar()->AllActiveButton(false);
+    EXPECT_EQ(h.Find("Btn_Pause"), nullptr);
+    EXPECT_EQ(h.Find("Btn_Table"), nullptr);
+    TopBar()->AllActiveButton(true);
+    EXPECT_NE(h.Find("Btn_Pause"), nullptr);
+}
+
+TEST_F(GameScreenTest, PriceTableShowsTheGradePricesAndTheDaysChances) {
+    StartDay();
+    Game().AddBurnExcellent(2.5f);
+    ASSERT_TRUE(h.Tap("Btn_Table"));
+    const auto& burns = Managers::Data().InGame_BurnData();
+    EXPECT_EQ(TextOf("Text_Price_Worst"), std::to_string(burns.at(InGame_BurnLabel::Burn_Vlow).price));
+    EXPECT_EQ(TextOf("Text_Price_NotGood"), std::to_string(burns.at(InGame_BurnLabel::Burn_Low).price));
+    EXPECT_EQ(TextOf("Text_Price_Good"), std::to_string(burns.at(InGame_BurnLabel::Burn_Good).price));
+    EXPECT_EQ(TextOf("Text_Price_Excellent"),
+              std::to_string(burns.at(InGame_BurnLabel::Burn_Excellent).price));
+    EXPECT_EQ(TextOf("Text_BurnExcellent"), "대성공 확률: 2.5%");
+    EXPECT_EQ(TextOf("Text_BurnDouble"), "2개 생성 확률: 0%");
+    EXPECT_EQ(TextOf("Text_BurnSuccess"), "즉시 생성 확률: 0%");
+    EXPECT_EQ(TextOf("Text_BurnTotalPrice"),
+              "최종 판매금액: " + std::to_string(static_cast<int>(Game().burnPriceBonus())));
+}
+
+TEST_F(GameScreenTest, PauseButtonAsksForThePausePopup) {
+    StartDay();
+    ASSERT_TRUE(h.Tap("Btn_Pause"));
+    EXPECT_EQ(SoundCount("SFX/NormalButtonDown"), 1);
+    // Shown once its template exists; until then the framework reports the missing template.
+    if (!h.Find("Popup_Pause")) {
+        EXPECT_TRUE(h.log().Contains("Failed to load prefab : UI/Popup/Popup_Pause"));
+    }
+}
