@@ -298,13 +298,16 @@ void CanvasRenderer::DrawText(Painter& painter, const Text& text, float groupAlp
         style.outline = std::max(1, static_cast<int>(std::lround(std::max(std::abs(d.x), std::abs(d.y)))));
         style.outlineColor = outline->effectColor();
     }
+    // Sixteenths: a resized window settles on one raster size instead of a new one per pixel.
+    float scale = std::round(painter.letterbox().scale * 16) / 16;
+    style.scale = std::clamp(scale, 1.f / 16, 4.f);
     const TextTextureCache::Entry* entry = texts_.Get(text, style, frame);
     if (!entry) {
         return;
     }
     Color draw{tint.r, tint.g, tint.b, alpha};
     painter.Quad(entry->texture, text.transform()->LocalToRoot(), entry->local,
-                 {0, 0, entry->local.width, entry->local.height}, draw);
+                 {0, 0, entry->pixelWidth, entry->pixelHeight}, draw);
     ++drawn_;
 }
 

@@ -91,6 +91,7 @@ uint64_t TextRasterizer::ContentHash(const TextLayout& layout, const TextStyle& 
     Hasher h;
     h.Str(style.font);
     h.Col({style.baseColor.r, style.baseColor.g, style.baseColor.b, 1});
+    h.Value(style.scale);
     h.Value(style.outline);
     if (style.outline > 0) {
         h.Col(style.outlineColor);
@@ -112,6 +113,14 @@ uint64_t TextRasterizer::ContentHash(const TextLayout& layout, const TextStyle& 
 }
 
 SDL_Surface* TextRasterizer::Rasterize(const TextLayout& layout, const TextStyle& style, Rect& localRect) {
+    // Everything below is in raster pixels: canvas units times the scale.
+    const float k = style.scale > 0 ? style.scale : 1;
+    auto sized = [&](int canvasSize) { return std::max(1, static_cast<int>(std::lround(canvasSize * k))); };
+    const int outline = style.outline > 0 ? sized(style.outline) : 0;
+    auto fontFor = [&](const TextRun& run, int stroke) {
+        return fonts_.Get(FontLibrary::Role(style.font, run.bold), sized(run.size), stroke);
+    };
+
     // Pass 1: where every line's baseline sits and how far the glyphs reach.
     struct Placed {
         int piece;
@@ -123,24 +132,23 @@ SDL_Surface* TextRasterizer::Rasterize(const TextLayout& layout, const TextStyle
     for (const TextLine& line : layout.lines) {
         int ascent = 0, descent = 0;
         for (int i = line.firstPiece; i < line.firstPiece + line.pieceCount; ++i) {
-            const TextRun& run = layout.runs[layout.pieces[i].run];
-            if (TTF_Font* f = fonts_.Get(FontLibrary::Role(style.font, run.bold), run.size)) {
+            if (TTF_Font* f = fontFor(layout.runs[layout.pieces[i].run], 0)) {
                 ascent = std::max(ascent, TTF_FontAscent(f));
                 descent = std::min(descent, TTF_FontDescent(f));
             }
         }
-        float baseline = line.top - static_cast<float>(ascent);
+        float baseline = line.top * k - static_cast<float>(ascent);
         for (int i = line.firstPiece; i < line.firstPiece + line.pieceCount; ++i) {
             const TextPiece& p = layout.pieces[i];
             const TextRun& run = layout.runs[p.run];
             std::string_view text = std::string_view(run.text).substr(p.begin, p.end - p.begin);
-            TTF_Font* f = fonts_.Get(FontLibrary::Role(style.font, run.bold), run.size);
+            TTF_Font* f = fontFor(run, 0);
             if (!f || Blank(text) || RunColor(run, style).a <= 0) {
                 continue;
             }
             placed.push_back({i, f, baseline});
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x + p.width);
+            minX = std::min(minX, p.x * k);
+            maxX = std::max(maxX, (p.x + p.width) * k);
             top = std::max(top, baseline + static_cast<float>(TTF_FontAscent(f)));
             bottom = std::min(bottom, baseline + static_cast<float>(descent));
         }
@@ -149,7 +157,7 @@ SDL_Surface* TextRasterizer::Rasterize(const TextLayout& layout, const TextStyle
         return nullptr;
     }
     // Italic and bold glyphs overhang their advance a little; the outline grows every edge.
-    int pad = style.outline + 2 + (layout.fontSize > 0 ? layout.fontSize / 6 : 4);
+    int pad = outline + 2 + (layout.fontSize > 0 ? sized(layout.fontSize) / 6 : 4);
     float originX = std::floor(minX) - static_cast<float>(pad);
     float originTop = std::ceil(top) + static_cast<float>(pad);
     int w = static_cast<int>(std::ceil(maxX) - originX) + pad;
@@ -161,18 +169,13 @@ SDL_Surface* TextRasterizer::Rasterize(const TextLayout& layout, const TextStyle
     SDL_FillRect(out, nullptr, 0);
 
     // Pass 2: outlines under everything, then the glyphs.
-    for (int pass = style.outline > 0 ? 0 : 1; pass < 2; ++pass) {
+    for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
         for (const Placed& pl : placed) {
             const TextPiece& p = layout.pieces[pl.piece];
             const TextRun& run = layout.runs[p.run];
-            TTF_Font* font = pl.font;
-            int shift = 0;
-            Color c = RunColor(run, style);
-            if (pass == 0) {
-                font = fonts_.Get(FontLibrary::Role(style.font, run.bold), run.size, style.outline);
-                shift = style.outline;
-                c = style.outlineColor;
-            }
+            TTF_Font* font = pass == 0 ? fontFor(run, outline) : pl.font;
+            int shift = pass == 0 ? outline : 0;
+            Color c = pass == 0 ? style.outlineColor : RunColor(run, style);
             if (!font) {
                 continue;
             }
@@ -188,7 +191,7 @@ SDL_Surface* TextRasterizer::Rasterize(const TextLayout& layout, const TextStyle
                                     : SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
             if (argb) {
                 float glyphTop = pl.baseline + static_cast<float>(TTF_FontAscent(pl.font));
-                int x = static_cast<int>(std::lround(p.x - originX)) - shift;
+                int x = static_cast<int>(std::lround(p.x * k - originX)) - shift;
                 int y = static_cast<int>(std::lround(originTop - glyphTop)) - shift;
                 Composite(out, argb, x, y, c.a);
                 if (argb != glyphs) {
@@ -198,7 +201,8 @@ SDL_Surface* TextRasterizer::Rasterize(const TextLayout& layout, const TextStyle
             SDL_FreeSurface(glyphs);
         }
     }
-    localRect = {originX, originTop - static_cast<float>(h), static_cast<float>(w), static_cast<float>(h)};
+    localRect = {originX / k, (originTop - static_cast<float>(h)) / k, static_cast<float>(w) / k,
+                 static_cast<float>(h) / k};
     return out;
 }
 

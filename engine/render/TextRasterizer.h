@@ -21,9 +21,12 @@ struct TextStyle {
     std::string_view font = "Body";
     /// The graphic's own colour, which untagged runs were laid out with.
     Color baseColor;
-    /// Outline stroke in pixels (0: none) and its colour.
+    /// Outline stroke in canvas pixels (0: none) and its colour.
     int outline = 0;
     Color outlineColor;
+    /// Output pixels per canvas pixel: glyphs are rasterised at the size they appear on screen, so
+    /// a small window shows hinted glyphs instead of shrunken big ones.
+    float scale = 1;
 };
 
 /// Rasterises a TextLayout piece by piece with SDL_ttf (HarfBuzz shaping) into one ARGB surface.
@@ -32,7 +35,8 @@ public:
     explicit TextRasterizer(FontLibrary& fonts) : fonts_(fonts) {}
 
     /// A new surface (caller frees) holding the whole label, and in `localRect` where it goes in the
-    /// text's local coordinates (y up). Null when nothing is visible.
+    /// text's local coordinates (y up; the surface is `style.scale` times larger). Null when nothing
+    /// is visible.
     SDL_Surface* Rasterize(const TextLayout& layout, const TextStyle& style, Rect& localRect);
 
     /// A hash of everything that decides the pixels Rasterize would make, cheap enough to compute

@@ -18,6 +18,7 @@ uint64_t StyleHash(const TextStyle& s) {
     auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     mix(s.baseColor.R8() | (s.baseColor.G8() << 8) | (s.baseColor.B8() << 16));
     mix(static_cast<uint64_t>(s.outline));
+    mix(static_cast<uint64_t>(s.scale * 16));
     mix(s.outlineColor.R8() | (s.outlineColor.G8() << 8) | (s.outlineColor.B8() << 16) |
         (static_cast<uint64_t>(s.outlineColor.A8()) << 24));
     return h;
@@ -98,6 +99,8 @@ const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const Tex
     if (SDL_Surface* surface = rasterizer_.Rasterize(layout, style, entry.local)) {
         entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         entry.bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
+        entry.pixelWidth = static_cast<float>(surface->w);
+        entry.pixelHeight = static_cast<float>(surface->h);
         if (entry.texture && scaled_) {
             scaled_->SetSource(entry.texture, surface);
         } else {

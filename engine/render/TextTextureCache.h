@@ -22,7 +22,8 @@ class TextTextureCache {
 public:
     struct Entry {
         SDL_Texture* texture = nullptr;
-        Rect local;  // where the texture goes in the text's local coordinates
+        Rect local;                             // where the texture goes in the text's local coordinates
+        float pixelWidth = 0, pixelHeight = 0;  // the texture's size
         size_t bytes = 0;
         uint64_t lastFrame = 0;
     };
