@@ -5,6 +5,6 @@
 
 #include "service/api/Answers.h"
 
-/// The server's own check of title data until the game's full checker is linked in: every value is
-/// non-empty and the three JSON-list keys are present and hold JSON arrays.
+/// The structural part of the server's title-data check: every value is non-empty and the three
+/// JSON-list keys are present and hold JSON arrays. The game's full checker runs after it.
 std::vector<std::string> BasicTitleDataCheck(const service::TitleDataMap& titleData);

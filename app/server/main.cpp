@@ -11,15 +11,22 @@
 #include <thread>
 
 #include "app/server/BasicTitleDataCheck.h"
+#include "game/data/TitleDataChecker.h"
 #include "service/api/Service.h"
 #include "service/http/HttpServer.h"
 
 namespace {
 
-/// The title-data check the server applies at start and at reseed. This is where the game's full
-/// checker goes once the game layer offers one; until then the basic check stands in.
+/// The title-data check the server applies at start and at reseed: the structural check, then the
+/// game's own checker (every key, row, number and description), so the server refuses exactly what
+/// the game would fail on.
 service::TitleDataValidator MakeTitleDataValidator() {
-    return BasicTitleDataCheck;
+    return [](const service::TitleDataMap& titleData) {
+        std::vector<std::string> problems = BasicTitleDataCheck(titleData);
+        std::vector<std::string> game = CheckTitleData(titleData);
+        problems.insert(problems.end(), game.begin(), game.end());
+        return problems;
+    };
 }
 
 bool SplitHostPort(const std::string& listen, std::string& host, int& port) {

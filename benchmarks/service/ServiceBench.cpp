@@ -120,7 +120,7 @@ LoadResult RunLoad(int port, int clients, bool update) {
 
 bool RunServerLoad() {
     ScratchDir dir;
-    service::testing::WriteFixtureTitleData(dir / "td");
+    service::testing::CopyShippedTitleData(dir / "td");
     service::testing::ServerProcess server;
     if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) ||
         !server.Start({"--db", (dir / "bench.sqlite").string(), "--title-data", (dir / "td").string(),

@@ -70,4 +70,15 @@ inline void WriteFixtureTitleData(const std::filesystem::path& dir) {
 })");
 }
 
+/// The shipped title data and currencies. bungeo-server checks title data with the game's full
+/// checker, so a real server process starts only on a complete set like this one.
+inline void CopyShippedTitleData(const std::filesystem::path& dir) {
+    const std::filesystem::path shipped = std::filesystem::path(BUNGEO_SOURCE_DIR) / "assets" / "TitleData";
+    std::filesystem::create_directories(dir);
+    for (const char* file : {"TitleData.json", "Currencies.json"}) {
+        std::filesystem::copy_file(shipped / file, dir / file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 }  // namespace service::testing

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include <httplib.h>
 #include <atomic>
 #include <thread>
@@ -20,7 +23,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(ServerProcess::Binary()))
             << ServerProcess::Binary() << " is missing; build the bungeo-server target first";
-        WriteFixtureTitleData(dir_ / "td");
+        CopyShippedTitleData(dir_ / "td");
     }
 
     std::string Db() const { return (dir_ / "backend.sqlite").string(); }
@@ -150,9 +153,15 @@ TEST_F(ServerProcessTest, ReseedReplacesStoredTitleDataOnlyWhenValid) {
         ServerProcess::Run({"--reseed-title-data", (dir_ / "broken").string(), "--db", Db()}, &out, &err), 1);
     EXPECT_THAT(err, HasSubstr("\"PanData\" is missing"));
 
-    WriteFixtureTitleData(dir_ / "v2");
-    WriteFile(dir_ / "v2" / "TitleData.json",
-              R"({"PenValue": "0.7", "TitleData": [], "Attendance": [], "PanData": []})");
+    // A second complete set with one value changed replaces the first.
+    CopyShippedTitleData(dir_ / "v2");
+    {
+        std::ifstream in(dir_ / "v2" / "TitleData.json");
+        nlohmann::json doc = nlohmann::json::parse(in);
+        ASSERT_NE(doc["PenValue"], "0.7");
+        doc["PenValue"] = "0.7";
+        std::ofstream(dir_ / "v2" / "TitleData.json") << doc.dump(2);
+    }
     ASSERT_EQ(ServerProcess::Run({"--reseed-title-data", (dir_ / "v2").string(), "--db", Db()}, &out, &err),
               0)
         << err;
@@ -164,9 +173,28 @@ TEST_F(ServerProcessTest, ReseedReplacesStoredTitleDataOnlyWhenValid) {
     std::string ticket = Login(transport, "p", true);
     auto titleData = Protocol::DecodeTitleData(transport.Send({"GET", Protocol::kTitleData, ticket, ""}));
     ASSERT_TRUE(titleData.ok);
+    EXPECT_EQ(titleData.value.at("PenValue"), "0.7");
+}
+
+TEST_F(ServerProcessTest, TitleDataTheGameWouldRejectIsRefused) {
+    // Structurally fine (every value present, the lists are lists) but a description lost its sign.
+    CopyShippedTitleData(dir_ / "signless");
+    std::ifstream in(dir_ / "signless" / "TitleData.json");
+    nlohmann::json doc = nlohmann::json::parse(in);
+    in.close();
+    std::string row = doc["TitleSkill_0"];
+    for (char& c : row) {
+        if (c == '+' || c == '-') {
+            c = ' ';
+        }
+    }
+    doc["TitleSkill_0"] = row;
+    std::ofstream(dir_ / "signless" / "TitleData.json") << doc.dump(2);
+    std::string out, err;
     EXPECT_EQ(
-        titleData.value,
-        (TitleDataMap{{"PenValue", "0.7"}, {"TitleData", "[]"}, {"Attendance", "[]"}, {"PanData", "[]"}}));
+        ServerProcess::Run({"--reseed-title-data", (dir_ / "signless").string(), "--db", Db()}, &out, &err),
+        1);
+    EXPECT_THAT(err, HasSubstr("TitleSkill_0"));
 }
 
 TEST_F(ServerProcessTest, ServesHealthAndThePublishedVersion) {
