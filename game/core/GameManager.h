@@ -1,12 +1,12 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/RingQueue.h"
 #include "game/cooking/BurnManager.h"
 #include "game/core/Define.h"
 #include "game/core/GameData.h"
@@ -145,7 +145,7 @@ public:
     float guestPatientMax = 0;
     float guestVisitDelay = 0;
     float burnCookTimeBonus = 0;
-    std::deque<ShelfCarpcake*> burnBag;
+    engine::RingQueue<ShelfCarpcake*> burnBag;
 
 private:
     void ClearStatus();

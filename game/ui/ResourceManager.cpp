@@ -33,7 +33,11 @@ std::optional<std::string> ResourceManager::LoadText(std::string_view path) cons
 }
 
 GameObject* ResourceManager::Instantiate(std::string_view path, engine::RectTransform* parent) const {
-    const engine::Template* original = Load<engine::Template>("Prefabs/" + std::string(path));
+    // One buffer that keeps its capacity: handing out pooled copies allocates nothing.
+    static std::string fullPath;
+    fullPath.assign("Prefabs/");
+    fullPath.append(path);
+    const engine::Template* original = Load<engine::Template>(fullPath);
     if (!original) {
         engine::log::Error("Failed to load prefab : " + std::string(path));
         return nullptr;

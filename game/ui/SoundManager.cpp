@@ -71,8 +71,10 @@ void SoundManager::Play(const engine::AudioClip* clip, Define::Sound type, float
 }
 
 const engine::AudioClip* SoundManager::GetOrAddAudioClip(std::string_view path, Define::Sound type) {
-    std::string full =
-        path.find("Sounds/") == std::string_view::npos ? "Sounds/" + std::string(path) : std::string(path);
+    // One buffer that keeps its capacity: playing a cached effect allocates nothing.
+    static std::string full;
+    full.assign(path.find("Sounds/") == std::string_view::npos ? "Sounds/" : "");
+    full.append(path);
     const engine::AudioClip* clip = nullptr;
     if (type == Define::Sound::Bgm) {
         clip = engine::AudioClip::Load(full);
