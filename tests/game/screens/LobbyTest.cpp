@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/ui/lobby/Scene_Lobby.h"
+#include "service/client/BackendClient.h"
+#include "tests/game/screens/ScreensFixture.h"
+
+namespace {
+
+/// The lobby of a player logged in to the in-process backend with a new account's balances.
+class LobbyTest : public SceneTest {
+protected:
+    void SetUp() override {
+        Boot();
+        bool answered = false;
+        Managers::Backend().client().LoginWithCustomId("lobby-player", true,
+                                                       [&](const service::Result<service::LoginAnswer>& r) {
+                                                           EXPECT_TRUE(r.ok) << r.error.Report();
+                                                           answered = true;
+                                                       });
+        ASSERT_TRUE(StepUntil([&] { return answered; }, 10));
+        ASSERT_TRUE(h.LoadScene("Lobby")) << h.log().Text();
+        ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_VirtualCurrencieData(); }, 10));
+        ASSERT_NE(Lobby(), nullptr);
+    }
+
+    Scene_Lobby* Lobby() const { return Managers::UI().GetSceneUI<Scene_Lobby>(); }
+    std::string TextOf(const char* name) const { return h.Find(name)->GetComponent<engine::Text>()->text(); }
+    engine::Toggle* Boost() const { return h.Find("Toggle_Boost")->GetComponent<engine::Toggle>(); }
+
+    /// The fire gas the backend holds for this player.
+    int StoredGas() {
+        int gas = -1;
+        Managers::Backend().client().GetInventory([&](const service::Result<service::Inventory>& r) {
+            ASSERT_TRUE(r.ok);
+            gas = static_cast<int>(r.value.currencies.at("FG").balance);
+        });
+        StepUntil([&] { return gas >= 0; }, 10);
+        return gas;
+    }
+};
+
+}  // namespace
+
+TEST_F(LobbyTest, ShowsTheFireGasTheBackendHoldsAndTheVersion) {
+    GameManager& game = Managers::Game();
+    EXPECT_EQ(game.fireGas(), 30);
+    EXPECT_EQ(TextOf("Text_GasCount"), "30/30");
+    EXPECT_EQ(TextOf("Text_AppVersion"), std::string("v.") + BUNGEO_VERSION);
+    EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Lobby);
+    // Today's gift has not been taken: the attendance popup is asked for.
+    EXPECT_TRUE(h.Find("Popup_Attendance") ||
+                h.log().Contains("Failed to load prefab : UI/Popup/Popup_Attendance"));
+}
+
+TEST_F(LobbyTest, GasTimerShowsWholeMinutesAndSeconds) {
+    GameManager& game = Managers::Game();
+    const std::pair<float, const char*> cases[] = {
+        {67.5f, "01:07"}, {247, "04:07"}, {59.99f, "00:59"}, {0, "00:00"}};
+    for (const auto& [seconds, shown] : cases) {
+        game.SetFireGasTimer(seconds);
+        Lobby()->SettingGasTimer();
+        EXPECT_EQ(TextOf("Text_GasTimer"), shown) << seconds;
+    }
+    // While the gas recharges the backend's frame step runs the timer on the lobby's text.
+    game.SetFireGas(12);
+    game.SetFireGasTimer(67.5f);
+    h.Step();
+    EXPECT_EQ(TextOf("Text_GasTimer"), "01:07");
+    Lobby()->SettingGasCount();
+    EXPECT_EQ(TextOf("Text_GasCount"), "12/30");
+}
+
+TEST_F(LobbyTest, BoostDoublesTheCostShownOnTheStartButton) {
+    EXPECT_EQ(TextOf("Text_Decrease"), "-5");  // the template's text until the first change
+    ASSERT_TRUE(h.Tap("Toggle_Boost"));
+    EXPECT_TRUE(Boost()->isOn());
+    EXPECT_EQ(TextOf("Text_Decrease"), "-10");
+    EXPECT_EQ(Lobby()->GameStartCost(), 10);
+    EXPECT_EQ(SoundCount("SFX/ToggleSound"), 1);
+    ASSERT_TRUE(h.Tap("Toggle_Boost"));
+    EXPECT_EQ(TextOf("Text_Decrease"), "-5");
+    EXPECT_EQ(Lobby()->GameStartCost(), 5);
+}
+
+TEST_F(LobbyTest, GameStartWithTooLittleGasAsksForTheNoticeAndChangesNothing) {
+    Managers::Backend().ConsumeGas(21);
+    ASSERT_TRUE(StepUntil([] { return Managers::Game().fireGas() == 9; }, 10));
+    ASSERT_TRUE(h.Tap("Toggle_Boost"));  // a cost of 10
+    ASSERT_TRUE(h.Tap("Btn_GameStart"));
+    h.Step(3);
+    EXPECT_TRUE(h.Find("Popup_Notice") || h.log().Contains("Failed to load prefab : UI/Popup/Popup_Notice"));
+    EXPECT_EQ(engine::World::Get().activeSceneName(), "Lobby");
+    EXPECT_EQ(Managers::Game().SaveData(), nullptr);
+    EXPECT_EQ(StoredGas(), 9);
+}
+
+TEST_F(LobbyTest, GameStartSpendsItsCostAndLoadsTheGameScene) {
+    for (bool boost : {false, true}) {
+        SCOPED_TRACE(boost ? "with boost" : "without boost");
+        if (boost) {
+            ASSERT_TRUE(StepUntil([] { return engine::World::Get().activeSceneName() == "Game"; }));
+            Managers::Game().ClearGame();
+            ASSERT_TRUE(h.LoadScene("Lobby"));
+            ASSERT_TRUE(h.Tap("Toggle_Boost"));
+        }
+        const int before = StoredGas();
+        ASSERT_TRUE(h.Tap("Btn_GameStart"));
+        ASSERT_TRUE(StepUntil([] { return engine::World::Get().activeSceneName() == "Game"; }));
+        h.Step(3);
+        const int cost = boost ? 10 : 5;
+        EXPECT_EQ(StoredGas(), before - cost);
+        EXPECT_EQ(Managers::Game().fireGas(), before - cost);
+        ASSERT_NE(Managers::Game().SaveData(), nullptr);
+        EXPECT_EQ(Managers::Game().SaveData()->boostMod, boost);
+        EXPECT_EQ(Managers::Game().sequence(), GameManager::GameSequence::Open);
+    }
+}
+
+TEST_F(LobbyTest, PopupButtonsShowTheirPopupsOrReportTheMissingTemplate) {
+    const std::pair<const char*, const char*> buttons[] = {{"Btn_Option", "Popup_Option"},
+                                                           {"Btn_Shop", "Popup_Shop"},
+                                                           {"Btn_Repair", "Popup_Repair"},
+                                                           {"Btn_Attendance", "Popup_Attendance"}};
+    for (const auto& [button, popup] : buttons) {
+        SCOPED_TRACE(button);
+        Managers::UI().CloseAllPopupUI();
+        h.Step();
+        const int clicks = SoundCount("SFX/NormalButtonDown");
+        ASSERT_TRUE(h.Tap(button));
+        EXPECT_EQ(SoundCount("SFX/NormalButtonDown"), clicks + 1);
+        EXPECT_TRUE(h.Find(popup) ||
+                    h.log().Contains(std::string("Failed to load prefab : UI/Popup/") + popup));
+    }
+}
