@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/net/Http.h"
 #include "engine/platform/SignIn.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -321,4 +322,32 @@ TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAn
     ASSERT_TRUE(Tap("Btn_Retry"));
     ASSERT_TRUE(StepUntil([&] { return log().Count("Login Error") == 2; }));
     EXPECT_EQ(log().Count("로그인2"), 2);
+}
+
+TEST_F(StartupRoadTest, PausingAndQuittingSaveThroughTheProbe) {
+    ASSERT_TRUE(LoadScene("Loading"));
+    Step();
+    ASSERT_TRUE(Tap("Btn_SignIn"));
+    RunRoad();
+    ASSERT_TRUE(LoadFinished()) << log().Text();
+    GameData* record = Managers::Game().GameData();
+    record->freeGoldCount_AD = 2;
+
+    engine::Input::InjectPause(true);
+    ASSERT_TRUE(StepUntil([&] { return log().Count("Successful user data send!") == 2; }, 20));
+    EXPECT_EQ(log().Count("어플 잠깐 내림"), 1);
+    EXPECT_EQ(StoredPlayerData()["GameData"], record->ToJson());
+    engine::Input::InjectPause(false);
+    Step(2);
+    EXPECT_EQ(log().Count("어플 잠깐 내렸다가 다시 복귀함"), 1);
+
+    // Offline at the quit: nothing is written and the player is told.
+    engine::net::Http::SetOffline(true);
+    record->freeGoldCount_AD = 3;
+    engine::Input::InjectQuit();
+    Step(3);
+    EXPECT_EQ(log().Count("어플 강제 종료함"), 1);
+    EXPECT_EQ(log().Count("Successful user data send!"), 2);
+    EXPECT_NE(Find("Popup_Internet"), nullptr);
+    EXPECT_NE(StoredPlayerData()["GameData"], record->ToJson());
 }
