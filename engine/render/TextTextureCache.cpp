@@ -70,6 +70,9 @@ const TextTextureCache::Entry* TextTextureCache::Lookup(uint64_t content, uint64
 
 const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const TextStyle& style,
                                                      uint64_t frame) {
+    if (frame >= lastSweep_ + kIdleFrames) {
+        Sweep(frame);
+    }
     const TextLayout& layout = text.Layout();
     Vector2 size = text.transform()->rect().size();
     uint64_t styleHash = StyleHash(style);
@@ -118,6 +121,20 @@ const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const Tex
     Evict(frame);
     auto found = entries_.find(slot.content);
     return found != entries_.end() && found->second.texture ? &found->second : nullptr;
+}
+
+void TextTextureCache::Sweep(uint64_t frame) {
+    lastSweep_ = frame;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.lastFrame + kIdleFrames < frame) {
+            stats_.bytes -= it->second.bytes;
+            Destroy(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    stats_.entries = entries_.size();
 }
 
 void TextTextureCache::Evict(uint64_t frame) {

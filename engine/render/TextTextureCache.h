@@ -17,7 +17,7 @@ class Text;
 
 /// Rasterised labels as textures, shared by content: two labels showing the same words in the same
 /// style share one texture, and a label that did not change is drawn without touching the fonts.
-/// Least recently drawn textures go once the budget is exceeded.
+/// Least recently drawn textures go once the budget is exceeded, and any not drawn for kIdleFrames.
 class TextTextureCache {
 public:
     struct Entry {
@@ -27,6 +27,8 @@ public:
         size_t bytes = 0;
         uint64_t lastFrame = 0;
     };
+    static constexpr uint64_t kIdleFrames = 600;
+
     struct Stats {
         uint64_t rasterized = 0;  // labels drawn with the fonts
         uint64_t reused = 0;      // labels drawn from a cached texture
@@ -58,7 +60,8 @@ private:
     };
     const Entry* Lookup(uint64_t content, uint64_t frame);
     void Evict(uint64_t frame);
-
+    /// Drops textures not drawn for a while (a typing effect leaves one per step behind).
+    void Sweep(uint64_t frame);
     void Destroy(Entry& entry);
 
     SDL_Renderer* renderer_;
@@ -68,6 +71,7 @@ private:
     std::unordered_map<uint64_t, Entry> entries_;
     std::unordered_map<uint64_t, Slot> slots_;
     Stats stats_;
+    uint64_t lastSweep_ = 0;
 };
 
 }  // namespace engine

@@ -144,6 +144,26 @@ TEST_F(TextRender, UnchangedLabelsAreNotRasterisedAgain) {
     EXPECT_EQ(cache.stats().rasterized, 4u);
 }
 
+TEST_F(TextRender, TexturesOfTextsNoLongerShownAreDropped) {
+    OpenWindow(108, 192);  // small: this test draws many frames
+    GameObject* canvas = MakeCanvas();
+    Text* typing = MakeLabel(canvas, "", {900, 100});
+    const std::string words = "오늘도 따끈따끈한 붕어빵을 구워 봅시다";
+    for (size_t n = 3; n <= words.size(); n += 3) {  // one Hangul syllable per step
+        typing->SetText(words.substr(0, n));
+        Renderer::DrawFrame();
+    }
+    TextTextureCache& cache = Renderer::canvases()->textCache();
+    EXPECT_GT(cache.stats().entries, 10u);
+    for (uint64_t i = 0; i <= 2 * TextTextureCache::kIdleFrames; ++i) {
+        Renderer::DrawFrame();
+    }
+    EXPECT_EQ(cache.stats().entries, 1u);  // the label as it is now
+    uint64_t rasterized = cache.stats().rasterized;
+    Renderer::DrawFrame();
+    EXPECT_EQ(cache.stats().rasterized, rasterized);
+}
+
 TEST_F(TextRender, MeasurerMatchesTheFontsWhileTheRendererIsOpen) {
     float real = GetTextMeasurer().Width("붕어빵", "Title", 60, false);
     EXPECT_GT(real, 100);
