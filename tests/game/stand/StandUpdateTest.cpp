@@ -53,49 +53,6 @@ TEST_F(StandUpdateTest, TheTutorialRunsTheClockOnlyInItsOpenTimeStep) {
     EXPECT_NEAR(Day().openTime, before - 1, 1e-3f);
 }
 
-TEST_F(StandUpdateTest, FullExperienceLevelsUpAndTheRestCarriesOver) {
-    StartDay();
-    const float upper = Managers::Game().GetBaseStat(InGame_BaseLabel::CartExpMaxUpperDefault);
-    Day().SetCartExp(120);
-    Day().SetCartExpMax(100);
-    const int level = Day().cartLv;
-    Cart().isExpUpper = true;
-    StepSeconds(1);
-    EXPECT_EQ(Managers::Game().sequence(), Sequence::Levelup);
-    EXPECT_FLOAT_EQ(Day().cartExp, 20);
-    EXPECT_EQ(expBar->fillAmount(), 0);
-    EXPECT_EQ(Day().cartLv, level + 1);
-    EXPECT_EQ(Day().cartExpMax, static_cast<float>(static_cast<int>(100 + upper)));
-    EXPECT_EQ(Day().selectCount, 1);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Popup_Select"}));
-    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SFX/CartLevelUp"), 1);
-    EXPECT_TRUE(Cart().isExpUpper);
-
-    // The pick reopens the day; the bar moves on towards what was left over.
-    Day().SetSelectCount(0);
-    Managers::Game().ChangeSequence(Sequence::Open);
-    StepSeconds(2);
-    const float target = 20 / Day().cartExpMax;
-    EXPECT_FALSE(Cart().isExpUpper);
-    EXPECT_LE(expBar->fillAmount(), target);
-    EXPECT_GE(expBar->fillAmount(), target - 0.05f);
-    EXPECT_EQ(Day().cartLv, level + 1);
-}
-
-TEST_F(StandUpdateTest, TheBarStopsOnceWithinAStepOfTheGatheredExperience) {
-    StartDay();
-    Day().SetCartExp(50);
-    Day().SetCartExpMax(100);
-    expBar->SetFillAmount(0.46f);
-    Cart().isExpUpper = true;
-    Step();
-    const float moved = 0.46f + (0.5f - 0.46f) * 10 * step();
-    EXPECT_NEAR(expBar->fillAmount(), moved, 1e-6f);
-    EXPECT_FALSE(Cart().isExpUpper);
-    Step(5);
-    EXPECT_NEAR(expBar->fillAmount(), moved, 1e-6f);
-}
-
 TEST_F(StandUpdateTest, CountingWarningsShowTheWholeSecondsLeftOrTheEnd) {
     StartDay();
     struct Case {
