@@ -175,6 +175,10 @@ void Platform::PumpEvents() {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_RENDER_DEVICE_RESET) {
+            Renderer::RecreateTextures();
+            continue;
+        }
         s->events->Handle(e);
     }
 }
@@ -200,10 +204,13 @@ int64_t Platform::Run(int64_t maxFrames) {
         int fps = Time::targetFrameRate();
         if (Input::isPaused()) {
             fps = kBackgroundFrameRate;
-        } else if (fps <= 0 && !s->vsync) {
-            fps = DisplayRate(s->window);  // no vsync to wait on (software renderer)
+        } else if (fps <= 0) {
+            // With vsync the present already waited for the display; the cap only matters where
+            // vsync does not block (some virtual displays), which would otherwise spin a core.
+            int display = DisplayRate(s->window);
+            fps = s->vsync ? display * 5 / 4 : display;
         }
-        SleepSeconds(s->pacer.WaitBeforeNext(Now(), s->vsync && !Input::isPaused() ? 0 : fps));
+        SleepSeconds(s->pacer.WaitBeforeNext(Now(), fps));
     }
     return frames;
 }

@@ -250,6 +250,27 @@ SDL_Surface* Renderer::RenderReferenceFrame() {
     return out;
 }
 
+void Renderer::RecreateTextures() {
+    auto& s = state();
+    if (!s) {
+        return;
+    }
+    // Sheets and labels load again on their next draw; the caches start empty.
+    s->canvases.reset();
+    s->painter.reset();
+    s->scaled.reset();
+    if (s->reference) {
+        SDL_DestroyTexture(s->reference);
+        s->reference = nullptr;
+    }
+    if (s->software) {
+        s->scaled = std::make_unique<ScaledTextureCache>(s->renderer);
+    }
+    s->canvases = std::make_unique<CanvasRenderer>(s->renderer, s->fonts, s->scaled.get());
+    s->painter = std::make_unique<Painter>(s->renderer, s->scaled.get());
+    log::Warning("The graphics device was reset; textures are made again.");
+}
+
 void Renderer::SetVSync(bool on) {
     if (auto& s = state(); s && !s->software) {
         SDL_RenderSetVSync(s->renderer, on ? 1 : 0);

@@ -45,6 +45,8 @@ public:
     /// (caller frees). Null on failure, with SDL's reason logged.
     static SDL_Surface* RenderReferenceFrame();
 
+    /// Makes every texture again from its source (SDL's device was reset and lost them).
+    static void RecreateTextures();
     static void SetVSync(bool on);
     /// "software", "opengl", ... as SDL names its renderer.
     static std::string backendName();

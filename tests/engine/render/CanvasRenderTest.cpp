@@ -142,6 +142,21 @@ TEST_F(CanvasRender, SteadyStretchedSpritesGetOnePreScaledCopyThatLooksTheSame) 
     EXPECT_EQ(CanvasPixel(back, 0, 0), kGreen);
 }
 
+TEST_F(CanvasRender, ADeviceResetMakesTheTexturesAgain) {
+    FramedSheet sheet;
+    GameObject* canvas = MakeCanvas();
+    auto* panel = MakeRect(canvas, "Panel", {300, 200})->AddComponent<Image>();
+    panel->SetSprite(sheet.sprite());
+    panel->SetType(Image::Type::Sliced);
+    Frame before(Renderer::RenderReferenceFrame());
+    Renderer::RecreateTextures();
+    EXPECT_EQ(Renderer::canvases()->sheets().loadedCount(), 0);
+    Frame after(Renderer::RenderReferenceFrame());
+    EXPECT_EQ(CanvasPixel(after, -145, 0), kRed);
+    EXPECT_EQ(CanvasPixel(after, 0, 0), kGreen);
+    EXPECT_EQ(Renderer::canvases()->sheets().loadedCount(), 1);
+}
+
 TEST_F(CanvasRender, TintAlphaAndCanvasGroupsMultiply) {
     GameObject* canvas = MakeCanvas();
     GameObject* group = MakeStretched(canvas, "Group");
