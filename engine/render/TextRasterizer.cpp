@@ -179,10 +179,16 @@ SDL_Surface* TextRasterizer::Rasterize(const TextLayout& layout, const TextStyle
             if (!font) {
                 continue;
             }
-            TTF_SetFontStyle(font, run.italic ? TTF_STYLE_ITALIC : TTF_STYLE_NORMAL);
             std::string_view text = std::string_view(run.text).substr(p.begin, p.end - p.begin);
             SDL_Color fg{c.R8(), c.G8(), c.B8(), 255};
+            // Fonts are shared with the measurer, which must always see them upright.
+            if (run.italic) {
+                TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
+            }
             SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, FontLibrary::Printable(text, buffer_), fg);
+            if (run.italic) {
+                TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+            }
             if (!glyphs) {
                 continue;
             }
