@@ -9,13 +9,13 @@
 #include "engine/resource/Sprite.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/ui/Image.h"
-#include "game/cooking/CookingSound.h"
-#include "game/cooking/GrillSprites.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
 #include "game/core/GameManager.h"
 #include "game/core/Managers.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/ui/SpriteManager.h"
+#include "game/ui/effects/UiSound.h"
 
 using engine::GameObject;
 using BurnState = BurnManager::BurnState;
@@ -45,7 +45,7 @@ void BurnController::SetState(BurnState s) {
 }
 
 void BurnController::SettingSize(int i) {
-    const engine::Sprite* sprite = GrillSprites::Get(GrillSprites::Table::Burns, i);
+    const engine::Sprite* sprite = Managers::Sprite().Get("Burns", i);
     if (burnRender) {
         burnRender->SetSprite(sprite);
     }
@@ -63,7 +63,7 @@ void BurnController::ActiveTouch() {
         return;  // the topping waits to be flipped
     }
     if (state == BurnState::DOUGH) {
-        PlayCookingSfx("SFX/InputDough");
+        PlayEffectSound("SFX/InputDough");
         if (burnHitbox) {
             burnHitbox->SetEnabled(false);
         }
@@ -71,7 +71,7 @@ void BurnController::ActiveTouch() {
         return;
     }
     if (pen && pen->state == PenController::State::IDLE) {
-        PlayCookingSfx("SFX/PickBurn");
+        PlayEffectSound("SFX/PickBurn");
         PickBurn();
     }
 }
@@ -105,7 +105,7 @@ void BurnController::ChangeState(float time) {
     if ((lo <= time && time < hi) || state == BurnState::VBURNT) {
         return;
     }
-    PlayCookingSfx("SFX/Grilled");
+    PlayEffectSound("SFX/Grilled");
     SetState(static_cast<BurnState>(static_cast<int>(state) + 1));
     if (state == BurnState::GOOD && RollExcellent()) {
         SetState(BurnState::EXCELLENT);

@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/ui/Image.h"
-#include "game/cooking/GrillSprites.h"
 #include "game/core/Managers.h"
+#include "game/ui/SpriteManager.h"
 
 void EffectCarpcake::Awake() {
     burnImage = gameObject()->GetComponent<engine::Image>();
@@ -20,7 +20,7 @@ void EffectCarpcake::Rendering(BurnManager::BurnState s) {
         burnImage = gameObject()->GetComponent<engine::Image>();
     }
     if (burnImage) {
-        burnImage->SetSprite(GrillSprites::Get(GrillSprites::Table::Burns, static_cast<int>(s)));
+        burnImage->SetSprite(Managers::Sprite().Get("Burns", static_cast<int>(s)));
     }
     transform()->SetSizeDelta(FlightSize(s));
 }

@@ -13,13 +13,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/cooking/BurnController.h"
-#include "game/cooking/CookingSound.h"
-#include "game/cooking/GrillSprites.h"
 #include "game/cooking/ToppingController.h"
 #include "game/core/GameManager.h"
 #include "game/core/Managers.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/ui/SpriteManager.h"
 #include "game/ui/effects/UIEffect.h"
+#include "game/ui/effects/UiSound.h"
 
 using engine::GameObject;
 
@@ -70,7 +70,7 @@ void PenController::ActiveTouch() {
     if (!burn || burn->gameObject()->activeSelf()) {
         return;
     }
-    PlayCookingSfx("SFX/InputDough");
+    PlayEffectSound("SFX/InputDough");
     if (penHitbox) {
         penHitbox->SetEnabled(false);
     }
@@ -138,7 +138,7 @@ void PenController::StopBake() {
 
 void PenController::SetPanSprite(SpriteState s) {
     if (penRender) {
-        penRender->SetSprite(GrillSprites::Get(GrillSprites::Table::Pan, static_cast<int>(s)));
+        penRender->SetSprite(Managers::Sprite().Get("Pan", static_cast<int>(s)));
     }
 }
 

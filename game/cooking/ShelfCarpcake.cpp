@@ -2,8 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
-#include "game/cooking/GrillSprites.h"
 #include "game/core/Managers.h"
+#include "game/ui/SpriteManager.h"
 #include "game/ui/Util.h"
 
 void ShelfCarpcake::Awake() {
@@ -16,7 +16,7 @@ void ShelfCarpcake::Rendering(BurnManager::BurnState s) {
         burnImage = Util::FindChild<engine::Image>(gameObject(), "Img_Icon");
     }
     if (burnImage) {
-        burnImage->SetSprite(GrillSprites::Get(GrillSprites::Table::Icon_Shelf, static_cast<int>(s) - 1));
+        burnImage->SetSprite(Managers::Sprite().Get("Icon_Shelf", static_cast<int>(s) - 1));
         burnImage->SetNativeSize();
     }
 }

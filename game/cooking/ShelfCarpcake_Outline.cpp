@@ -2,8 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
-#include "game/cooking/GrillSprites.h"
 #include "game/core/Managers.h"
+#include "game/ui/SpriteManager.h"
 #include "game/ui/Util.h"
 
 void ShelfCarpcake_Outline::Awake() {
@@ -16,8 +16,8 @@ void ShelfCarpcake_Outline::Rendering(BurnManager::BurnState s) {
         burnImage = Util::FindChild<engine::Image>(gameObject(), "Img_Icon");
     }
     if (burnImage) {
-        burnImage->SetSprite(GrillSprites::Get(GrillSprites::Table::Icon_Shelf_Outline,
-                                               s == BurnManager::BurnState::EXCELLENT ? 1 : 0));
+        burnImage->SetSprite(
+            Managers::Sprite().Get("Icon_Shelf_Outline", s == BurnManager::BurnState::EXCELLENT ? 1 : 0));
         burnImage->SetNativeSize();
     }
 }

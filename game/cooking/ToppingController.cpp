@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/routine/RoutineScheduler.h"
-#include "game/cooking/CookingSound.h"
 #include "game/cooking/PenController.h"
+#include "game/ui/effects/UiSound.h"
 
 void ToppingController::Bind(PenController* owner) {
     pen = owner;
@@ -27,7 +27,7 @@ void ToppingController::ActiveTouch() {
     if (!pen || !gameObject()->activeInHierarchy()) {
         return;
     }
-    PlayCookingSfx("SFX/PanRotate");
+    PlayEffectSound("SFX/PanRotate");
     if (toppingHitbox) {
         toppingHitbox->SetEnabled(false);
     }

@@ -4,11 +4,11 @@
 
 #include "engine/time/Time.h"
 #include "game/cooking/HudLinks.h"
-#include "game/core/GameLinks.h"
 #include "game/core/GameManager.h"
 #include "game/core/Managers.h"
 #include "game/core/SaveData.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/ui/effects/UiSound.h"
 
 void CartManager::OnUpdate() {
     CheckOpenTime();
@@ -75,7 +75,5 @@ void CartManager::LevelUp(float expMax) {
     day->AddCartLevel(1);
     const float upper = game.GetBaseStat(InGame_BaseLabel::CartExpMaxUpperDefault);
     day->SetCartExpMax(static_cast<float>(static_cast<int>(expMax + upper)));
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/CartLevelUp");
-    }
+    PlayEffectSound("SFX/CartLevelUp");
 }

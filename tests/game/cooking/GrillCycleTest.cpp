@@ -4,7 +4,8 @@
 #include "engine/resource/Sprite.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
-#include "game/cooking/GrillSprites.h"
+#include "game/core/Managers.h"
+#include "game/ui/SpriteManager.h"
 #include "tests/game/cooking/GrillFixture.h"
 
 using BurnState = BurnManager::BurnState;
@@ -13,7 +14,7 @@ using Sequence = GameManager::GameSequence;
 namespace {
 
 const engine::Sprite* PanSprite(PenController::SpriteState s) {
-    return GrillSprites::Get(GrillSprites::Table::Pan, static_cast<int>(s));
+    return Managers::Sprite().Get("Pan", static_cast<int>(s));
 }
 
 }  // namespace
@@ -30,7 +31,7 @@ TEST_F(GrillCycleTest, FourTouchesPourToppingFlipAndTakeOffWithTheirSounds) {
     EXPECT_TRUE(burn->gameObject()->activeSelf());
     EXPECT_EQ(StateOf(pan), BurnState::DOUGH);
     EXPECT_FALSE(pen->penHitbox->enabled());
-    EXPECT_EQ(burn->burnRender->sprite(), GrillSprites::Get(GrillSprites::Table::Burns, 0));
+    EXPECT_EQ(burn->burnRender->sprite(), Managers::Sprite().Get("Burns", 0));
 
     TouchPan(pan);
     EXPECT_TRUE(Topping(pan)->gameObject()->activeSelf());
@@ -228,12 +229,12 @@ TEST_F(GrillCycleTest, AnExcellentPastryFliesAtItsOwnSizeAndShowsItsShelfIcon) {
     engine::RectTransform* flying = creator->transform()->GetChild(0);
     EXPECT_EQ(flying->sizeDelta(), engine::Vector2(146, 189));
     auto* image = flying->gameObject()->GetComponent<engine::Image>();
-    EXPECT_EQ(image->sprite(), GrillSprites::Get(GrillSprites::Table::Burns, 6));
+    EXPECT_EQ(image->sprite(), Managers::Sprite().Get("Burns", 6));
     const int before = ShelfCount();
     StepSeconds(0.5f);
     EXPECT_EQ(ShelfCount(), before + 1);
     auto* icon =
         burnShelf->transform()->GetChild(0)->Find("Img_Icon")->gameObject()->GetComponent<engine::Image>();
-    EXPECT_EQ(icon->sprite(), GrillSprites::Get(GrillSprites::Table::Icon_Shelf, 5));
+    EXPECT_EQ(icon->sprite(), Managers::Sprite().Get("Icon_Shelf", 5));
     EXPECT_EQ(icon->transform()->sizeDelta(), icon->sprite()->size());
 }

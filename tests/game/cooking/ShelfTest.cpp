@@ -3,10 +3,11 @@
 #include "engine/resource/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/cooking/GrillSprites.h"
 #include "game/cooking/ShelfCarpcake_Outline.h"
+#include "game/core/Managers.h"
 #include "game/core/PoolManager.h"
 #include "game/ui/ResourceManager.h"
+#include "game/ui/SpriteManager.h"
 #include "tests/game/cooking/GrillFixture.h"
 
 using BurnState = BurnManager::BurnState;
@@ -32,7 +33,7 @@ TEST_F(ShelfTest, PastriesQueueInOrderAndOutputBagSellsTheOldest) {
         EXPECT_EQ(burnShelf->GetChild(i)->GetComponent<ShelfCarpcake>(),
                   Managers::Game().burnBag[static_cast<size_t>(i)]);
     }
-    EXPECT_EQ(IconOf(burnShelf->GetChild(2)), GrillSprites::Get(GrillSprites::Table::Icon_Shelf, 5));
+    EXPECT_EQ(IconOf(burnShelf->GetChild(2)), Managers::Sprite().Get("Icon_Shelf", 5));
 
     const int paid = Managers::Game().OutputBag(3);
     EXPECT_EQ(paid, Price("Burn_Vlow") + Price("Burn_Good") + Price("Burn_Excellent"));
@@ -54,7 +55,7 @@ TEST_F(ShelfTest, ShelfPastriesAreRecycledThroughTheirPool) {
     EXPECT_EQ(pool->idleCount(), 5);  // four made with the pool, the one given back
     Fill({BurnState::BURNT});
     EXPECT_EQ(Managers::Game().burnBag.front(), first);  // the same copy, showing its new state
-    EXPECT_EQ(IconOf(first->gameObject()), GrillSprites::Get(GrillSprites::Table::Icon_Shelf, 3));
+    EXPECT_EQ(IconOf(first->gameObject()), Managers::Sprite().Get("Icon_Shelf", 3));
 }
 
 TEST_F(ShelfTest, AskingForMorePastriesThanTheShelfHoldsSellsWhatThereIs) {
@@ -87,7 +88,7 @@ TEST_F(ShelfTest, OutlineMarkersShowThePastryTheOrderWouldTake) {
         EXPECT_EQ(marker->transform()->parent(), outlineShelf->transform());
         EXPECT_EQ(marker->GetComponent<ShelfCarpcake_Outline>()->GetBurnState(), c.state);
         const engine::Sprite* sprite = IconOf(marker);
-        EXPECT_EQ(sprite, GrillSprites::Get(GrillSprites::Table::Icon_Shelf_Outline, c.sprite));
+        EXPECT_EQ(sprite, Managers::Sprite().Get("Icon_Shelf_Outline", c.sprite));
         EXPECT_EQ(marker->Find("Img_Icon")->transform()->sizeDelta(), sprite->size());
         Managers::Resource().Destroy(marker);
     }
