@@ -1,0 +1,195 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/resource/Resources.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "game/cooking/BurnController.h"
+#include "game/cooking/PenController.h"
+#include "game/cooking/ToppingController.h"
+#include "game/ui/hud/BaseArea.h"
+#include "game/ui/hud/Roof.h"
+#include "game/ui/hud/Scene_Game.h"
+#include "tests/game/screens/ScreensFixture.h"
+
+// The screens drawn by the software renderer at the reference size. With BUNGEO_SCREENSHOT_DIR
+// set, every picture is also written there as PNG (the series a person looks at).
+namespace {
+
+using engine::GameObject;
+using State = BurnManager::BurnState;
+
+struct Pixel {
+    int r, g, b;
+    int Brightness() const { return r + g + b; }
+};
+
+class ScreenRenderTest : public SceneTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window = SDL_CreateWindow("screens", 0, 0, 1080, 1920, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        engine::RendererOptions options;
+        options.software = true;
+        options.drawEveryFrame = false;
+        std::string error;
+        ASSERT_TRUE(engine::Renderer::Init(window, options, error)) << error;
+        titleData["BurnSuccess"] = "0";
+        titleData["BurnDouble"] = "0";
+        titleData["BurnExcellent"] = "0";
+    }
+    void TearDown() override {
+        if (frame) {
+            SDL_FreeSurface(frame);
+        }
+        engine::World::Get().Reset();
+        engine::Renderer::Shutdown();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    /// Draws the world; writes it as `name`.png when pictures are asked for.
+    void Draw(const char* name) {
+        if (frame) {
+            SDL_FreeSurface(frame);
+        }
+        frame = engine::Renderer::RenderReferenceFrame();
+        ASSERT_NE(frame, nullptr);
+        if (const char* dir = std::getenv("BUNGEO_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(engine::SaveSurfacePng(frame, std::string(dir) + "/" + name + ".png"));
+        }
+    }
+    /// The drawn pixel under a canvas point (origin at the centre, y up).
+    Pixel At(engine::Vector2 p) const {
+        const int x = static_cast<int>(p.x + 540), y = static_cast<int>(960 - p.y);
+        Uint32 v = static_cast<const Uint32*>(frame->pixels)[y * (frame->pitch / 4) + x];
+        return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
+                static_cast<int>(v & 0xff)};
+    }
+
+    Scene_Game* Screen() const { return Managers::UI().GetSceneUI<Scene_Game>(); }
+    PenController* Pan(int i) const { return Managers::Pen().pens[static_cast<size_t>(i)]; }
+
+    /// A day under way: pans in every step, pastries on the shelf, gold and experience gathered.
+    void StageMidDay() {
+        GameManager& game = Managers::Game();
+        h.StepSeconds(2.5f);    // the day's first wave warning fades
+        Pan(1)->ActiveTouch();  // dough
+        Pan(3)->ActiveTouch();
+        Pan(3)->burn->ActiveTouch();  // dough with its topping
+        const State baking[] = {State::VLOW,   State::LOW,       State::GOOD, State::BURNT,
+                                State::VBURNT, State::EXCELLENT, State::GOOD, State::LOW};
+        const int pans[] = {0, 2, 4, 5, 7, 8, 9, 11};
+        for (int i : pans) {
+            Pan(i)->ActiveTouch();
+            Pan(i)->burn->ActiveTouch();
+            Pan(i)->burn->topping->ActiveTouch();
+        }
+        h.StepSeconds(0.6f);  // the flips
+        for (size_t k = 0; k < std::size(pans); ++k) {
+            Pan(pans[k])->burn->SetState(baking[k]);
+        }
+        for (State s : {State::GOOD, State::LOW, State::EXCELLENT, State::GOOD, State::BURNT, State::VLOW,
+                        State::GOOD}) {
+            game.InputCreate(s);
+        }
+        game.SaveData()->AddBurnGold(1280);
+        Screen()->roof->RefreshBurnGoldUI();
+        Screen()->roof->SetExpValue(0.5f);
+        game.SaveData()->AddOpenTime(-34);
+        game.AddGuestWait(2, false);
+        game.SetCartHeat(0.86f);
+        Screen()->baseArea->TakeHeat(0);
+        engine::Time::SetTimeScale(0);  // hold the picture still
+        h.Step();
+    }
+
+    /// Guests at the order zone as their views show them: pictures in three slots, the middle one
+    /// selected (enlarged, with its give button), the bars and buttons of the others hidden.
+    void StageGuests() {
+        GameObject* slots = Screen()->baseArea->gameObject()->Find("Layers/GuestLayers");
+        const int kinds[] = {2, 7, 0, 5};
+        for (int i = 0; i < slots->childCount() - 1; ++i) {
+            GameObject* slot = slots->GetChild(i);
+            GameObject* figure = slot->Find("Guest");
+            const bool here = i != 3;
+            const bool selected = i == 1;
+            auto* image = figure->GetComponent<engine::Image>();
+            image->SetSprite(
+                engine::Resources::LoadSprite("Sprites/Guest/Guest_" + std::to_string(kinds[i]) + ":0"));
+            image->SetColor(selected || !here ? engine::Color{1, 1, 1, 1}
+                                              : engine::Color{1, 1, 1, 0.43137255f});
+            figure->SetActive(here);
+            figure->transform()->SetLocalScale(selected ? engine::Vector3{1.15f, 1.15f, 1}
+                                                        : engine::Vector3{1, 1, 1});
+            slot->Find("Btn_Give")->SetActive(selected);
+            slot->Find("Slider_Patient")->SetActive(here);
+            slot->Find("Slider_Patient")->GetComponent<engine::Slider>()->SetValue(0.2f + 0.25f * i);
+        }
+        h.Step();
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Surface* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScreenRenderTest, LobbyDrawsItsButtonsOverTheStall) {
+    Boot();
+    ASSERT_TRUE(h.LoadScene("Lobby"));
+    Managers::Game().SetFireGasMax(30);
+    Managers::Game().SetFireGas(12);
+    Managers::Game().SetFireGasTimer(187);
+    h.Step(2);
+    Draw("lobby");
+    // The start button is lantern orange, the boost row cream.
+    Pixel start = At(test::Harness::CanvasCentre(*h.Find("Btn_GameStart")) + engine::Vector2{-420, 40});
+    EXPECT_GT(start.r, 200);
+    EXPECT_LT(start.b, 140);
+    Pixel boost = At(test::Harness::CanvasCentre(*h.Find("Toggle_Boost")) + engine::Vector2{200, -40});
+    EXPECT_GT(boost.Brightness(), 600);
+}
+
+TEST_F(ScreenRenderTest, GrillMidDayWithFlamesThatFollowTheHeat) {
+    StartDay();
+    StageMidDay();
+    Draw("game_grill");
+    // Under a pan, where its flame shows: bright at high heat, dark at the minimum.
+    GameObject* flame = h.Find("Flame_10");
+    const engine::Vector2 spot = test::Harness::CanvasCentre(*flame) + engine::Vector2{0, -55};
+    const Pixel hot = At(spot);
+    Managers::Game().SetCartHeat(0.01f);
+    Screen()->baseArea->TakeHeat(0);
+    h.Step();
+    Draw("game_grill_cold");
+    const Pixel cold = At(spot);
+    EXPECT_GT(hot.Brightness(), cold.Brightness() + 150);
+}
+
+TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
+    StartDay();
+    StageMidDay();
+    Screen()->SetScrollView(1);
+    StageGuests();
+    h.Step();
+    Draw("game_guests");
+
+    // Beside the popup's panel, on the price-table button of the top bar.
+    const engine::Vector2 beside{480, 850};
+    const Pixel open = At(beside);
+    engine::Time::SetTimeScale(1);
+    ASSERT_TRUE(h.Tap("Btn_Table"));
+    h.StepSeconds(0.4f);  // the scale-in
+    Draw("game_price_table");
+    // The dimmed backdrop darkens what lies under the popup.
+    const Pixel dimmed = At(beside);
+    EXPECT_LT(dimmed.Brightness(), open.Brightness() * 4 / 5);
+}
