@@ -18,7 +18,7 @@ namespace {
 /// How long the health check waits for the in-process service to open before it answers anyway.
 constexpr std::chrono::seconds kStartWait{30};
 /// Problems listed on screen; the log has all of them.
-constexpr size_t kProblemsShown = 6;
+constexpr size_t kProblemsShown = 2;
 
 service::ServiceOptions InProcessOptions(const BackendSettings& settings) {
     service::ServiceOptions options;

@@ -13,7 +13,7 @@
 namespace {
 
 /// The most of a server's answer shown on the popup.
-constexpr size_t kMessageLimit = 600;
+constexpr size_t kMessageLimit = 320;
 
 using BurnState = BurnManager::BurnState;
 
