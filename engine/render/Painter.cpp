@@ -130,6 +130,12 @@ void Painter::Quad(SDL_Texture* texture, const Affine& localToRoot, Rect local, 
         }
         return;
     }
+    if (texture && std::abs(m.a) < kAxisEpsilon && std::abs(m.d) < kAxisEpsilon) {
+        // A quarter turn: the quad is still a rectangle on the pixel grid, which SDL's software
+        // renderer draws as a plain copy (mirrored instead of turned). A turned copy draws it right.
+        QuarterTurn(texture, m, local, src);
+        return;
+    }
     Vector2 points[4] = {{local.x, local.y},
                          {local.x, local.y + local.height},
                          {local.x + local.width, local.y + local.height},
@@ -139,6 +145,38 @@ void Painter::Quad(SDL_Texture* texture, const Affine& localToRoot, Rect local, 
                      {src.x + src.width, src.y},
                      {src.x + src.width, src.y + src.height}};
     Fan(texture, localToRoot, points, uv, 4, color);
+}
+
+void Painter::QuarterTurn(SDL_Texture* texture, const Affine& m, Rect local, Rect src) {
+    // The picture's right edge runs along output y (m.b) and its up edge along output x (m.c).
+    // SDL turns a copy clockwise on screen after flipping it: +90 takes right to down, up to right.
+    const double angle = m.b > 0 ? 90 : -90;
+    int flip = SDL_FLIP_NONE;
+    if ((angle > 0) != (m.c > 0)) {
+        flip |= SDL_FLIP_VERTICAL;
+    }
+    if (src.width < 0) {
+        src.x += src.width;
+        src.width = -src.width;
+        flip ^= SDL_FLIP_HORIZONTAL;
+    }
+    if (src.height < 0) {
+        src.y += src.height;
+        src.height = -src.height;
+        flip ^= SDL_FLIP_VERTICAL;
+    }
+    const float w = std::abs(m.b) * local.width;
+    const float h = std::abs(m.c) * local.height;
+    const Vector2 centre = m.Apply({local.x + local.width / 2, local.y + local.height / 2});
+    SDL_Rect s{static_cast<int>(std::lround(src.x)), static_cast<int>(std::lround(src.y)), 0, 0};
+    s.w = static_cast<int>(std::lround(src.x + src.width)) - s.x;
+    s.h = static_cast<int>(std::lround(src.y + src.height)) - s.y;
+    if (s.w <= 0 || s.h <= 0 || w <= 0 || h <= 0) {
+        return;
+    }
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    ++drawCalls_;
+    SDL_RenderCopyExF(renderer_, texture, &s, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void Painter::Fill(const Affine& localToRoot, Rect local, Color color) {

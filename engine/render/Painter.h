@@ -45,6 +45,8 @@ public:
 
 private:
     void ApplyClip();
+    /// A textured quad whose output matrix `m` turns it by a quarter turn (m.a and m.d are 0).
+    void QuarterTurn(SDL_Texture* texture, const Affine& m, Rect local, Rect src);
 
     SDL_Renderer* renderer_;
     ScaledTextureCache* scaled_;
