@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Text.h"
 #include "game/backend/BackendConnection.h"
+#include "game/backend/UpdateListManager.h"
 #include "game/ui/Popup_Internet.h"
+#include "game/ui/Popup_RequestTip.h"
+#include "game/ui/Popup_RequestVersion.h"
+#include "game/ui/Popup_Update.h"
 #include "game/ui/Scene_LoadingTitle.h"
 #include "game/ui/UIManager.h"
 #include "tests/game/startup/StartupFixture.h"
@@ -104,4 +109,34 @@ TEST_F(StartupRenderTest, AServiceFailureMessageFitsTheInternetPopup) {
     Step();
     ExpectFits(popup->GetText(0), "popup message");
     Shot("internet_service_failure");
+}
+
+TEST_F(StartupRenderTest, TheUpdateRequestAndItsTipFit) {
+    auto* request = Managers::UI().ShowPopupUI<Popup_RequestVersion>();
+    ASSERT_NE(request, nullptr);
+    request->Init();
+    request->SetVersion("10.12.13", "10.12.12");
+    Step();
+    ExpectFits(request->GetText(Popup_RequestVersion::Texts::Text_RequestVersion), "update request");
+    Shot("request_version");
+    auto* tip = Managers::UI().ShowPopupUI<Popup_RequestTip>();
+    ASSERT_NE(tip, nullptr);
+    tip->Init();
+    Step();
+    ExpectFits(Find("Text_Tip")->GetComponent<engine::Text>(), "update tip");
+    Shot("request_tip");
+}
+
+TEST_F(StartupRenderTest, TheUpdateNotesWithTheirVersionListOpen) {
+    Managers::UpdateList().Init();
+    auto* notes = dynamic_cast<Popup_Update*>(Managers::UI().TopPopup());
+    ASSERT_NE(notes, nullptr);
+    notes->SetVersion("0.0.9");
+    Step();
+    engine::Text* text = notes->GetText(Popup_Update::Texts::Text_Update);
+    EXPECT_LE(text->Layout().width, text->transform()->rect().width + 0.5f);
+    EXPECT_GT(text->Layout().height, 1120) << "the shipped notes are meant to need a scroll";
+    notes->GetDropdown(Popup_Update::Dropdowns::Dropdown_Version)->Show();
+    Step();
+    Shot("update_notes_versions");
 }
