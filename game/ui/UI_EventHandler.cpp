@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
+#include "engine/ui/Selectable.h"
+
 engine::UIEvent<engine::PointerEventData&>* UI_EventHandler::EventOf(Define::UIEvent type) {
     switch (type) {
         case Define::UIEvent::Click:
@@ -51,6 +54,11 @@ int UI_EventHandler::handlerCount(Define::UIEvent type) const {
 }
 
 void UI_EventHandler::OnPointerClick(engine::PointerEventData& e) {
+    // A locked button takes no touches: its bound handlers must not run either.
+    if (auto* selectable = gameObject()->GetComponent<engine::Selectable>();
+        selectable && !selectable->IsInteractable()) {
+        return;
+    }
     OnClickHandler.Invoke(e);
 }
 

@@ -113,6 +113,16 @@ TEST_F(BindingTest, ClicksReachTheBoundHandlerOnceHoweverOftenItWasBound) {
     EXPECT_EQ(view->plainClicks, 2);
 }
 
+TEST_F(BindingTest, ALockedButtonRunsNoBoundHandler) {
+    Button* button = view->GetButton(Popup_Bind::Buttons::Btn_Start);
+    button->SetInteractable(false);
+    h.TapAt(test::Harness::CanvasCentre(*button->gameObject()));
+    EXPECT_EQ(view->clicks, 0);
+    button->SetInteractable(true);
+    h.TapAt(test::Harness::CanvasCentre(*button->gameObject()));
+    EXPECT_EQ(view->clicks, 1);
+}
+
 TEST_F(BindingTest, TapsOutsideTheButtonDoNotClickIt) {
     GameObject* button = view->GetButton(Popup_Bind::Buttons::Btn_Start)->gameObject();
     h.TapAt(test::Harness::CanvasCentre(*button) + Vector2(0, 200));
