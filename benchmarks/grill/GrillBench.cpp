@@ -1,7 +1,7 @@
-// A busy grill: twelve pans worked through the real touch path and baking, 80 pastries on the
-// shelf, six pastry flights and thirty decoration tweens always running. Reports the logic cost of
-// a frame, the heap allocations per frame once everything has reached its working size, and the
-// whole frame with the software renderer at the reference size.
+// A busy grill on the real game screen: twelve pans worked through the real touch path and
+// baking, 80 pastries on the shelf, six pastry flights and thirty decoration tweens always running. Reports
+// the logic cost of a frame, the heap allocations per frame once everything has reached its working size, and
+// the whole frame with the software renderer at the reference size.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -27,17 +27,15 @@
 #include "engine/render/Renderer.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Sprite.h"
-#include "engine/resource/Template.h"
 #include "engine/tween/Tweens.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Outline.h"
-#include "engine/ui/Text.h"
+#include "game/backend/BackendManager.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/BurnCreator.h"
 #include "game/cooking/HudLinks.h"
 #include "game/cooking/PenController.h"
+#include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
@@ -46,6 +44,9 @@
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/ui/GameComponents.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/hud/BaseArea.h"
+#include "game/ui/hud/Scene_Game.h"
 
 using namespace engine;
 using BurnState = BurnManager::BurnState;
@@ -80,19 +81,7 @@ Image* Picture(GameObject* parent, const char* reference, Vector2 size, Vector2 
     return image;
 }
 
-Text* Label(GameObject* parent, const char* text, Vector2 at) {
-    auto* label = Rect(parent, "Text", {420, 70}, at)->AddComponent<Text>();
-    label->SetFont("TitleBold");
-    label->SetFontSize(44);
-    label->SetAlignment(TextAnchor::MiddleCenter);
-    label->SetColor(Color::FromBytes(0xFF, 0xF4, 0xDC));
-    label->SetRaycastTarget(false);
-    label->SetText(text);
-    label->gameObject()->AddComponent<Outline>()->SetEffectColor(Color::FromBytes(0x4A, 0x35, 0x2C));
-    return label;
-}
-
-/// The grill screen and an automated player who works the pans through touches.
+/// The game screen and an automated player who works the pans through touches.
 class BusyGrill {
 public:
     void Start() {
@@ -111,9 +100,31 @@ public:
         GameManager& game = Managers::Game();
         game.SetGameData(std::make_unique<GameData>(true, Managers::Data()));
         game.SetSaveData(std::make_unique<SaveData>(true, Managers::Data(), game));
-        Build();
-        Managers::Game_Init();
-        game.SaveData()->SetOpenTime(kOpenTime);
+        Managers::Backend().nowState = BackendManager::State::Game;
+        // The game screen as the lobby opens it, scrolled to the grill.
+        World::Get().LoadScene("Game");
+        Engine::Frame(kStep);
+        Scene_Game* screen = Managers::UI().GetSceneUI<Scene_Game>();
+        if (!screen || Managers::Pen().pens.size() != 12 || !Managers::Burn().creator) {
+            std::fprintf(stderr, "the game screen did not come up with its twelve pans\n");
+            std::exit(1);
+        }
+        screen->SetScrollView(0);
+        creator = Managers::Burn().creator;
+        pens = Managers::Pen().pens;
+        gasButton = screen->baseArea->GetButton(BaseArea::Buttons::Btn_Gas)->gameObject();
+        game.SaveData()->openTime = kOpenTime;
+        // Steam over the grill: thirty endless animations besides the flights' own.
+        GameObject* area = screen->baseArea->gameObject();
+        for (int i = 0; i < kDecorTweens; ++i) {
+            auto* steam = Picture(area, "Sprites/Game/Grill:Steam", {96, 128},
+                                  {-450.f + (i % 10) * 100, -700.f + (i / 10) * 480}, Image::Type::Simple);
+            if (i % 2 == 0) {
+                tween::Fade(steam, 0.2f, 1.2f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+            } else {
+                tween::LocalMoveY(steam->transform(), 40, 1.5f).SetRelative().SetLoops(-1, LoopType::Yoyo);
+            }
+        }
         for (int i = 0; i < kShelf; ++i) {
             game.InputCreate(static_cast<BurnState>(1 + i % 6));
         }
@@ -136,76 +147,29 @@ public:
     int flights() const { return creator->transform()->childCount(); }
 
 private:
-    void Build() {
-        screen = GameObject::Create("Screen");
-        screen->AddComponent<Canvas>();
-        Picture(screen, "Sprites/Game/Grill:NightBackground", {1080, 1920}, {}, Image::Type::Tiled);
-        Picture(screen, "Sprites/Game/Grill:Awning", {1080, 204}, {0, 858}, Image::Type::Tiled);
-        Picture(screen, "Sprites/Game/Grill:GrillBody", {1040, 1440}, {0, -230}, Image::Type::Sliced);
-        Picture(screen, "Sprites/Game/Grill:ShelfTray", {1060, 500}, {0, 560}, Image::Type::Sliced);
-        Label(screen, "02:14", {-300, 880});
-        Label(screen, "12,345", {300, 880});
-        Label(screen, "Lv.7", {0, 880});
-        auto* bar =
-            Picture(screen, "Sprites/UI/UI_Kit:ProgressFill", {900, 44}, {0, 800}, Image::Type::Filled);
-        bar->SetFillAmount(0.6f);
-
-        GameObject* pansRoot = Rect(screen, "Pans", {1000, 1440}, {0, -230});
-        const Template* panTemplate = Resources::LoadTemplate("Prefabs/UI/SubItem/Pan");
-        for (int i = 0; i < 12; ++i) {
-            GameObject* pan = panTemplate->Instantiate(pansRoot->transform());
-            pan->transform()->SetAnchoredPosition({(i % 3 - 1) * 330.f, 540 - (i / 3) * 360.f});
-            panObjects.push_back(pan);
-        }
-        for (int i = 0; i < 3; ++i) {
-            auto* flame = Picture(screen, "Sprites/Game/Grill:Flame0", {120, 150}, {-330.f + i * 330, -930},
-                                  Image::Type::Simple);
-            flame->SetColor({1, 1, 1, 0.9f});
-        }
-
-        GameObject* outlines = Rect(screen, "OutlineShelf", {1060, 480}, {0, 560});
-        GameObject* shelf = Rect(screen, "BurnShelf", {1060, 480}, {0, 560});
-        auto* grid = shelf->AddComponent<GridLayoutGroup>();
-        grid->SetCellSize({88, 60});
-        grid->SetConstraint(GridLayoutGroup::Constraint::FixedColumnCount);
-        grid->SetConstraintCount(12);
-        // Steam over the pans: the screen's own endless animations.
-        for (int i = 0; i < kDecorTweens; ++i) {
-            auto* steam = Picture(screen, "Sprites/Game/Grill:Steam", {96, 128},
-                                  {-450.f + (i % 10) * 100, -700.f + (i / 10) * 480}, Image::Type::Simple);
-            if (i % 2 == 0) {
-                tween::Fade(steam, 0.2f, 1.2f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
-            } else {
-                tween::LocalMoveY(steam->transform(), 40, 1.5f).SetRelative().SetLoops(-1, LoopType::Yoyo);
-            }
-        }
-        GameObject* purpose = Rect(screen, "BurnPurpose", {10, 10}, {0, 560});
-        purpose->SetTag("BurnPurpose");
-        GameObject* source = Rect(screen, "BurnCreator", {10, 10}, {});
-        source->SetTag("BurnCreator");
-        creator = source->AddComponent<BurnCreator>();
-
-        HudLinks::burnShelf = [shelf] { return shelf->transform(); };
-        HudLinks::outlineShelf = [outlines] { return outlines->transform(); };
-    }
-
     void Touch() {
         if (pressed >= 0) {
             Input::InjectTouchUp(pressed);
             pressed = -1;
         }
-        if (pens.empty()) {
-            pens = Managers::Pen().pens;
+        if (Managers::Game().cartHeat() < 0.6f) {
+            Press(*gasButton);  // the heat has cooled: the fire button, as a player would
+            return;
         }
         for (size_t tries = 0; tries < pens.size(); ++tries) {
             const size_t i = next++ % pens.size();
             if (NeedsTouch(*pens[i])) {
-                finger = 1 - finger;
-                Input::InjectTouchDown(finger, CanvasCentre(*pens[i]->gameObject()));
-                pressed = finger;
+                Press(*pens[i]->gameObject());
                 return;
             }
         }
+    }
+
+    /// A finger down on `object` now and up in the next frame.
+    void Press(const GameObject& object) {
+        finger = 1 - finger;
+        Input::InjectTouchDown(finger, CanvasCentre(object));
+        pressed = finger;
     }
 
     static bool NeedsTouch(const PenController& pen) {
@@ -239,9 +203,8 @@ private:
         }
     }
 
-    GameObject* screen = nullptr;
     BurnCreator* creator = nullptr;
-    std::vector<GameObject*> panObjects;
+    GameObject* gasButton = nullptr;
     std::vector<PenController*> pens;
     size_t next = 0;
     int finger = 0;

@@ -165,13 +165,70 @@ std::string FixedText(double value, int decimals, bool grouped) {
     if (std::isinf(value)) {
         return value < 0 ? "-Infinity" : "Infinity";
     }
-    // Like .NET, a negative value that rounds to zero keeps its sign ("-0.0").
-    ExactDecimal d = RoundAwayFromZero(Exact(value), decimals);
-    std::string out = std::signbit(value) ? "-" : "";
-    out += grouped ? Group(d.integer) : d.integer;
-    if (decimals > 0) {
+    // Worked in stack buffers, so that a short result (a HUD percentage written every frame) costs
+    // no heap allocation: the exact expansion of a double has at most 309 integer digits and, with
+    // the precision of Exact, at most 1100 fraction digits.
+    constexpr int kMaxDecimals = 100;
+    if (decimals > kMaxDecimals) {
+        ExactDecimal d = RoundAwayFromZero(Exact(value), decimals);
+        std::string out = std::signbit(value) ? "-" : "";
+        out += grouped ? Group(d.integer) : d.integer;
         out += '.';
         out += d.fraction;
+        return out;
+    }
+    const double magnitude = std::fabs(value);
+    int exp = 0;
+    std::frexp(magnitude, &exp);
+    const int precision = std::clamp(53 - exp, 0, 1100);
+    char expansion[1600];
+    auto res = std::to_chars(expansion, expansion + sizeof expansion, magnitude, std::chars_format::fixed,
+                             precision);
+    std::string_view text(expansion, static_cast<size_t>(res.ptr - expansion));
+    const size_t dot = text.find('.');
+    std::string_view integer = text.substr(0, dot);
+    std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+
+    // The kept digits (integer, then `decimals` fraction digits), rounded half away from zero like .NET,
+    // with one spare place in front for a carry out of the top digit.
+    char kept[1 + 320 + kMaxDecimals];
+    size_t n = 0;
+    kept[n++] = '0';
+    for (char c : integer) {
+        kept[n++] = c;
+    }
+    for (int i = 0; i < decimals; ++i) {
+        kept[n++] = static_cast<size_t>(i) < fraction.size() ? fraction[static_cast<size_t>(i)] : '0';
+    }
+    if (static_cast<size_t>(decimals) < fraction.size() && fraction[static_cast<size_t>(decimals)] >= '5') {
+        for (size_t i = n; i-- > 0;) {
+            if (kept[i] == '9') {
+                kept[i] = '0';
+            } else {
+                ++kept[i];
+                break;
+            }
+        }
+    }
+    const size_t first = kept[0] == '0' ? 1 : 0;  // the spare place, unless the carry reached it
+    const size_t integerEnd = n - static_cast<size_t>(decimals);
+
+    // Like .NET, a negative value that rounds to zero keeps its sign ("-0.0").
+    std::string out = std::signbit(value) ? "-" : "";
+    const size_t integerDigits = integerEnd - first;
+    for (size_t i = first; i < integerEnd; ++i) {
+        const size_t fromEnd = integerEnd - i;
+        if (grouped && i > first && fromEnd % 3 == 0) {
+            out += ',';
+        }
+        out += kept[i];
+    }
+    if (integerDigits == 0) {
+        out += '0';
+    }
+    if (decimals > 0) {
+        out += '.';
+        out.append(kept + integerEnd, static_cast<size_t>(decimals));
     }
     return out;
 }
@@ -435,7 +492,8 @@ std::string FormatValue(const FormatArg& arg, std::string_view spec) {
 
 std::string FormatArgs(std::string_view format, std::span<const FormatArg> args) {
     std::string out;
-    out.reserve(format.size() + 16);
+    // No more than the format itself: a short result stays in the string's own storage.
+    out.reserve(format.size());
     size_t i = 0;
     while (i < format.size()) {
         char c = format[i];

@@ -1,5 +1,7 @@
 #include "game/ui/hud/BaseArea.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/text/NetFormat.h"
@@ -117,7 +119,13 @@ void BaseArea::TakeHeat(float x) {
     }
     slider->SetValue(game.cartHeat());
     if (engine::Text* text = GetText(Texts::Text_GasValue)) {
-        text->SetText(engine::Format("{0:F1}%", slider->value() * 100));
+        // The heat cools every frame, but its one-decimal percentage changes far less often.
+        const float percent = slider->value() * 100;
+        const long tenths = std::lround(static_cast<double>(percent) * 10);
+        if (tenths != shownTenths) {
+            shownTenths = tenths;
+            text->SetText(engine::Format("{0:F1}%", percent));
+        }
     }
     ShowFlames(slider->value());
 }

@@ -69,4 +69,7 @@ private:
     /// The pans of this area in child order.
     std::vector<PenController*> Pans() const;
     static int PressCount(InGame_CartSkillLabel god, InGame_CartSkillLabel lord);
+
+    /// The percentage on the heat text in tenths, so an unchanged one is not written again each frame.
+    long shownTenths = -1;
 };

@@ -114,6 +114,11 @@ void Roof::RefreshTimerUI() {
         return;
     }
     std::array<int, 2> t = GameManager::GetTimes(day->openTime);
+    if (t[0] == shownMinutes && t[1] == shownSeconds) {
+        return;  // called every frame of an open day; the text changes once a second
+    }
+    shownMinutes = t[0];
+    shownSeconds = t[1];
     text->SetText(engine::Format("{0:D2}:{1:D2}", t[0], t[1]));
 }
 

@@ -48,4 +48,8 @@ protected:
 
 private:
     void LinkHud();
+
+    /// Minutes and seconds on the timer text, so an unchanged time is not written again each frame.
+    int shownMinutes = -1;
+    int shownSeconds = -1;
 };
