@@ -7,8 +7,10 @@
 #include "engine/render/Letterbox.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -23,8 +25,11 @@ public:
     explicit Painter(SDL_Renderer* renderer, ScaledTextureCache* scaled = nullptr)
         : renderer_(renderer), scaled_(scaled) {}
 
-    /// Where the canvas lands in the output; also resets the clip to the column.
-    void Begin(const Letterbox& letterbox);
+    /// Where the canvas lands in the output; also resets the clip to the column. `direct` is the
+    /// software renderer's own output surface (the window's), which plain copies and fills are then
+    /// blended into by the painter itself: SDL's software blending of translucent pixels is several
+    /// times slower. Null draws everything through SDL.
+    void Begin(const Letterbox& letterbox, SDL_Surface* direct = nullptr);
     const Letterbox& letterbox() const { return letterbox_; }
 
     /// Clips to a root-space rectangle (inside the column), or back to the column with null.
@@ -42,20 +47,30 @@ public:
 
     /// Number of SDL draw calls since Begin (for benchmarks and tests).
     int drawCalls() const { return drawCalls_; }
+    /// Of those, the ones the painter blended itself.
+    int directDraws() const { return directDraws_; }
 
 private:
     void ApplyClip();
+    /// The clip as whole output pixels, as SDL applies it.
+    bool ClipPixels(int& x0, int& y0, int& x1, int& y1) const;
+    /// Fills or blends straight into the direct surface; false when it cannot (SDL draws then).
+    bool DirectFill(const SDL_FRect& dst, Color color);
+    bool DirectCopy(SDL_Surface* pixels, int sx, int sy, const SDL_FRect& dst, Color color);
     /// A textured quad whose output matrix `m` turns it by a quarter turn (m.a and m.d are 0).
     void QuarterTurn(SDL_Texture* texture, const Affine& m, Rect local, Rect src);
 
     SDL_Renderer* renderer_;
     ScaledTextureCache* scaled_;
+    SDL_Surface* direct_ = nullptr;
+    bool pendingSdl_ = false;  // SDL has queued drawing that must land before a direct write
     uint64_t frame_ = 0;
     Letterbox letterbox_;
     Affine toOutput_;
     Rect clip_;
     bool clipSet_ = false;
     int drawCalls_ = 0;
+    int directDraws_ = 0;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

@@ -38,6 +38,7 @@ struct State {
     int stage = 0;
     uint64_t frame = 0;
     int lastDrawCalls = 0;
+    int lastDirectDraws = 0;
 };
 
 std::unique_ptr<State>& state() {
@@ -63,7 +64,7 @@ Color CameraBackground() {
     return cam ? cam->backgroundColor() : Color::black();
 }
 
-void DrawInto(State& s, const Letterbox& box) {
+void DrawInto(State& s, const Letterbox& box, SDL_Surface* direct) {
     SDL_RenderSetClipRect(s.renderer, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s.renderer, &w, &h);
@@ -83,9 +84,10 @@ void DrawInto(State& s, const Letterbox& box) {
     // Root canvases are sized before layouts rebuild; one created since (a tool drawing right after
     // building a tree) must still land where it will be next frame.
     Canvas::FitRootCanvases();
-    s.painter->Begin(box);
+    s.painter->Begin(box, direct);
     s.canvases->Draw(*s.painter, ++s.frame);
     s.lastDrawCalls = s.painter->drawCalls();
+    s.lastDirectDraws = s.painter->directDraws();
     SDL_RenderSetClipRect(s.renderer, nullptr);
 }
 
@@ -190,7 +192,10 @@ void Renderer::DrawFrame() {
     if (!s) {
         return;
     }
-    DrawInto(*s, windowLetterbox());
+    // The software renderer draws into the window's surface, which the painter may blend into too.
+    SDL_Surface* direct =
+        s->software && !SDL_GetRenderTarget(s->renderer) ? SDL_GetWindowSurface(s->window) : nullptr;
+    DrawInto(*s, windowLetterbox(), direct);
 }
 
 void Renderer::RenderFrame() {
@@ -238,7 +243,7 @@ SDL_Surface* Renderer::RenderReferenceFrame() {
         log::Error(std::string("Cannot draw off screen: ") + SDL_GetError());
         return nullptr;
     }
-    DrawInto(*s, Letterbox::Compute(static_cast<float>(w), static_cast<float>(h)));
+    DrawInto(*s, Letterbox::Compute(static_cast<float>(w), static_cast<float>(h)), nullptr);
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (out &&
         SDL_RenderReadPixels(s->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) != 0) {
@@ -292,6 +297,10 @@ bool Renderer::isSoftware() {
 
 int Renderer::lastDrawCalls() {
     return state() ? state()->lastDrawCalls : 0;
+}
+
+int Renderer::lastDirectDraws() {
+    return state() ? state()->lastDirectDraws : 0;
 }
 
 int Renderer::lastDrawnGraphics() {

@@ -55,6 +55,8 @@ public:
     static Letterbox windowLetterbox();
     /// SDL draw calls and graphics drawn by the last frame.
     static int lastDrawCalls();
+    /// Draws of the last window frame that the renderer blended itself (software renderer only).
+    static int lastDirectDraws();
     static int lastDrawnGraphics();
 
     static SDL_Renderer* sdl();

@@ -23,11 +23,31 @@ size_t ScaledTextureCache::KeyHash::operator()(const Key& k) const {
 ScaledTextureCache::ScaledTextureCache(SDL_Renderer* renderer, size_t budgetBytes)
     : renderer_(renderer), budget_(budgetBytes) {}
 
+void ScaledTextureCache::DestroyCopy(Copy& copy) {
+    if (copy.texture) {
+        copyPixels_.erase(copy.texture);
+        SDL_DestroyTexture(copy.texture);
+        copy.texture = nullptr;
+    }
+    if (copy.pixels) {
+        SDL_FreeSurface(copy.pixels);
+        copy.pixels = nullptr;
+    }
+    bytes_ -= copy.bytes;
+    copy.bytes = 0;
+}
+
+SDL_Surface* ScaledTextureCache::PixelsOf(SDL_Texture* texture) const {
+    if (auto it = sources_.find(texture); it != sources_.end()) {
+        return it->second;
+    }
+    auto it = copyPixels_.find(texture);
+    return it != copyPixels_.end() ? it->second : nullptr;
+}
+
 ScaledTextureCache::~ScaledTextureCache() {
     for (auto& [key, copy] : copies_) {
-        if (copy.texture) {
-            SDL_DestroyTexture(copy.texture);
-        }
+        DestroyCopy(copy);
     }
     for (auto& [texture, surface] : sources_) {
         SDL_FreeSurface(surface);
@@ -54,10 +74,7 @@ void ScaledTextureCache::ForgetSource(SDL_Texture* texture) {
     }
     for (auto it = copies_.begin(); it != copies_.end();) {
         if (it->first.texture == texture) {
-            if (it->second.texture) {
-                SDL_DestroyTexture(it->second.texture);
-            }
-            bytes_ -= it->second.bytes;
+            DestroyCopy(it->second);
             it = copies_.erase(it);
         } else {
             ++it;
@@ -106,12 +123,15 @@ SDL_Texture* ScaledTextureCache::Get(SDL_Texture* texture, Region region, int w,
         return nullptr;
     }
     copy.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
-    SDL_FreeSurface(scaled);
     if (!copy.texture) {
+        SDL_FreeSurface(scaled);
         return nullptr;
     }
     SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
-    copy.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    // The pixels stay too: the painter blends them itself where it can.
+    copy.pixels = scaled;
+    copyPixels_[copy.texture] = scaled;
+    copy.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 8;
     bytes_ += copy.bytes;
     SDL_Texture* made = copy.texture;
     Evict(frame);
@@ -136,8 +156,7 @@ void ScaledTextureCache::Evict(uint64_t frame) {
         if (oldest == copies_.end()) {
             return;
         }
-        SDL_DestroyTexture(oldest->second.texture);
-        bytes_ -= oldest->second.bytes;
+        DestroyCopy(oldest->second);
         copies_.erase(oldest);
     }
 }

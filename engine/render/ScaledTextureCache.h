@@ -31,6 +31,9 @@ public:
     /// Drops a source and every copy made from it (the texture is being destroyed).
     void ForgetSource(SDL_Texture* texture);
 
+    /// The pixels behind a source texture or a copy made here (ARGB8888), or null.
+    SDL_Surface* PixelsOf(SDL_Texture* texture) const;
+
     /// A texture holding `region` of `texture` scaled to w x h (drawn whole), or null when there is
     /// none yet (or no source is known): the caller then lets SDL stretch.
     SDL_Texture* Get(SDL_Texture* texture, Region region, int w, int h, uint64_t frame);
@@ -56,10 +59,12 @@ private:
     };
     struct Copy {
         SDL_Texture* texture = nullptr;  // null while only a candidate
+        SDL_Surface* pixels = nullptr;
         size_t bytes = 0;
         uint64_t lastFrame = 0;
     };
     void Evict(uint64_t frame);
+    void DestroyCopy(Copy& copy);
     /// Forgets sizes that were seen once and not again (a tween passing through).
     void Prune(uint64_t frame);
 
@@ -68,6 +73,7 @@ private:
     size_t bytes_ = 0;
     uint64_t lastPrune_ = 0;
     std::unordered_map<SDL_Texture*, SDL_Surface*> sources_;
+    std::unordered_map<SDL_Texture*, SDL_Surface*> copyPixels_;
     std::unordered_map<Key, Copy, KeyHash> copies_;
 };
 

@@ -157,6 +157,70 @@ TEST_F(CanvasRender, ADeviceResetMakesTheTexturesAgain) {
     EXPECT_EQ(Renderer::canvases()->sheets().loadedCount(), 1);
 }
 
+TEST_F(CanvasRender, OwnBlendingIntoTheWindowMatchesSdls) {
+    // The window (1080 x 1920 here) is drawn with the painter's own blending where it can; the
+    // off-screen reference frame entirely by SDL. Both must show the same picture.
+    FramedSheet sheet;
+    GameObject* canvas = MakeCanvas();
+    MakeStretched(canvas, "Back")->AddComponent<Image>()->SetColor(Color::FromBytes(0x2B, 0x2D, 0x3B));
+    for (int i = 0; i < 4; ++i) {
+        auto* img = MakeRect(canvas, "Frame", {30, 30}, {-300.f + i * 60, 500})->AddComponent<Image>();
+        img->SetSprite(sheet.sprite());
+        img->SetColor({1, 1 - i * 0.3f, 1, 1 - i * 0.25f});  // colour and alpha modulation
+    }
+    GameObject* dim = MakeStretched(canvas, "Dim");
+    dim->AddComponent<Image>()->SetColor(Color::FromBytes(0x26, 0x2B, 0x4D, 0xCC));
+    GameObject* group = MakeRect(canvas, "Group", {800, 600}, {0, -200});
+    group->AddComponent<CanvasGroup>()->SetAlpha(0.6f);
+    group->AddComponent<Mask>();
+    group->AddComponent<Image>()->SetColor(Color::FromBytes(0xFF, 0xF4, 0xDC));
+    auto* text = MakeRect(group, "Label", {1000, 200})->AddComponent<Text>();
+    text->SetFont("Title");
+    text->SetFontSize(72);
+    text->SetColor(Color::FromBytes(0x4A, 0x35, 0x2C));
+    text->SetText("정산 <color=#D33A3E>완료</color> 12,345");
+    text->SetAlignment(TextAnchor::MiddleCenter);
+
+    Renderer::DrawFrame();
+    EXPECT_EQ(Renderer::lastDirectDraws(), 8);  // every graphic of this scene
+    Frame window(Renderer::ReadWindowPixels());
+    Frame reference(Renderer::RenderReferenceFrame());
+    EXPECT_EQ(Renderer::lastDirectDraws(), 0);  // off screen: all SDL
+    ASSERT_TRUE(window.s && reference.s);
+    ASSERT_EQ(window->w, reference->w);
+    int differing = 0;
+    for (int y = 0; y < window->h; ++y) {
+        for (int x = 0; x < window->w; ++x) {
+            differing += !Near(PixelAt(window, x, y), PixelAt(reference, x, y), 3);
+        }
+    }
+    EXPECT_LT(differing, window->w * window->h / 1000) << differing << " pixels differ";
+}
+
+TEST_F(CanvasRender, NineSliceHasNoSeamsAtFractionalScales) {
+    FramedSheet sheet;
+    OpenWindow(800, 600);  // the canvas at 0.3125: slice edges fall between pixels
+    GameObject* canvas = MakeCanvas();
+    MakeStretched(canvas, "Back")->AddComponent<Image>()->SetColor({0, 0, 1, 1});
+    auto* panel = MakeRect(canvas, "Panel", {903, 707}, {1.3f, 2.7f})->AddComponent<Image>();
+    panel->SetSprite(sheet.sprite());
+    panel->SetType(Image::Type::Sliced);
+    for (int frame = 0; frame < 3; ++frame) {  // SDL's stretch first, then the pre-scaled copies
+        Renderer::DrawFrame();
+        Frame window(Renderer::ReadWindowPixels());
+        Letterbox box = Renderer::windowLetterbox();
+        // Along both axes through the panel no pixel shows the blue behind it.
+        for (float c = -440; c <= 440; c += 0.5f) {
+            Vector2 h = box.CanvasToOutput({c + 1.3f, 2.7f});
+            Vector2 v = box.CanvasToOutput({1.3f, c * 0.78f + 2.7f});
+            EXPECT_NE(PixelAt(window, static_cast<int>(h.x), static_cast<int>(h.y)), (Rgba{0, 0, 255, 255}))
+                << c;
+            EXPECT_NE(PixelAt(window, static_cast<int>(v.x), static_cast<int>(v.y)), (Rgba{0, 0, 255, 255}))
+                << c;
+        }
+    }
+}
+
 TEST_F(CanvasRender, TintAlphaAndCanvasGroupsMultiply) {
     GameObject* canvas = MakeCanvas();
     GameObject* group = MakeStretched(canvas, "Group");
