@@ -16,12 +16,9 @@ void BurnManager::Init() {
     if (!found) {
         engine::log::Error("BurnManager.Init: no BurnCreator on an object tagged \"BurnCreator\"");
     }
-    Init(Managers::Data(), found);
-}
-
-void BurnManager::Init(const DataManager& tables, BurnCreator* burnCreator) {
+    const DataManager& tables = Managers::Data();
     data = &tables;
-    creator = burnCreator;
+    creator = found;
     cookMinTimeDict.clear();
     cookMaxTimeDict.clear();
     const auto& grades = tables.InGame_BurnData();

@@ -23,8 +23,6 @@ public:
     /// Finds the flying-pastry source (the object tagged "BurnCreator") and reads the time windows
     /// of VLOW … VBURNT from the bake grades. Runs before the pans are initialised.
     void Init();
-    /// The same from the given tables (tests, tools); `creator` may be none.
-    void Init(const DataManager& data, BurnCreator* burnCreator);
 
     /// The price of one pastry in state `s` (the grade of s − 1). DOUGH and NONE never reach the
     /// shelf: they are logged as errors and priced 0.

@@ -9,10 +9,7 @@
 #include "game/data/DataManager.h"
 
 void PenManager::Init() {
-    Init(Managers::Data());
-}
-
-void PenManager::Init(const DataManager& data) {
+    const DataManager& data = Managers::Data();
     typeDict.clear();
     const auto& layout = data.PanDatas();
     for (int k = 0; k < static_cast<int>(layout.size()); ++k) {

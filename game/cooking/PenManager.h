@@ -6,7 +6,6 @@
 
 #include "engine/core/Math.h"
 
-class DataManager;
 class PenController;
 
 /// The pan layout of the grill: each pan's position class and the heat factor it bakes with.
@@ -17,8 +16,6 @@ public:
     /// Reads the pan layout and the base heat factor from the title data, then finds and
     /// initialises every pan of the scene. Runs after BurnManager.Init.
     void Init();
-    /// The same from the given tables (tests, tools).
-    void Init(const DataManager& data);
 
     /// Where `type` is one of the three classes.
     static bool IsPenType(int value) { return value >= 0 && value <= 2; }

@@ -109,3 +109,29 @@ TEST_F(TouchInputTest, KeyBPutsOnePastryOnTheShelfAtOnce) {
     Step();
     EXPECT_EQ(ShelfCount(), 1);
 }
+
+TEST_F(TouchInputTest, APanOutsideThePanLayoutIsLoggedAndStaysInert) {
+    // The layout lists pan 5 with a position class that does not exist.
+    std::string layout = titleData["PanData"];
+    const std::string entry = "{\"index\": 5, \"value\": 1}";
+    const size_t at = layout.find(entry);
+    ASSERT_NE(at, std::string::npos) << layout;
+    layout.replace(at, entry.size(), "{\"index\": 5, \"value\": 3}");
+    titleData["PanData"] = layout;
+    engine::log::Capture capture;
+    Managers::Data().OnSetData(titleData);  // the title-data check reports the class too
+    ASSERT_EQ(Managers::Data().PanDatas().size(), 12u);
+    GameManager& game = Managers::Game();
+    game.SetGameData(std::make_unique<GameData>(true, Managers::Data()));
+    game.SetSaveData(std::make_unique<SaveData>(true, Managers::Data(), game));
+    BuildScreen();
+    Managers::Game_Init();
+    Step();
+    EXPECT_TRUE(capture.Contains("PanData of pan 5 has position class 3"));
+    EXPECT_TRUE(capture.Contains("pan 5 (Pan_5) has no position class"));
+    EXPECT_FALSE(Pen(5)->initialised());
+    TouchPan(5);
+    EXPECT_FALSE(PanObject(5)->Find("Burn")->activeSelf());
+    TouchPan(6);
+    EXPECT_TRUE(HasDough(6));
+}
