@@ -224,6 +224,24 @@ TEST_F(PlatformTest, WindowCloseEndsTheLoopAfterTheQuitFrame) {
     EXPECT_FALSE(Renderer::active());
 }
 
+TEST_F(PlatformTest, F11TogglesFullScreenBackAndForth) {
+    PlatformOptions options;
+    options.hidden = true;
+    options.audio = false;
+    std::string error;
+    ASSERT_TRUE(Platform::Init(options, error)) << error;
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&f11);
+    Platform::PumpEvents();
+    EXPECT_TRUE(Platform::isFullscreen());
+    EXPECT_TRUE(SDL_GetWindowFlags(Platform::window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_PushEvent(&f11);
+    Platform::PumpEvents();
+    EXPECT_FALSE(Platform::isFullscreen());
+}
+
 TEST_F(PlatformTest, WindowPointsMapToCanvasPixelsThroughTheLetterbox) {
     PlatformOptions options;
     options.hidden = true;
