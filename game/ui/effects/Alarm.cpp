@@ -8,7 +8,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/Text.h"
+#include "game/backend/BackendManager.h"
+#include "game/core/Managers.h"
 #include "game/ui/ResourceManager.h"
+#include "game/ui/UIManager.h"
 #include "game/ui/UiLinks.h"
 
 namespace {
@@ -42,6 +45,14 @@ std::string Alarm::AlarmText(Define::AlarmType type, int amount) {
             return "광고 로드에 실패했습니다. 다시 시도해주세요.";
     }
     return {};
+}
+
+void Alarm::LinkRewardAlarms() {
+    BackendManager::showRewardAlarm = [](Define::AlarmType type, int amount) {
+        if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+            alarm->Init(type, amount);
+        }
+    };
 }
 
 void Alarm::Init() {

@@ -25,6 +25,9 @@ public:
     /// The reward types show `amount` and the icon of their currency.
     void Init(Define::AlarmType type, int amount);
 
+    /// Makes the backend show a banner for every currency it adds (the reward types).
+    static void LinkRewardAlarms();
+
     /// The banner text of a type ("{0}" already replaced by the amount for the rewards).
     static std::string AlarmText(Define::AlarmType type, int amount);
 

@@ -2,7 +2,9 @@
 
 #include "engine/log/Log.h"
 #include "game/core/Managers.h"
+#include "game/ui/SoundManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/effects/Alarm.h"
 #include "game/ui/hud/Scene_Game.h"
 
 void GameScene::Init() {
@@ -12,6 +14,8 @@ void GameScene::Init() {
         screen->Init();
     }
     Managers::Game_Init();
+    Managers::Sound().Play("BGM/Main", Define::Sound::Bgm, 1);
+    Alarm::LinkRewardAlarms();
 }
 
 void GameScene::Clear() {

@@ -5,7 +5,9 @@
 #include "game/core/GameData.h"
 #include "game/core/GameManager.h"
 #include "game/core/Managers.h"
+#include "game/ui/SoundManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/effects/Alarm.h"
 #include "game/ui/lobby/Scene_Lobby.h"
 
 void LobbyScene::Init() {
@@ -19,6 +21,8 @@ void LobbyScene::Init() {
     }
     Managers::Lobby_Init();
     backend.nowState = BackendManager::State::Lobby;
+    Managers::Sound().Play("BGM/Main", Define::Sound::Bgm, 1);
+    Alarm::LinkRewardAlarms();
     const GameData* record = Managers::Game().GameData();
     if (record && !record->attendance_check) {
         if (UI_Popup* attendance = ui.ShowPopupUI<UI_Popup>("Popup_Attendance")) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/ui/lobby/Scene_Lobby.h"
@@ -137,4 +138,13 @@ TEST_F(LobbyTest, PopupButtonsShowTheirPopupsOrReportTheMissingTemplate) {
         EXPECT_TRUE(h.Find(popup) ||
                     h.log().Contains(std::string("Failed to load prefab : UI/Popup/") + popup));
     }
+}
+
+TEST_F(LobbyTest, CurrencyTheBackendAddsShowsItsRewardBanner) {
+    Managers::Backend().AccumlateGem(30);
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Text_Alarm") != nullptr; }, 10));
+    EXPECT_EQ(TextOf("Text_Alarm"), "30개를 획득했습니다.");
+    auto* icon = h.Find("Img_Icon")->GetComponent<engine::Image>();
+    EXPECT_EQ(icon->sprite()->name, "Gem");
+    EXPECT_EQ(Managers::Game().burnGem(), 40);
 }
