@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "benchmarks/engine_core/CountingAllocator.h"
+#include "benchmarks/support/CountingAllocator.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

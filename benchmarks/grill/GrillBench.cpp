@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "benchmarks/grill/AllocationCounter.h"
+#include "benchmarks/support/CountingAllocator.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -281,11 +281,11 @@ void Summarise() {
                 logic[logic.size() * 9 / 10], logic[logic.size() * 99 / 100], logic.back());
 
     constexpr int kCounted = 1200;
-    allocation_counter::Start();
+    counting_allocator::Start();
     for (int i = 0; i < kCounted; ++i) {
         Grill().Frame();
     }
-    const long allocations = allocation_counter::Stop();
+    const long allocations = counting_allocator::Stop();
     bench::Summary("grill_frame_allocations", static_cast<double>(allocations) / kCounted, "allocations");
 
     Renderer::RenderFrame();

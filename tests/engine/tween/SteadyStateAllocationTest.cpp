@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "benchmarks/support/CountingAllocator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -7,7 +8,6 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
-#include "tests/engine/tween/CountingAllocator.h"
 
 using namespace engine;
 

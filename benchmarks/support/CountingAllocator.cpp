@@ -1,4 +1,4 @@
-#include "benchmarks/engine_core/CountingAllocator.h"
+#include "benchmarks/support/CountingAllocator.h"
 
 #include <atomic>
 #include <cstdlib>

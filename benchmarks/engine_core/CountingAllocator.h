@@ -1,8 +1,0 @@
-#pragma once
-
-// The global operator new of this benchmark program counts allocations while counting is on.
-namespace counting_allocator {
-void Start();
-/// Stops counting and returns the allocations since Start.
-long Stop();
-}  // namespace counting_allocator
