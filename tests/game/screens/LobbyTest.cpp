@@ -24,9 +24,9 @@ protected:
                                                            EXPECT_TRUE(r.ok) << r.error.Report();
                                                            answered = true;
                                                        });
-        ASSERT_TRUE(StepUntil([&] { return answered; }, 10));
+        ASSERT_TRUE(StepUntil([&] { return answered; }));
         ASSERT_TRUE(h.LoadScene("Lobby")) << h.log().Text();
-        ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_VirtualCurrencieData(); }, 10));
+        ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_VirtualCurrencieData(); }));
         ASSERT_NE(Lobby(), nullptr);
     }
 
@@ -41,7 +41,7 @@ protected:
             ASSERT_TRUE(r.ok);
             gas = static_cast<int>(r.value.currencies.at("FG").balance);
         });
-        StepUntil([&] { return gas >= 0; }, 10);
+        StepUntil([&] { return gas >= 0; });
         return gas;
     }
 };
@@ -91,7 +91,7 @@ TEST_F(LobbyTest, BoostDoublesTheCostShownOnTheStartButton) {
 
 TEST_F(LobbyTest, GameStartWithTooLittleGasAsksForTheNoticeAndChangesNothing) {
     Managers::Backend().ConsumeGas(21);
-    ASSERT_TRUE(StepUntil([] { return Managers::Game().fireGas() == 9; }, 10));
+    ASSERT_TRUE(StepUntil([] { return Managers::Game().fireGas() == 9; }));
     ASSERT_TRUE(h.Tap("Toggle_Boost"));  // a cost of 10
     ASSERT_TRUE(h.Tap("Btn_GameStart"));
     h.Step(3);
@@ -142,7 +142,7 @@ TEST_F(LobbyTest, PopupButtonsShowTheirPopupsOrReportTheMissingTemplate) {
 
 TEST_F(LobbyTest, CurrencyTheBackendAddsShowsItsRewardBanner) {
     Managers::Backend().AccumlateGem(30);
-    ASSERT_TRUE(StepUntil([this] { return h.Find("Text_Alarm") != nullptr; }, 10));
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Text_Alarm") != nullptr; }));
     EXPECT_EQ(TextOf("Text_Alarm"), "30개를 획득했습니다.");
     auto* icon = h.Find("Img_Icon")->GetComponent<engine::Image>();
     EXPECT_EQ(icon->sprite()->name, "Gem");
