@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -24,6 +25,14 @@ namespace {
 // spinning a core.
 constexpr int kBackgroundFrameRate = 10;
 constexpr int kFallbackDisplayRate = 60;
+
+// Ctrl+C or a SIGTERM in a terminal ends the run like the window's close button, so the quit
+// listeners still save. The handler only raises a flag; the frame loop turns it into the quit.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int) {
+    stopSignal = 1;
+}
 
 struct State {
     SDL_Window* window = nullptr;
@@ -89,6 +98,9 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    stopSignal = 0;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("Cannot start SDL video: ") + SDL_GetError();
@@ -139,6 +151,8 @@ void Platform::Shutdown() {
     if (!s) {
         return;
     }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     if (SDL_IsTextInputActive()) {
         SDL_StopTextInput();
     }
@@ -172,6 +186,10 @@ void Platform::PumpEvents() {
     bool wantText = Input::textInputActive();
     if (wantText != static_cast<bool>(SDL_IsTextInputActive())) {
         wantText ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+    if (stopSignal) {
+        stopSignal = 0;
+        Input::InjectQuit();
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -222,6 +223,25 @@ TEST_F(PlatformTest, WindowCloseEndsTheLoopAfterTheQuitFrame) {
     EXPECT_EQ(quitListeners, 1);
     Platform::Shutdown();
     EXPECT_FALSE(Renderer::active());
+}
+
+TEST_F(PlatformTest, InterruptOrTerminateSignalsEndTheLoopLikeTheCloseButton) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        PlatformOptions options;
+        options.hidden = true;
+        options.audio = false;
+        std::string error;
+        ASSERT_TRUE(Platform::Init(options, error)) << error;
+        int quitListeners = 0;
+        int id = Input::AddApplicationQuitListener([&] { ++quitListeners; });
+        Time::SetTargetFrameRate(1000);
+        std::raise(sig);
+        EXPECT_EQ(Platform::Run(), 1) << "signal " << sig;
+        EXPECT_EQ(quitListeners, 1) << "signal " << sig;
+        Input::RemoveApplicationListener(id);
+        Platform::Shutdown();
+        Input::ResetAll();
+    }
 }
 
 TEST_F(PlatformTest, F11TogglesFullScreenBackAndForth) {
