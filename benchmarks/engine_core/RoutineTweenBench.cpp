@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "benchmarks/support/CountingAllocator.h"
+#include "benchmarks/support/Recorder.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -141,21 +142,6 @@ long SteadyStateFrameAllocations() {
     return allocations;
 }
 
-// Keeps the real time per iteration of every run, by benchmark name, for the summary lines.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;  // in each run's time unit
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,16 +150,12 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    Recorder recorder;
+    bench::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
 
-    if (auto it = recorder.perIteration.find("BM_RoutineResume"); it != recorder.perIteration.end()) {
-        bench::Summary("routine_resume_ns", it->second * 1000 / kResumeRoutines, "ns");
-    }
-    if (auto it = recorder.perIteration.find("BM_TweenUpdate1000"); it != recorder.perIteration.end()) {
-        bench::Summary("tween_update_1000_us", it->second, "us");
-    }
+    recorder.Summarise("BM_RoutineResume", "routine_resume_ns", "ns", 1000.0 / kResumeRoutines);
+    recorder.Summarise("BM_TweenUpdate1000", "tween_update_1000_us", "us");
     bench::Summary("frame_allocations", static_cast<double>(SteadyStateFrameAllocations()), "allocations");
     return 0;
 }

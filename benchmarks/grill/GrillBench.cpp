@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "benchmarks/support/CountingAllocator.h"
+#include "benchmarks/support/SoftwareWindow.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -59,8 +60,6 @@ constexpr int kFlights = 6;
 constexpr int kDecorTweens = 30;
 // Far from every open-time warning (they come at multiples of 25 s, at 30 s and in the last 5 s).
 constexpr float kOpenTime = 100012.5f;
-
-SDL_Window* window = nullptr;
 
 const Sprite* SpriteAt(const char* reference) {
     return Resources::LoadSprite(reference);
@@ -312,18 +311,8 @@ int main(int argc, char** argv) {
     log::SetConsoleEnabled(false);
     RegisterGameComponents();
 
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    window = SDL_CreateWindow("bench", 0, 0, 1080, 1920, SDL_WINDOW_HIDDEN);
-    RendererOptions options;
-    options.software = true;
-    options.drawEveryFrame = false;
-    std::string error;
-    if (!window || !Renderer::Init(window, options, error)) {
-        std::fprintf(stderr, "renderer: %s %s\n", error.c_str(), SDL_GetError());
+    bench::SoftwareWindow screen;
+    if (!screen.ready()) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
@@ -332,8 +321,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     HudLinks::Reset();
     World::Get().Reset();
-    Renderer::Shutdown();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
 }

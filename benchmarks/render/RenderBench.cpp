@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/support/SoftwareWindow.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -29,8 +30,6 @@
 using namespace engine;
 
 namespace {
-
-SDL_Window* window = nullptr;
 
 const Sprite* SpriteAt(const char* sheetPath, int index) {
     const SpriteSheet* sheet = Resources::LoadSpriteSheet(sheetPath);
@@ -202,26 +201,13 @@ void Summarise() {
 
 int main(int argc, char** argv) {
     log::SetConsoleEnabled(false);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    window = SDL_CreateWindow("bench", 0, 0, 1080, 1920, SDL_WINDOW_HIDDEN);
-    RendererOptions options;
-    options.software = true;
-    options.drawEveryFrame = false;
-    std::string error;
-    if (!window || !Renderer::Init(window, options, error)) {
-        std::fprintf(stderr, "renderer: %s %s\n", error.c_str(), SDL_GetError());
+    bench::SoftwareWindow screen;
+    if (!screen.ready()) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Summarise();
     benchmark::Shutdown();
-    Renderer::Shutdown();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "benchmarks/support/Recorder.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/log/Log.h"
 #include "game/core/GameLinks.h"
@@ -83,19 +84,6 @@ void BM_RecordsRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordsRoundTrip)->Unit(benchmark::kMicrosecond);
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,14 +92,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    Recorder recorder;
+    bench::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    if (auto it = recorder.perIteration.find("BM_GameInitAllSkills"); it != recorder.perIteration.end()) {
-        bench::Summary("game_init_all_skills_us", it->second, "us");
-    }
-    if (auto it = recorder.perIteration.find("BM_RecordsRoundTrip"); it != recorder.perIteration.end()) {
-        bench::Summary("records_roundtrip_us", it->second, "us");
-    }
+    recorder.Summarise("BM_GameInitAllSkills", "game_init_all_skills_us", "us");
+    recorder.Summarise("BM_RecordsRoundTrip", "records_roundtrip_us", "us");
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/support/Recorder.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -137,19 +138,6 @@ void BM_PoolPopPush(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolPopPush)->Unit(benchmark::kNanosecond);
 
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,14 +146,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    Recorder recorder;
+    bench::Recorder recorder;
     benchmark::RunSpecifiedBenchmarks(&recorder);
     benchmark::Shutdown();
-    if (auto it = recorder.perIteration.find("BM_TemplateInstantiate50"); it != recorder.perIteration.end()) {
-        bench::Summary("template_instantiate_50_us", it->second, "us");
-    }
-    if (auto it = recorder.perIteration.find("BM_PoolPopPush"); it != recorder.perIteration.end()) {
-        bench::Summary("pool_pop_push_ns", it->second, "ns");
-    }
+    recorder.Summarise("BM_TemplateInstantiate50", "template_instantiate_50_us", "us");
+    recorder.Summarise("BM_PoolPopPush", "pool_pop_push_ns", "ns");
     return 0;
 }
