@@ -16,26 +16,11 @@ GameData::GameData(bool /*_isFirst*/, const DataManager& data) {
 }
 
 std::string GameData::ToJson() const {
-    RecordJson::Writer writer;
-    const_cast<GameData*>(this)->Visit(writer);
-    return writer.Finish();
+    return RecordJson::Write(*this);
 }
 
 std::optional<GameData> GameData::FromJson(std::string_view json, std::string& error) {
-    error.clear();
-    nlohmann::json object;
-    bool isNull = false;
-    if (!RecordJson::ParseObject(json, object, isNull, error)) {
-        return std::nullopt;
-    }
-    GameData record;
-    RecordJson::Reader reader(object);
-    record.Visit(reader);
-    if (!reader.Error().empty()) {
-        error = reader.Error();
-        return std::nullopt;
-    }
-    return record;
+    return RecordJson::Read<GameData>(json, error);
 }
 
 void GameData::CheckDate(const DataManager& data) {

@@ -10,6 +10,7 @@
 // and leaves missing members as the record was.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,5 +60,34 @@ private:
 /// Parses `text` as one JSON object. Sets `isNull` for the literal null (a missing record).
 /// Returns false with `error` set for anything else that is not an object.
 bool ParseObject(std::string_view text, nlohmann::json& out, bool& isNull, std::string& error);
+
+/// The JSON text of a record.
+template <class Record>
+std::string Write(const Record& record) {
+    Writer writer;
+    // Visit hands out its fields for reading and writing alike; the writer only reads them.
+    const_cast<Record&>(record).Visit(writer);
+    return writer.Finish();
+}
+
+/// A record read from its JSON text. The literal null gives nothing with `error` empty; invalid
+/// JSON or a member of the wrong type gives nothing with `error` set, never a half-filled record.
+template <class Record>
+std::optional<Record> Read(std::string_view text, std::string& error) {
+    error.clear();
+    nlohmann::json object;
+    bool isNull = false;
+    if (!ParseObject(text, object, isNull, error)) {
+        return std::nullopt;
+    }
+    Record record;
+    Reader reader(object);
+    record.Visit(reader);
+    if (!reader.Error().empty()) {
+        error = reader.Error();
+        return std::nullopt;
+    }
+    return record;
+}
 
 }  // namespace RecordJson

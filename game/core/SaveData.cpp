@@ -32,26 +32,11 @@ SaveData::SaveData(bool /*_isFirst*/, const DataManager& data, const GameManager
 }
 
 std::string SaveData::ToJson() const {
-    RecordJson::Writer writer;
-    const_cast<SaveData*>(this)->Visit(writer);
-    return writer.Finish();
+    return RecordJson::Write(*this);
 }
 
 std::optional<SaveData> SaveData::FromJson(std::string_view json, std::string& error) {
-    error.clear();
-    nlohmann::json object;
-    bool isNull = false;
-    if (!RecordJson::ParseObject(json, object, isNull, error)) {
-        return std::nullopt;
-    }
-    SaveData record;
-    RecordJson::Reader reader(object);
-    record.Visit(reader);
-    if (!reader.Error().empty()) {
-        error = reader.Error();
-        return std::nullopt;
-    }
-    return record;
+    return RecordJson::Read<SaveData>(json, error);
 }
 
 void SaveData::SetOpenTime(float v) {
