@@ -5,7 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "game/cooking/BurnCreator.h"
-#include "game/core/Managers.h"
+#include "game/state/Managers.h"
 #include "game/data/DataManager.h"
 
 void BurnManager::Init() {

@@ -11,8 +11,8 @@
 #include "engine/text/NetFormat.h"
 #include "engine/time/LocalClock.h"
 #include "engine/time/Time.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
 
