@@ -9,10 +9,10 @@
 
 #include "app/game/StartupDriver.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
 #include "engine/platform/Boot.h"
-#include "engine/platform/Paths.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "game/backend/BackendSettings.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
-#include "engine/resource/ComponentRegistry.h"
 
 namespace engine {
 class RectTransform;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/ui/EventHandlers.h"
 
 namespace engine {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/ui/ScrollRect.h"
 
 class NestedScrollManager;

@@ -4,7 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/resource/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 /// One row of the game's component table (GameComponents.cpp): the type name a template uses and
 /// how to make the component and read its settings.

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "engine/resource/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 namespace {
 

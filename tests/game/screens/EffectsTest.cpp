@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/resource/Resources.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/time/Time.h"

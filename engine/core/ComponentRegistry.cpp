@@ -1,4 +1,4 @@
-#include "engine/resource/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
 #include <map>
 

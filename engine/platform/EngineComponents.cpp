@@ -1,4 +1,4 @@
-#include "engine/resource/EngineComponents.h"
+#include "engine/platform/EngineComponents.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "engine/platform/Paths.h"
+#include "engine/files/Paths.h"
 
 #include <cstdlib>
 #include <system_error>
