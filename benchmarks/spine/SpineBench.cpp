@@ -10,10 +10,10 @@
 #include "benchmarks/support/Recorder.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/log/Log.h"
-#include "game/state/GameLinks.h"
-#include "game/state/GameManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
 #include "game/state/ISkillHandler.h"
 
 namespace {

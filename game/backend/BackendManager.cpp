@@ -12,12 +12,12 @@
 #include "game/backend/BackendConnection.h"
 #include "game/backend/BackendSettings.h"
 #include "game/backend/NetworkManager.h"
+#include "game/data/DataManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
-#include "game/data/DataManager.h"
 #include "service/client/BackendClient.h"
 
 namespace {

@@ -15,7 +15,8 @@ struct HttpResponse;
 /// the saves on pause and quit, and the advert operations) it probes `checkURL` and goes on only
 /// when the device is online. It also drives the loading screen's steps (through `StartupLinks`):
 /// status line, bar target and handle state per step. An offline probe shows Popup_Internet, whose
-/// "다시 시도" runs the failed step again. Its routines and probes survive scene changes with the root object.
+/// "다시 시도" runs the failed step again. Its routines and probes survive scene changes with the root
+/// object.
 class NetworkManager : public engine::Behaviour {
 public:
     const char* TypeName() const override { return "NetworkManager"; }

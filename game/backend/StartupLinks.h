@@ -14,7 +14,8 @@ struct StartupLinks {
     /// `Scene_LoadingTitle.SetLoadingText(text)` of the title on show.
     static inline std::function<void(const std::string& text)> loadingText;
     /// A step's opening on the title: the status text, `MoveBarTo(barTarget)`, `ChangeHandle(handle)`.
-    static inline std::function<void(const std::string& text, float barTarget, Define::BurnState handle)> loadingStep;
+    static inline std::function<void(const std::string& text, float barTarget, Define::BurnState handle)>
+        loadingStep;
     /// The player data are in: the title hides `LoadingGroup`, shows `BaseGroup` and starts the
     /// touch-to-continue delay.
     static inline std::function<void()> loadingDone;

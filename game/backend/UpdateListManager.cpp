@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "engine/log/Log.h"
-#include "game/state/Managers.h"
 #include "game/backend/StartupLinks.h"
 #include "game/present/ResourceManager.h"
+#include "game/state/Managers.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "engine/net/Http.h"
 #include "engine/routine/Waits.h"
 #include "game/backend/BackendSettings.h"
-#include "game/state/Managers.h"
 #include "game/backend/StartupLinks.h"
+#include "game/state/Managers.h"
 
 std::string VersionManager::ApplicationVersion() {
     return BUNGEO_VERSION;

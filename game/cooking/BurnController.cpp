@@ -11,11 +11,11 @@
 #include "engine/ui/Image.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/present/SpriteManager.h"
+#include "game/present/effects/UiSound.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/TutorialState.h"
-#include "game/present/SpriteManager.h"
-#include "game/present/effects/UiSound.h"
 
 using engine::GameObject;
 using BurnState = BurnManager::BurnState;

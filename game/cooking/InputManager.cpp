@@ -11,10 +11,10 @@
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
 #include "game/cooking/ITouchHandler.h"
+#include "game/data/DataManager.h"
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
-#include "game/data/DataManager.h"
 #include "game/state/TutorialState.h"
 
 using Sequence = TutorialState::Sequence;

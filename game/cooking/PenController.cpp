@@ -14,12 +14,12 @@
 #include "engine/ui/Text.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/ToppingController.h"
-#include "game/state/GameManager.h"
-#include "game/state/Managers.h"
-#include "game/state/TutorialState.h"
 #include "game/present/SpriteManager.h"
 #include "game/present/effects/UIEffect.h"
 #include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/TutorialState.h"
 
 using engine::GameObject;
 

@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/EventSystem.h"
-#include "game/state/Managers.h"
 #include "game/present/ResourceManager.h"
+#include "game/state/Managers.h"
 
 void BaseScene::Init() {
     if (engine::World::Get().FindObjectOfType<engine::EventSystem>()) {

@@ -4,8 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
-#include "game/state/Define.h"
 #include "game/present/UI_Base.h"
+#include "game/state/Define.h"
 
 /// Shorthands used on objects and rectangles throughout the views.
 class Extension {

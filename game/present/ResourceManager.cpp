@@ -2,9 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "game/present/UiLinks.h"
 #include "game/state/PoolManager.h"
 #include "game/state/Poolable.h"
-#include "game/present/UiLinks.h"
 
 using engine::GameObject;
 

@@ -4,8 +4,8 @@
 #include "engine/routine/Waits.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/tween/TweenManager.h"
-#include "game/state/Managers.h"
 #include "game/present/BaseScene.h"
+#include "game/state/Managers.h"
 
 engine::Routine SceneManagerEX::ChangeScene(Define::Scene scene) {
     Managers::Clear();

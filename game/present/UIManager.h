@@ -7,13 +7,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/LayoutRebuilder.h"
-#include "game/state/Define.h"
 #include "game/present/Extension.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/UI_Popup.h"
 #include "game/present/UI_Scene.h"
 #include "game/present/UiLinks.h"
 #include "game/present/ViewName.h"
+#include "game/state/Define.h"
 
 class Alarm;
 class Tutorial_Speech;

@@ -8,10 +8,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
-#include "game/state/Define.h"
 #include "game/present/EnumNames.h"
 #include "game/present/UI_EventHandler.h"
 #include "game/present/Util.h"
+#include "game/state/Define.h"
 
 namespace engine {
 class Animator;

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/time/Time.h"
-#include "game/state/HudLinks.h"
+#include "game/present/effects/UiSound.h"
 #include "game/state/GameManager.h"
+#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 #include "game/state/TutorialState.h"
-#include "game/present/effects/UiSound.h"
 
 void CartManager::OnUpdate() {
     CheckOpenTime();

@@ -61,7 +61,16 @@ enum class AlarmType {
 
 /// The bake states of a pastry, in baking order; EXCELLENT is the golden one and NONE an empty pan.
 /// The grill's tables and the shelf key on them, the loading bar's handle shows them.
-enum class BurnState { DOUGH = 0, VLOW = 1, LOW = 2, GOOD = 3, BURNT = 4, VBURNT = 5, EXCELLENT = 6, NONE = 7 };
+enum class BurnState {
+    DOUGH = 0,
+    VLOW = 1,
+    LOW = 2,
+    GOOD = 3,
+    BURNT = 4,
+    VBURNT = 5,
+    EXCELLENT = 6,
+    NONE = 7
+};
 
 /// The steps of the scripted first day, in order.
 enum class TutorialSequence {

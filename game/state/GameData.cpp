@@ -3,9 +3,9 @@
 #include "engine/log/Log.h"
 #include "engine/text/NetFormat.h"
 #include "engine/time/LocalClock.h"
+#include "game/data/DataManager.h"
 #include "game/state/GameLinks.h"
 #include "game/state/RecordJson.h"
-#include "game/data/DataManager.h"
 
 GameData::GameData(bool /*_isFirst*/, const DataManager& data) {
     for (int key = 0; key < static_cast<int>(data.Title_SkillData().size()); ++key) {

@@ -6,8 +6,8 @@
 #include "engine/text/NetFormat.h"
 #include "engine/time/LocalClock.h"
 #include "engine/time/Time.h"
-#include "game/state/GameLinks.h"
 #include "game/data/DataManager.h"
+#include "game/state/GameLinks.h"
 #include "game/state/ISkillHandler.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/RingQueue.h"
+#include "game/data/Labels.h"
 #include "game/state/Define.h"
 #include "game/state/GameData.h"
 #include "game/state/SaveData.h"
-#include "game/data/Labels.h"
 
 class DataManager;
 class ShelfCarpcake;

@@ -4,10 +4,10 @@
 
 #include "engine/log/Log.h"
 #include "engine/text/NetFormat.h"
+#include "game/data/DataManager.h"
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/RecordJson.h"
-#include "game/data/DataManager.h"
 
 SaveData::SaveData(bool /*_isFirst*/, const DataManager& data, const GameManager& game) {
     for (int key = 0; key < static_cast<int>(data.InGame_CartSkillData().size()); ++key) {

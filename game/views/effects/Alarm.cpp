@@ -9,10 +9,10 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/Text.h"
 #include "game/backend/BackendManager.h"
-#include "game/state/Managers.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/UiLinks.h"
+#include "game/state/Managers.h"
 
 namespace {
 

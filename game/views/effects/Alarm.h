@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
-#include "game/state/Define.h"
 #include "game/present/UI_Base.h"
+#include "game/state/Define.h"
 
 /// The banner that reports an event, a reward or a refusal: it fades out while rising 150 units
 /// over 1.5 s, then removes itself. Made by UIManager::MakeAlarm; several may show at once.

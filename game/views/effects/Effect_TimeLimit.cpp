@@ -6,10 +6,10 @@
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Text.h"
+#include "game/present/ResourceManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
-#include "game/present/ResourceManager.h"
 
 void Effect_TimeLimit::Init() {
     // The effect is pooled: bind its text on the first use only.

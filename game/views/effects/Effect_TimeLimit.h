@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/routine/Routine.h"
-#include "game/state/Define.h"
 #include "game/present/UI_Effect.h"
+#include "game/state/Define.h"
 
 /// The open-time warning: "30초 남았습니다!!!", the last seconds counting down, or the rush of
 /// guests. It runs on game time, so it stands still while the day is paused or closed, and

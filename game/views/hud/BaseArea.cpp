@@ -11,16 +11,16 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/cooking/BurnController.h"
-#include "game/state/HudLinks.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
-#include "game/state/GameManager.h"
-#include "game/state/Managers.h"
-#include "game/state/SaveData.h"
 #include "game/data/DataManager.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/HudLinks.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "game/views/hud/GameScene.h"
 
 #include "engine/log/Log.h"
-#include "game/state/Managers.h"
 #include "game/present/SoundManager.h"
 #include "game/present/UIManager.h"
+#include "game/state/Managers.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/hud/Scene_Game.h"
 

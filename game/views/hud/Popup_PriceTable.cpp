@@ -3,10 +3,10 @@
 #include "engine/text/NetFormat.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/state/GameManager.h"
-#include "game/state/Managers.h"
 #include "game/data/DataManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
 
 void Popup_PriceTable::Init() {
     Bind<engine::Text, Texts>();

@@ -4,8 +4,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
-#include "game/state/HudLinks.h"
 #include "game/present/effects/UiSound.h"
+#include "game/state/HudLinks.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
 

@@ -3,11 +3,11 @@
 #include "engine/log/Log.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/TweenManager.h"
-#include "game/state/Managers.h"
-#include "game/views/popups/Popup_Account.h"
-#include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/present/SoundManager.h"
 #include "game/present/UIManager.h"
+#include "game/state/Managers.h"
+#include "game/views/loading/Scene_LoadingTitle.h"
+#include "game/views/popups/Popup_Account.h"
 
 void LoadingScene::Init() {
     BaseScene::Init();

@@ -2,11 +2,11 @@
 
 #include "engine/log/Log.h"
 #include "game/backend/BackendManager.h"
+#include "game/present/SoundManager.h"
+#include "game/present/UIManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
-#include "game/present/SoundManager.h"
-#include "game/present/UIManager.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/lobby/Scene_Lobby.h"
 

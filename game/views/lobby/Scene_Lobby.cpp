@@ -9,13 +9,13 @@
 #include "game/backend/BackendManager.h"
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
+#include "game/data/DataManager.h"
+#include "game/present/UIManager.h"
+#include "game/present/effects/UiSound.h"
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
-#include "game/data/DataManager.h"
-#include "game/present/UIManager.h"
-#include "game/present/effects/UiSound.h"
 
 namespace {
 

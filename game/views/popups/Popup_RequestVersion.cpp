@@ -3,10 +3,10 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/present/UIManager.h"
 #include "game/state/GameLinks.h"
 #include "game/state/Managers.h"
 #include "game/views/popups/Popup_RequestTip.h"
-#include "game/present/UIManager.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/backend/UpdateListManager.h"
+#include "game/present/ResourceManager.h"
 #include "game/state/GameLinks.h"
 #include "game/state/Managers.h"
-#include "game/present/ResourceManager.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "engine/time/LocalClock.h"
 #include "game/backend/BackendManager.h"
+#include "game/data/DataManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
-#include "game/data/DataManager.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {

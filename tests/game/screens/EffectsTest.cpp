@@ -11,15 +11,15 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/state/Poolable.h"
 #include "game/present/ResourceManager.h"
-#include "game/views/effects/Alarm.h"
 #include "game/present/effects/ColoringOutLine.h"
 #include "game/present/effects/ExtensionText.h"
 #include "game/present/effects/GetEffect.h"
 #include "game/present/effects/GiveEffect.h"
 #include "game/present/effects/PopupAnimation.h"
 #include "game/present/effects/UIEffect.h"
+#include "game/state/Poolable.h"
+#include "game/views/effects/Alarm.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 using engine::GameObject;

@@ -10,12 +10,12 @@
 #include "engine/ui/Text.h"
 #include "game/backend/BackendConnection.h"
 #include "game/backend/UpdateListManager.h"
+#include "game/present/UIManager.h"
+#include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/popups/Popup_RequestTip.h"
 #include "game/views/popups/Popup_RequestVersion.h"
 #include "game/views/popups/Popup_Update.h"
-#include "game/views/loading/Scene_LoadingTitle.h"
-#include "game/present/UIManager.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {

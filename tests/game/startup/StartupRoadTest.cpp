@@ -13,11 +13,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
+#include "game/present/UIManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
-#include "game/views/popups/Popup_Internet.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
-#include "game/present/UIManager.h"
+#include "game/views/popups/Popup_Internet.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "engine/ui/Text.h"
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
+#include "game/present/UIManager.h"
 #include "game/views/popups/Popup_RequestVersion.h"
 #include "game/views/popups/Popup_Update.h"
-#include "game/present/UIManager.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {

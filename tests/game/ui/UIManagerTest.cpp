@@ -2,10 +2,10 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
-#include "game/state/Poolable.h"
 #include "game/present/UI_Effect.h"
 #include "game/present/UI_Popup.h"
 #include "game/present/UI_Scene.h"
+#include "game/state/Poolable.h"
 #include "tests/game/ui/UiFixture.h"
 
 using namespace engine;

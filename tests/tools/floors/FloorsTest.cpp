@@ -42,24 +42,24 @@ TEST(Floors, EachIncludeIsJudgedByTheFloorsOfBothEnds) {
         bool allowed;
     };
     const Case cases[] = {
-        {"game/cooking/Pan.cpp", "game/cooking/Pan.h", true},           // own folder
-        {"game/cooking/Pan.cpp", "game/state/GameManager.h", true},     // a lower floor
-        {"game/cooking/Pan.cpp", "game/data/Burn.h", true},             // two floors down
-        {"game/cooking/grill/Fire.cpp", "game/cooking/Pan.h", true},    // unlisted sub-folder
-        {"game/views/hud/Roof.cpp", "game/views/Popup.h", true},        // listed sub-folder, above
-        {"game/cooking/Pan.cpp", "game/stand/Cart.h", false},           // sibling
-        {"game/state/GameManager.h", "game/cooking/Pan.h", false},      // reaches up
-        {"game/data/Burn.h", "game/views/hud/Roof.h", false},           // reaches up
-        {"game/views/Popup.cpp", "game/views/hud/Roof.h", false},       // up into a listed sub-folder
-        {"game/state/GameManager.h", "game/tools/Helper.h", false},     // on no floor
-        {"game/state/GameManager.h", "engine/core/Object.h", true},     // a lower layer
+        {"game/cooking/Pan.cpp", "game/cooking/Pan.h", true},         // own folder
+        {"game/cooking/Pan.cpp", "game/state/GameManager.h", true},   // a lower floor
+        {"game/cooking/Pan.cpp", "game/data/Burn.h", true},           // two floors down
+        {"game/cooking/grill/Fire.cpp", "game/cooking/Pan.h", true},  // unlisted sub-folder
+        {"game/views/hud/Roof.cpp", "game/views/Popup.h", true},      // listed sub-folder, above
+        {"game/cooking/Pan.cpp", "game/stand/Cart.h", false},         // sibling
+        {"game/state/GameManager.h", "game/cooking/Pan.h", false},    // reaches up
+        {"game/data/Burn.h", "game/views/hud/Roof.h", false},         // reaches up
+        {"game/views/Popup.cpp", "game/views/hud/Roof.h", false},     // up into a listed sub-folder
+        {"game/state/GameManager.h", "game/tools/Helper.h", false},   // on no floor
+        {"game/state/GameManager.h", "engine/core/Object.h", true},   // a lower layer
         {"game/state/GameManager.h", "service/api/Service.h", true},
         {"game/state/GameManager.h", "app/game/Main.h", false},
         {"engine/core/Object.cpp", "game/state/GameManager.h", false},
-        {"engine/core/Object.cpp", "engine/render/Sprite.h", true},     // layer without lines
+        {"engine/core/Object.cpp", "engine/render/Sprite.h", true},  // layer without lines
         {"service/api/Service.cpp", "engine/core/Object.h", false},
         {"service/api/Service.cpp", "game/data/Burn.h", false},
-        {"game/cooking/Pan.cpp", "nlohmann/json.hpp", true},            // outside the layers
+        {"game/cooking/Pan.cpp", "nlohmann/json.hpp", true},  // outside the layers
     };
     for (const Case& c : cases) {
         EXPECT_EQ(floors::Check(plan, c.file, c.include).empty(), c.allowed) << c.file << " -> " << c.include;
@@ -100,10 +100,10 @@ TEST(Floors, ScanPassesASoundTreeAndNamesEachWrongIncludeWithItsLine) {
 
 TEST(Floors, AFloorsFileThatCannotBeReadSaysWhichLine) {
     const std::pair<const char*, int> bad[] = {
-        {"game: data\ngame data\n", 2},             // no colon
-        {"game: data\ngame:\n", 2},                 // no folders
-        {"game: data\ngame: state data\n", 2},      // listed twice
-        {"# fine\n\nplatform: core\n", 3},          // unknown layer
+        {"game: data\ngame data\n", 2},         // no colon
+        {"game: data\ngame:\n", 2},             // no folders
+        {"game: data\ngame: state data\n", 2},  // listed twice
+        {"# fine\n\nplatform: core\n", 3},      // unknown layer
     };
     for (const auto& [text, line] : bad) {
         floors::ParseError error;
