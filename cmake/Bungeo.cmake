@@ -73,6 +73,11 @@ function(bungeo_tests)
       elseif(layer STREQUAL "app" AND TARGET bungeo)
         add_dependencies(${target} bungeo bungeo-server)
       endif()
+      # The simulator's tests drive its library in-process and its executable as a child.
+      if(layer STREQUAL "app" AND area STREQUAL "sim" AND TARGET bungeo_sim)
+        target_link_libraries(${target} PRIVATE bungeo_sim)
+        add_dependencies(${target} bungeo-sim)
+      endif()
       add_test(NAME ${layer}/${area} COMMAND ${target})
       set_tests_properties(${layer}/${area} PROPERTIES TIMEOUT 900
         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")

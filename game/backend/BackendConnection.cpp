@@ -30,6 +30,7 @@ service::ServiceOptions InProcessOptions(const BackendSettings& settings) {
         options.titleDataDir = file.parent_path();
     }
     options.validator = [](const service::TitleDataMap& titleData) { return CheckTitleData(titleData); };
+    options.clock = settings.clock;
     return options;
 }
 
