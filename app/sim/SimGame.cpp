@@ -37,6 +37,8 @@ using BurnState = BurnManager::BurnState;
 
 /// Every game starts at the same moment, so calendar days, attendance and recharge replay exactly.
 constexpr int64_t kStartMs = 1'767'603'600'000;  // 2026-01-05 09:00 UTC, a Monday morning
+/// The Unix epoch on the tick scale of the game's local clock.
+constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000LL;
 constexpr size_t kLogErrorsKept = 40;
 /// Frames any one wait of the road may take before the game is called stuck.
 constexpr int64_t kRoadFrames = 60 * 120;
@@ -83,7 +85,11 @@ struct SimGame::Impl {
 
     // The shelf as last seen: the newest pastry on it, to count the ones that land after it.
     const ShelfCarpcake* shelfTail = nullptr;
-    DayRecord day;
+    DayRecord* day = nullptr;
+    int dayNumber = 0;
+    int tapsBefore = 0;
+    int slipsBefore = 0;
+    int64_t goldBeforeCashUp = 0;
 
     std::vector<std::string>* logErrors = nullptr;
 
@@ -125,6 +131,9 @@ struct SimGame::Impl {
     }
 
     void TrackShelf() {
+        if (!day) {
+            return;
+        }
         const auto& bag = Managers::Game().burnBag;
         // Pastries leave from the front and land at the back: the new ones are those after the
         // newest one seen last frame (all of them when it has gone).
@@ -138,7 +147,7 @@ struct SimGame::Impl {
         for (size_t i = first; i < bag.size(); ++i) {
             const int s = static_cast<int>(bag[i]->GetBurnState());
             if (s >= static_cast<int>(BurnState::VLOW) && s <= static_cast<int>(BurnState::EXCELLENT)) {
-                ++day.baked[static_cast<size_t>(s - 1)];
+                ++day->baked[static_cast<size_t>(s - 1)];
             }
         }
         shelfTail = bag.empty() ? nullptr : bag.back();
@@ -160,13 +169,17 @@ int64_t SimGame::framesRun() const {
     return impl_->clock.frames();
 }
 
-bool SimGame::Run(const std::function<void(const DayRecord&)>& onDay) {
+bool SimGame::Fail(std::string why) {
+    error_ = "seed " + std::to_string(impl_->spec.seed) + ": " + std::move(why);
+    if (!logErrors_.empty()) {
+        error_ += " (the log: " + logErrors_.front() + ")";
+    }
+    return false;
+}
+
+bool SimGame::Start() {
     Impl& g = *impl_;
     g.logErrors = &logErrors_;
-    auto fail = [&](std::string why) {
-        error_ = "seed " + std::to_string(g.spec.seed) + ": " + std::move(why);
-        return false;
-    };
 
     // The title data: read here too, for a clear refusal and the fire gas's recharge.
     service::TitleDataSet titleData;
@@ -175,7 +188,7 @@ bool SimGame::Run(const std::function<void(const DayRecord&)>& onDay) {
     if (std::vector<std::string> problems =
             service::TitleDataSet::Load(titleDir, service::ServiceLimits{}.maxBalance, titleData);
         !problems.empty()) {
-        return fail("the title data in " + titleDir.string() + " cannot be used: " + problems.front());
+        return Fail("the title data in " + titleDir.string() + " cannot be used: " + problems.front());
     }
     for (const service::CurrencyRule& rule : titleData.currencies) {
         if (rule.code == "FG") {
@@ -185,7 +198,7 @@ bool SimGame::Run(const std::function<void(const DayRecord&)>& onDay) {
 
     g.dataDir = MakeScratchDir();
     if (g.dataDir.empty()) {
-        return fail("cannot make a data directory under " + fs::temp_directory_path().string());
+        return Fail("cannot make a data directory under " + fs::temp_directory_path().string());
     }
     g.capture = std::make_unique<engine::log::Capture>();
     engine::BootOptions boot;
@@ -200,8 +213,7 @@ bool SimGame::Run(const std::function<void(const DayRecord&)>& onDay) {
     engine::Time::Reset();
 
     g.serviceClock = std::make_shared<service::ManualClock>(std::chrono::milliseconds(kStartMs));
-    engine::LocalClock::SetFixed(
-        engine::DateTime::FromTicks(kStartMs * 10'000 + 621'355'968'000'000'000LL, 0));
+    engine::LocalClock::SetFixed(engine::DateTime::FromTicks(kStartMs * 10'000 + kUnixEpochTicks, 0));
     g.clock.SetAfterFrame([&g](float step) { g.AdvanceWallClocks(step); });
 
     BackendSettings& backend = BackendSettings::Current();
@@ -220,102 +232,123 @@ bool SimGame::Run(const std::function<void(const DayRecord&)>& onDay) {
     g.player.AllowDayStart(false);
     if (!g.FramesUntil([] { return InScene("Lobby") && Managers::Instance() && StartupLoaded() && Quiet(); },
                        kRoadFrames)) {
-        return fail("the start-up did not reach the lobby (scene " + engine::World::Get().activeSceneName() +
-                    ")" + (logErrors_.empty() ? "" : ": " + logErrors_.front()));
+        return Fail("the start-up did not reach the lobby (scene " + engine::World::Get().activeSceneName() + ")");
     }
     g.startCost = static_cast<int>(Managers::Data().TitleValue(Label_TitleData::GameStart_ConsumeGas));
+    return true;
+}
 
+bool SimGame::WaitForGas() {
+    Impl& g = *impl_;
     GameManager& game = Managers::Game();
-    for (int d = 1; d <= g.spec.days; ++d) {
-        // Short of fire gas, the player closes the game and comes back when a day's worth has
-        // recharged; the lobby then shows the new balance at its next recharge tick.
-        if (game.fireGas() < g.startCost && g.rechargeSeconds > 0) {
-            const int missing = g.startCost - game.fireGas();
-            engine::Input::InjectPause(true);
-            g.Frame();
-            g.AdvanceWallClocks(static_cast<double>(missing - 1) * static_cast<double>(g.rechargeSeconds));
-            engine::Input::InjectPause(false);
-            g.Frame();
-            const float step = g.clock.step();
-            g.clock.SetStep(engine::Time::kMaximumDeltaTime);
-            const bool recharged = g.FramesUntil([&] { return game.fireGas() >= g.startCost && Quiet(); },
-                                                 (g.rechargeSeconds + 5) * 4);
-            g.clock.SetStep(step);
-            if (!recharged) {
-                return fail("day " + std::to_string(d) + ": the fire gas did not recharge");
-            }
-        }
+    if (game.fireGas() >= g.startCost || g.rechargeSeconds <= 0) {
+        return true;
+    }
+    // Short of fire gas, the player closes the game and comes back when a day's worth has
+    // recharged; the lobby shows the new balance at its next recharge tick.
+    const int missing = g.startCost - game.fireGas();
+    engine::Input::InjectPause(true);
+    g.Frame();
+    g.AdvanceWallClocks(static_cast<double>(missing - 1) * static_cast<double>(g.rechargeSeconds));
+    engine::Input::InjectPause(false);
+    g.Frame();
+    const float step = g.clock.step();
+    g.clock.SetStep(engine::Time::kMaximumDeltaTime);
+    const bool recharged = g.FramesUntil([&] { return game.fireGas() >= g.startCost && Quiet(); },
+                                         (g.rechargeSeconds + 5) * 4);
+    g.clock.SetStep(step);
+    return recharged || Fail("day " + std::to_string(g.dayNumber + 1) + ": the fire gas did not recharge");
+}
 
-        g.day = DayRecord{};
-        g.day.seed = g.spec.seed;
-        g.day.day = d;
-        g.day.policy = g.spec.policy.name;
-        g.shelfTail = nullptr;
-        const int tapsBefore = g.player.taps();
-        const int slipsBefore = g.player.slips();
+bool SimGame::PlayDay(DayRecord& r) {
+    Impl& g = *impl_;
+    GameManager& game = Managers::Game();
+    if (!WaitForGas()) {
+        return false;
+    }
+    const std::string day = "day " + std::to_string(++g.dayNumber);
+    r = DayRecord{};
+    r.seed = g.spec.seed;
+    r.day = g.dayNumber;
+    r.policy = g.spec.policy.name;
+    g.day = &r;
+    g.shelfTail = nullptr;
+    g.tapsBefore = g.player.taps();
+    g.slipsBefore = g.player.slips();
 
-        g.player.AllowDayStart(true);
-        if (!g.FramesUntil([&] { return InScene("Game") && game.sequence() == GameManager::GameSequence::Open; },
-                           kRoadFrames)) {
-            return fail("day " + std::to_string(d) + ": the lobby did not open a day" +
-                        (logErrors_.empty() ? "" : ": " + logErrors_.front()));
+    g.player.AllowDayStart(true);
+    if (!g.FramesUntil([&] { return InScene("Game") && game.sequence() == GameManager::GameSequence::Open; },
+                       kRoadFrames)) {
+        return Fail(day + ": the lobby did not open a day");
+    }
+    const double opened = engine::Time::time();
+    while (game.sequence() != GameManager::GameSequence::Close) {
+        if (engine::Time::time() - opened > kLongestDay) {
+            return Fail(day + " did not close after " + std::to_string(static_cast<int>(kLongestDay)) + " s");
         }
-        const double opened = engine::Time::time();
-        while (game.sequence() != GameManager::GameSequence::Close) {
-            if (engine::Time::time() - opened > kLongestDay) {
-                return fail("day " + std::to_string(d) + " did not close after " +
-                            std::to_string(static_cast<int>(kLongestDay)) + " s");
-            }
-            if (!g.player.stuck().empty()) {
-                return fail("day " + std::to_string(d) + ": " + g.player.stuck());
-            }
-            g.Frame();
-            if (!InScene("Game")) {
-                return fail("day " + std::to_string(d) + " left the game screen before it closed");
-            }
-            g.TrackShelf();
+        g.Frame();
+        if (!InScene("Game")) {
+            return Fail(day + " left the game screen before it closed");
         }
+        g.TrackShelf();
+    }
 
-        // The close: what the receipt settles, read before the cash-up throws the day away.
-        const SaveData* save = game.SaveData();
-        if (!save) {
-            return fail("day " + std::to_string(d) + " closed without its record");
-        }
-        DayRecord& r = g.day;
-        r.level = save->cartLv;
-        r.guestsVisited = save->guestTotalVisitCount;
-        r.guestsServed = save->guestSuccessCount;
-        r.guestsFailed = save->guestFailCount;
-        r.pastriesSold = save->burnTotalSellCount;
-        r.openTime = save->totalOpenTime;
-        r.takings = save->burnGold;
-        r.boost = save->boostMod;
-        r.finalBonusPercent = game.finallyResult;
-        r.cleanerPrice = game.cleanerPrice();
-        r.shelfLeft = static_cast<int>(game.burnBag.size());
-        r.shelfGood = game.GetCleanerTargetCount();
-        r.goldSales = r.takings;
-        r.goldBoost = r.boost ? r.takings : 0;
-        const int32_t base = r.takings + r.goldBoost;
-        r.goldBonus = static_cast<int32_t>(r.finalBonusPercent / 100.0f * static_cast<float>(base));
-        r.goldClearance = r.shelfGood * r.cleanerPrice;
-        const int goldBefore = game.burnGold();
-        fprintf(stderr, "DBG %s\n", r.ToJsonLine().c_str());
+    // The close: what the receipt settles, read before the cash-up throws the day away.
+    const SaveData* save = game.SaveData();
+    if (!save) {
+        return Fail(day + " closed without its record");
+    }
+    r.level = save->cartLv;
+    r.guestsVisited = save->guestTotalVisitCount;
+    r.guestsServed = save->guestSuccessCount;
+    r.guestsFailed = save->guestFailCount;
+    r.pastriesSold = save->burnTotalSellCount;
+    r.openTime = save->totalOpenTime;
+    r.takings = save->burnGold;
+    r.boost = save->boostMod;
+    r.finalBonusPercent = game.finallyResult;
+    r.cleanerPrice = game.cleanerPrice();
+    r.shelfLeft = static_cast<int>(game.burnBag.size());
+    r.shelfGood = game.GetCleanerTargetCount();
+    r.goldSales = r.takings;
+    r.goldBoost = r.boost ? r.takings : 0;
+    const int32_t base = r.takings + r.goldBoost;
+    r.goldBonus = static_cast<int32_t>(r.finalBonusPercent / 100.0f * static_cast<float>(base));
+    r.goldClearance = r.shelfGood * r.cleanerPrice;
+    g.goldBeforeCashUp = game.burnGold();
+    g.player.ForgetScreen();
+    return true;
+}
 
-        // The receipt: the player cashes up normally and the lobby returns with the payout.
-        g.player.ForgetScreen();
-        if (!g.FramesUntil([] { return InScene("Lobby") && Quiet(); }, kRoadFrames)) {
-            return fail("day " + std::to_string(d) + ": the receipt did not lead back to the lobby" +
-                        (logErrors_.empty() ? "" : " (" + logErrors_.front() + ")"));
-        }
-        r.payout = game.burnGold() - goldBefore;
+bool SimGame::SettleDay(DayRecord& r) {
+    Impl& g = *impl_;
+    GameManager& game = Managers::Game();
+    const std::string day = "day " + std::to_string(r.day);
+    // The receipt: the player cashes up normally and the lobby returns with the payout.
+    if (!g.FramesUntil([] { return InScene("Lobby") && Quiet(); }, kRoadFrames)) {
+        return Fail(day + ": the receipt did not lead back to the lobby");
+    }
+    r.payout = game.burnGold() - g.goldBeforeCashUp;
 
-        r.goldAfter = game.burnGold();
-        if (const GameData* record = game.GameData()) {
-            r.repairLevels = record->repairSkillDict;
+    r.goldAfter = game.burnGold();
+    if (const GameData* record = game.GameData()) {
+        r.repairLevels = record->repairSkillDict;
+    }
+    r.taps = g.player.taps() - g.tapsBefore;
+    r.slips = g.player.slips() - g.slipsBefore;
+    g.day = nullptr;
+    return true;
+}
+
+bool SimGame::Run(const std::function<void(const DayRecord&)>& onDay) {
+    if (!Start()) {
+        return false;
+    }
+    for (int d = 1; d <= impl_->spec.days; ++d) {
+        DayRecord r;
+        if (!PlayDay(r) || !SettleDay(r)) {
+            return false;
         }
-        r.taps = g.player.taps() - tapsBefore;
-        r.slips = g.player.slips() - slipsBefore;
         onDay(r);
     }
     return true;

@@ -37,12 +37,22 @@ public:
     /// False when the game could not go on; `error()` says why.
     bool Run(const std::function<void(const DayRecord&)>& onDay);
 
+    /// The steps of Run, for callers that look at the game in between: the road from the loading
+    /// scene to the lobby; one day from the lobby's start button to its close (the record holds the
+    /// day's counters); its receipt, cash-up and evening (the record gains the payout).
+    bool Start();
+    bool PlayDay(DayRecord& record);
+    bool SettleDay(DayRecord& record);
+
     const std::string& error() const { return error_; }
     /// Error lines of the game's log, as they were written (at most the first few dozen).
     const std::vector<std::string>& logErrors() const { return logErrors_; }
     int64_t framesRun() const;
 
 private:
+    bool Fail(std::string why);
+    bool WaitForGas();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string error_;
