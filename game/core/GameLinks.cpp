@@ -15,6 +15,7 @@ void GameLinks::Reset() {
     activeGuestCount = nullptr;
     playAd = nullptr;
     skillHandler = nullptr;
+    offerableSkillCount = nullptr;
     setBackendState = nullptr;
     backendSaveDataClear = nullptr;
     checkInternetSave = nullptr;

@@ -185,6 +185,7 @@ void Managers::LinkManagers() {
     GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
     GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
     GameLinks::skillHandler = [](int label) { return Skill().GetSkillHandler(label); };
+    GameLinks::offerableSkillCount = [] { return Skill().GetOfferableCount(); };
 }
 
 BackendManager& Managers::Backend() {
