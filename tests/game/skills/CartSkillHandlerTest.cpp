@@ -27,9 +27,9 @@ struct Change {
     bool plus = true;
     bool lasting = true;
 };
-constexpr bool W = true;       // whole
-constexpr bool M = false;      // paid by minusPower
-constexpr bool Once = false;   // one-time
+constexpr bool W = true;      // whole
+constexpr bool M = false;     // paid by minusPower
+constexpr bool Once = false;  // one-time
 
 struct Entry {
     L label;
@@ -72,7 +72,9 @@ const std::vector<Entry>& Catalogue() {
         {L::Autograph, {{F::successTime, +1}}},
         {L::KittenSticker, {{F::openTime, +1, false, true, Once}, {F::totalOpenTime, +1, false, true, Once}}},
         {L::PuppySticker,
-         {{F::openTime, +1, false, true, Once}, {F::totalOpenTime, +1, false, true, Once}, {F::successTime, -1, false, M}}},
+         {{F::openTime, +1, false, true, Once},
+          {F::totalOpenTime, +1, false, true, Once},
+          {F::successTime, -1, false, M}}},
         {L::MeawnaLisa, {{F::failedTime, -1}}},
         {L::ColoringBook,
          {{F::failedTime, -1}, {F::openTime, -1, false, M, Once}, {F::totalOpenTime, -1, false, M, Once}}},
@@ -161,8 +163,8 @@ TEST_F(CartSkillHandlerTest, EachSkillChangesExactlyTheStatsOfItsCatalogueRow) {
             const DayStats want = Expected(e, allLevels);
             for (int f = 0; f < DayStats::kFields; ++f) {
                 EXPECT_NEAR(got.v[static_cast<size_t>(f)], want.v[static_cast<size_t>(f)], 1e-4f)
-                    << Labels::Name(e.label) << (allLevels ? " AllActivate " : " Activate ") << DayStats::kNames[f]
-                    << " (changed: " << got.Changes() << ")";
+                    << Labels::Name(e.label) << (allLevels ? " AllActivate " : " Activate ")
+                    << DayStats::kNames[f] << " (changed: " << got.Changes() << ")";
             }
             std::vector<ButtonCall> wantButtons;
             if (e.icon) {
@@ -260,7 +262,8 @@ TEST_F(CartSkillHandlerTest, AResumedDayRebuildsTheLastingEffectsOfTheStoredLeve
     DayStats got = resumed - fresh;
     got.v[F::openTime] = got.v[F::totalOpenTime] = got.v[F::dayGold] = 0;
     for (int f = 0; f < DayStats::kFields; ++f) {
-        EXPECT_NEAR(got.v[static_cast<size_t>(f)], want.v[static_cast<size_t>(f)], 1e-3f) << DayStats::kNames[f];
+        EXPECT_NEAR(got.v[static_cast<size_t>(f)], want.v[static_cast<size_t>(f)], 1e-3f)
+            << DayStats::kNames[f];
     }
     EXPECT_FLOAT_EQ(resumed.v[F::openTime], 1234);
     EXPECT_FLOAT_EQ(resumed.v[F::totalOpenTime], 1500);

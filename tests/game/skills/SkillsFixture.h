@@ -48,19 +48,35 @@ struct DayStats {
         kFields
     };
     static constexpr const char* kNames[kFields] = {
-        "heatPushIncrease", "heatPerDecrease",  "guestWaitMax",  "guestPatientMax", "guestVisitDelay",
-        "burnPriceBonus",   "burnCookTimeBonus", "burnExcellent", "cartExpBonus",    "burnDouble",
-        "burnSuccess",      "guestPatientPerDecrease", "cartHeatLimit", "finallyResult", "successTime",
-        "failedTime",       "cleanerPrice",     "openTime",      "totalOpenTime",   "dayGold",
+        "heatPushIncrease", "heatPerDecrease", "guestWaitMax",      "guestPatientMax",
+        "guestVisitDelay",  "burnPriceBonus",  "burnCookTimeBonus", "burnExcellent",
+        "cartExpBonus",     "burnDouble",      "burnSuccess",       "guestPatientPerDecrease",
+        "cartHeatLimit",    "finallyResult",   "successTime",       "failedTime",
+        "cleanerPrice",     "openTime",        "totalOpenTime",     "dayGold",
     };
 
     static DayStats Read() {
         const GameManager& g = Managers::Game();
         const SaveData& d = *g.SaveData();
-        return {{g.heatPushIncrease, g.heatPerDecrease, static_cast<float>(g.guestWaitMax()), g.guestPatientMax,
-                 g.guestVisitDelay, g.burnPriceBonus(), g.burnCookTimeBonus, g.burnExcellent(), g.cartExpBonus,
-                 g.burnDouble, g.burnSuccess, g.guestPatientPerDecrease, g.cartHeatLimit(), g.finallyResult,
-                 g.successTime, g.failedTime, static_cast<float>(g.cleanerPrice()), d.openTime, d.totalOpenTime,
+        return {{g.heatPushIncrease,
+                 g.heatPerDecrease,
+                 static_cast<float>(g.guestWaitMax()),
+                 g.guestPatientMax,
+                 g.guestVisitDelay,
+                 g.burnPriceBonus(),
+                 g.burnCookTimeBonus,
+                 g.burnExcellent(),
+                 g.cartExpBonus,
+                 g.burnDouble,
+                 g.burnSuccess,
+                 g.guestPatientPerDecrease,
+                 g.cartHeatLimit(),
+                 g.finallyResult,
+                 g.successTime,
+                 g.failedTime,
+                 static_cast<float>(g.cleanerPrice()),
+                 d.openTime,
+                 d.totalOpenTime,
                  static_cast<float>(d.burnGold)}};
     }
 
