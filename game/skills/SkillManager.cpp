@@ -1,12 +1,12 @@
 #include "game/skills/SkillManager.h"
 
 #include "engine/log/Log.h"
-#include "game/core/GameData.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/SaveData.h"
 #include "game/data/DataManager.h"
 #include "game/skills/cart/CartSkillCatalogue.h"
+#include "game/state/GameData.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 
 namespace {
 

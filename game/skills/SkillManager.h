@@ -5,8 +5,8 @@
 
 #include "game/data/CartSkill.h"
 #include "game/data/TitleSkill.h"
-#include "game/skills/ISkillHandler.h"
 #include "game/skills/WeightedRandomPicker.h"
+#include "game/state/ISkillHandler.h"
 
 /// The cart-skill handlers and the weighted tables that level-ups and the repair shop draw from.
 /// Both tables hold pointers to the records of `DataManager`, so the same record is the same item;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "game/skills/ISkillHandler.h"
+#include "game/state/ISkillHandler.h"
 
 namespace Tolvan::Method::CartSkill {
 

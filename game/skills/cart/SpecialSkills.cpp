@@ -1,12 +1,10 @@
 #include "game/skills/cart/SpecialSkills.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/World.h"
-#include "game/cooking/GoldCreator.h"
-#include "game/cooking/HudLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/SaveData.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/HudLinks.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 
 namespace Tolvan::Method::CartSkill {
 
@@ -62,10 +60,8 @@ void BurngoldPocket::Activate() {
     if (SaveData* day = Day()) {
         day->AddBurnGold(gold);
     }
-    if (engine::GameObject* source = engine::World::Get().FindWithTag("GoldCreator")) {
-        if (auto* creator = source->GetComponent<GoldCreator>()) {
-            creator->PlayUpper();
-        }
+    if (GameLinks::playGoldUpper) {
+        GameLinks::playGoldUpper();
     }
 }
 

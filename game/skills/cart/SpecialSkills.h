@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/data/Labels.h"
-#include "game/skills/ISkillHandler.h"
+#include "game/state/ISkillHandler.h"
 
 // The cart skills that do more than move a day stat: the special buttons of the grill, the open-time
 // stickers, the gold pockets and the two that do nothing.

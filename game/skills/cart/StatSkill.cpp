@@ -1,8 +1,8 @@
 #include "game/skills/cart/StatSkill.h"
 
 #include "engine/text/NetFormat.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
 
 namespace Tolvan::Method::CartSkill {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "game/data/Labels.h"
-#include "game/skills/ISkillHandler.h"
+#include "game/state/ISkillHandler.h"
 
 namespace Tolvan::Method::CartSkill {
 

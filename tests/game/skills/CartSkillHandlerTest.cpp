@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/cooking/HudLinks.h"
+#include "game/state/HudLinks.h"
 #include "tests/game/skills/SkillsFixture.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/skills/Popup_Select.h"
-#include "game/skills/SelectBox.h"
+#include "game/present/SpriteManager.h"
 #include "game/skills/SkillManager.h"
 #include "game/stand/CartManager.h"
-#include "game/ui/SpriteManager.h"
-#include "game/ui/effects/Alarm.h"
+#include "game/views/effects/Alarm.h"
+#include "game/views/popups/Popup_Select.h"
+#include "game/views/popups/SelectBox.h"
 #include "tests/game/cooking/GameScreenFixture.h"
 
 namespace {

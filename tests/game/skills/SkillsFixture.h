@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "engine/log/Log.h"
-#include "game/core/GameData.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/SaveData.h"
 #include "game/data/DataManager.h"
 #include "game/data/Labels.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/skills/SkillManager.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 #include "tests/support/Harness.h"
 
 /// The day's derived stats and the stored progress that the cart skills change, as one row of
