@@ -11,12 +11,12 @@
 #include "engine/time/Time.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/NetworkManager.h"
-#include "game/core/GameData.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
 #include "game/data/DataManager.h"
 #include "game/economy/AdvertAd.h"
 #include "game/economy/AdvertKit.h"
+#include "game/state/GameData.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "engine/log/Log.h"
 #include "engine/routine/Waits.h"
 #include "game/backend/BackendManager.h"
-#include "game/core/Managers.h"
 #include "game/economy/AdvertKit.h"
 #include "game/economy/AdvertOverlay.h"
-#include "game/ui/ResourceManager.h"
+#include "game/present/ResourceManager.h"
+#include "game/state/Managers.h"
 #include "service/client/BackendClient.h"
 
 namespace {

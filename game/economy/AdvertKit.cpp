@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <system_error>
 
-#include "engine/platform/Paths.h"
+#include "engine/files/AtomicFile.h"
+#include "engine/files/Paths.h"
 #include "engine/resource/Sprite.h"
 #include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
-#include "game/core/Managers.h"
 #include "game/economy/AdvertAd.h"
+#include "game/state/Managers.h"
 
 namespace {
 
@@ -101,22 +101,10 @@ const engine::Sprite* AdvertKit::CardSprite(const std::string& png, std::string&
         error = "the card image cannot be stored in " + folder.string() + ": " + ec.message();
         return nullptr;
     }
-    // Written beside and renamed into place, so a full disk never leaves a half image behind.
-    const std::filesystem::path partial = folder / (std::string(name) + ".part");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(png.data(), static_cast<std::streamsize>(png.size()));
-        out.close();
-        if (!out) {
-            std::filesystem::remove(partial, ec);
-            error = "the card image cannot be written to " + partial.string();
-            return nullptr;
-        }
-    }
-    std::filesystem::rename(partial, file, ec);
-    if (ec) {
-        std::filesystem::remove(partial, ec);
-        error = "the card image cannot be stored as " + file.string();
+    // Written atomically, so a full disk never leaves half an image behind.
+    std::string why;
+    if (!engine::WriteFileAtomically(file, png, &why)) {
+        error = "the card image cannot be stored as " + file.string() + ": " + why;
         return nullptr;
     }
     auto sheet = std::make_unique<engine::SpriteSheet>();

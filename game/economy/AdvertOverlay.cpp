@@ -7,8 +7,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameLinks.h"
 #include "game/economy/AdvertAd.h"
+#include "game/state/GameLinks.h"
 
 void AdvertOverlay::Init() {
     Bind<engine::Text, Texts>();
@@ -87,7 +87,7 @@ void AdvertOverlay::Update() {
 void AdvertOverlay::Refresh() {
     const int seconds = static_cast<int>(std::ceil(remaining_));
     if (engine::Text* countdown = GetText(Texts::Text_Countdown)) {
-        countdown->SetText(seconds > 0 ? engine::Format("{0}", seconds) : std::string("✓"));
+        countdown->SetText(engine::Format("{0}", seconds));
     }
     if (engine::Text* hint = GetText(Texts::Text_Hint)) {
         if (rewarded_) {

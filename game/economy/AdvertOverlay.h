@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "game/economy/AdvertKit.h"
-#include "game/ui/UI_Base.h"
+#include "game/present/UI_Base.h"
 
 class AdvertAd;
 

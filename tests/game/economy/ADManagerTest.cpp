@@ -4,9 +4,9 @@
 #include "engine/time/LocalClock.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameLinks.h"
 #include "game/economy/AdvertOverlay.h"
-#include "game/ui/SceneManagerEX.h"
+#include "game/present/SceneManagerEX.h"
+#include "game/state/GameLinks.h"
 #include "tests/game/economy/AdvertFixture.h"
 
 namespace {
