@@ -40,7 +40,9 @@
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/popups/Popup_RequestTip.h"
 #include "game/views/popups/Popup_RequestVersion.h"
+#include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
+#include "game/views/popups/SelectBox.h"
 
 namespace {
 
@@ -98,6 +100,9 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    // The level-up selection.
+    Entry<Popup_Select>("Popup_Select"),
+    Entry<SelectBox>("SelectBox"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),
