@@ -12,6 +12,7 @@
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
+#include "game/economy/AdvertOverlay.h"
 #include "game/present/InfiniteMap.h"
 #include "game/present/NestedScrollManager.h"
 #include "game/present/ScrollScript.h"
@@ -70,6 +71,8 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_Update>("Popup_Update"),
     Entry<Popup_RequestVersion>("Popup_RequestVersion"),
     Entry<Popup_RequestTip>("Popup_RequestTip"),
+    // Adverts.
+    Entry<AdvertOverlay>("AdvertOverlay"),
     // UI effects.
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),

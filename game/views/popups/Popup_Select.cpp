@@ -29,20 +29,18 @@ SaveData* Day() {
     return Managers::Game().SaveData();
 }
 
-// The advert front's refresh kind. Until adverts can load, no refresh advert is ever ready.
+// The advert front's refresh kind.
 bool RefreshAdvertLoaded() {
-    return false;
+    return Managers::AD().rewarded.CheckLoaded(Define::ADType::Rewarded_Refresh);
 }
 
 void RegisterRefreshReward(Popup_Select* popup) {
-    ADManager& ad = Managers::AD();
-    ad.RewardedEvent_Refresh.clear();
-    ad.RewardedEvent_Refresh.push_back(
-        [weak = engine::Weak<Popup_Select>(popup)] { return Popup_Select::RefreshReward(weak); });
+    Managers::AD().RewardedEvent_Refresh.Add(
+        popup, [weak = engine::Weak<Popup_Select>(popup)] { return Popup_Select::RefreshReward(weak); });
 }
 
-void RemoveRefreshReward(Popup_Select* /*popup*/) {
-    Managers::AD().RewardedEvent_Refresh.clear();
+void RemoveRefreshReward(Popup_Select* popup) {
+    Managers::AD().RewardedEvent_Refresh.Remove(popup);
 }
 
 void SetShown(engine::Component* c, bool shown) {
