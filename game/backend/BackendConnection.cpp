@@ -31,6 +31,10 @@ service::ServiceOptions InProcessOptions(const BackendSettings& settings) {
     }
     options.validator = [](const service::TitleDataMap& titleData) { return CheckTitleData(titleData); };
     options.clock = settings.clock;
+    options.adverts = settings.adverts;
+    if (!options.adverts.dir) {
+        options.adverts.dir = engine::Paths::AssetRoot() / "Adverts";
+    }
     return options;
 }
 

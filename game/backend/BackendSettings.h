@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "service/adverts/AdvertSettings.h"
 #include "service/util/Clock.h"
 
 /// How the game reaches its backend and where its start-up requests go. The executable fills it in
@@ -25,6 +26,9 @@ struct BackendSettings {
     /// The in-process service's wall clock (fire-gas recharge, ticket expiry); null for the system
     /// clock. The simulator moves one with its frames.
     std::shared_ptr<const service::Clock> clock;
+    /// How the in-process service serves adverts; its card directory is the cooked `Adverts/` when
+    /// `adverts.dir` is unset.
+    service::AdvertSettings adverts;
     /// Tests: every backend answer and web request arrives at the first frame after it was made.
     bool deliverAtNextPoll = false;
 
