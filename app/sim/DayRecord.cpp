@@ -24,7 +24,8 @@ std::string DayRecord::ToJsonLine() const {
                        {"boost", boost},
                        {"finalBonusPercent", finalBonusPercent},
                        {"cleanerPrice", cleanerPrice}};
-    j["gold"] = {{"sales", goldSales}, {"boost", goldBoost}, {"bonus", goldBonus}, {"clearance", goldClearance}};
+    j["gold"] = {
+        {"sales", goldSales}, {"boost", goldBoost}, {"bonus", goldBonus}, {"clearance", goldClearance}};
     j["payout"] = payout;
     j["goldAfter"] = goldAfter;
     j["skills"] = skillsPicked;

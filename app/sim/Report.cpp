@@ -9,8 +9,7 @@
 
 void ProgressBar::Show(int done, int total) {
     constexpr int kWidth = 30;
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const int filled = total > 0 ? done * kWidth / total : kWidth;
     out_ << fmt::format("\r[{:<{}}] {}/{} days  {:.1f} days/s", std::string(static_cast<size_t>(filled), '#'),
                         kWidth, done, total, seconds > 0 ? done / seconds : 0.0)
@@ -30,7 +29,8 @@ double Quantile(std::vector<double> values, double q) {
         return 0;
     }
     std::sort(values.begin(), values.end());
-    const auto rank = static_cast<size_t>(std::clamp(q, 0.0, 1.0) * static_cast<double>(values.size() - 1) + 0.5);
+    const auto rank =
+        static_cast<size_t>(std::clamp(q, 0.0, 1.0) * static_cast<double>(values.size() - 1) + 0.5);
     return values[rank];
 }
 
@@ -38,19 +38,17 @@ double Median(std::vector<double> values) {
     return Quantile(std::move(values), 0.5);
 }
 
-void PrintSummary(const std::vector<DayRecord>& days, std::ostream& out) {
-    if (days.empty()) {
-        out << "no day was played\n";
-        return;
-    }
+namespace {
+
+void PrintPolicy(const std::vector<DayRecord>& days, std::ostream& out) {
     std::map<int, std::vector<const DayRecord*>> byDay;
     for (const DayRecord& d : days) {
         byDay[d.day].push_back(&d);
     }
     const size_t seeds = byDay.begin()->second.size();
     out << fmt::format("{} day(s) of policy {} over {} seed(s)\n", days.size(), days.front().policy, seeds);
-    out << fmt::format("{:>4} {:>8} {:>8} {:>8} {:>6} {:>7} {:>7} {:>6}\n", "day", "payout", "p10", "p90", "level",
-                       "served", "failed", "good%");
+    out << fmt::format("{:>4} {:>8} {:>8} {:>8} {:>6} {:>7} {:>7} {:>6}\n", "day", "payout", "p10", "p90",
+                       "level", "served", "failed", "good%");
     // Long runs list every day up to ten, then every tenth.
     for (const auto& [n, list] : byDay) {
         if (n > 10 && n % 10 != 0 && n != byDay.rbegin()->first) {
@@ -95,4 +93,20 @@ void PrintSummary(const std::vector<DayRecord>& days, std::ostream& out) {
     out << "\n";
     out << fmt::format("gold: sales {}, boost {}, bonus {}, clearance {}; paid out {}\n", sales, boost, bonus,
                        clearance, payout);
+}
+
+}  // namespace
+
+void PrintSummary(const std::vector<DayRecord>& days, std::ostream& out) {
+    if (days.empty()) {
+        out << "no day was played\n";
+        return;
+    }
+    std::map<std::string, std::vector<DayRecord>> byPolicy;
+    for (const DayRecord& d : days) {
+        byPolicy[d.policy].push_back(d);
+    }
+    for (const auto& [policy, list] : byPolicy) {
+        PrintPolicy(list, out);
+    }
 }

@@ -47,7 +47,8 @@ std::string OneLine(std::string text) {
     int status = 0;
     {
         SimGame game(spec);
-        const bool ok = game.Run([fd](const DayRecord& day) { WriteAll(fd, "day " + day.ToJsonLine() + "\n"); });
+        const bool ok =
+            game.Run([fd](const DayRecord& day) { WriteAll(fd, "day " + day.ToJsonLine() + "\n"); });
         for (const std::string& line : game.logErrors()) {
             WriteAll(fd, "log " + OneLine(line) + "\n");
         }
@@ -105,7 +106,8 @@ RunResult RunGames(const RunOptions& options, const std::function<void(int, int)
             if (pid < 0) {
                 ::close(fds[0]);
                 ::close(fds[1]);
-                result.failures.push_back(std::string("cannot start a game process: ") + std::strerror(errno));
+                result.failures.push_back(std::string("cannot start a game process: ") +
+                                          std::strerror(errno));
                 return result;
             }
             if (pid == 0) {
@@ -155,10 +157,11 @@ RunResult RunGames(const RunOptions& options, const std::function<void(int, int)
             if (!c.ended) {
                 std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                       : "status " + std::to_string(WEXITSTATUS(status));
-                result.failures.push_back("seed " + std::to_string(c.seed) + ": the game process ended early (" +
-                                          how + ")");
+                result.failures.push_back("seed " + std::to_string(c.seed) +
+                                          ": the game process ended early (" + how + ")");
             } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1) {
-                result.failures.push_back("seed " + std::to_string(c.seed) + ": the game process exited with " +
+                result.failures.push_back("seed " + std::to_string(c.seed) +
+                                          ": the game process exited with " +
                                           std::to_string(WEXITSTATUS(status)));
             }
             polls.erase(polls.begin() + static_cast<std::ptrdiff_t>(i));

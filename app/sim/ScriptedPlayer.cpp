@@ -239,13 +239,14 @@ bool ScriptedPlayer::ActGrill() {
         if (state == BurnState::DOUGH) {
             continue;
         }
-        const bool ready = state == BurnState::EXCELLENT || state >= static_cast<BurnState>(policy_.takeOffFrom);
+        const bool ready =
+            state == BurnState::EXCELLENT || state >= static_cast<BurnState>(policy_.takeOffFrom);
         if (!ready) {
             continue;
         }
         // Golden ones first (they are about to burn), then the burnt ones.
-        const float urgency = (state == BurnState::BURNT || state == BurnState::VBURNT) ? 0.f
-                                                                                         : 1000.f + pen.burn->burnTime;
+        const float urgency =
+            (state == BurnState::BURNT || state == BurnState::VBURNT) ? 0.f : 1000.f + pen.burn->burnTime;
         if (urgency > bestTime) {
             bestTime = urgency;
             best = static_cast<int>(i);

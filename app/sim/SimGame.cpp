@@ -71,7 +71,8 @@ bool InScene(const char* name) {
 }  // namespace
 
 struct SimGame::Impl {
-    explicit Impl(GameSpec s) : spec(std::move(s)), player(spec.policy, spec.seed * 2654435761u + 17), clock(spec.step) {}
+    explicit Impl(GameSpec s)
+        : spec(std::move(s)), player(spec.policy, spec.seed * 2654435761u + 17), clock(spec.step) {}
 
     GameSpec spec;
     ScriptedPlayer player;
@@ -232,7 +233,8 @@ bool SimGame::Start() {
     g.player.AllowDayStart(false);
     if (!g.FramesUntil([] { return InScene("Lobby") && Managers::Instance() && StartupLoaded() && Quiet(); },
                        kRoadFrames)) {
-        return Fail("the start-up did not reach the lobby (scene " + engine::World::Get().activeSceneName() + ")");
+        return Fail("the start-up did not reach the lobby (scene " + engine::World::Get().activeSceneName() +
+                    ")");
     }
     g.startCost = static_cast<int>(Managers::Data().TitleValue(Label_TitleData::GameStart_ConsumeGas));
     return true;
@@ -254,8 +256,8 @@ bool SimGame::WaitForGas() {
     g.Frame();
     const float step = g.clock.step();
     g.clock.SetStep(engine::Time::kMaximumDeltaTime);
-    const bool recharged = g.FramesUntil([&] { return game.fireGas() >= g.startCost && Quiet(); },
-                                         (g.rechargeSeconds + 5) * 4);
+    const bool recharged =
+        g.FramesUntil([&] { return game.fireGas() >= g.startCost && Quiet(); }, (g.rechargeSeconds + 5) * 4);
     g.clock.SetStep(step);
     return recharged || Fail("day " + std::to_string(g.dayNumber + 1) + ": the fire gas did not recharge");
 }

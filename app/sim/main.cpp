@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/sim/Plot.h"
 #include "app/sim/Policy.h"
 #include "app/sim/Report.h"
 #include "app/sim/Runner.h"
@@ -26,7 +27,10 @@ int main(int argc, char** argv) {
     float reaction = -1;
     float error = -1;
     bool quiet = false;
-    app.add_option("--title-data", titleData, "Directory with TitleData.json and Currencies.json (default: the shipped)")
+    std::string plot;
+    std::vector<std::string> inputs;
+    app.add_option("--title-data", titleData,
+                   "Directory with TitleData.json and Currencies.json (default: the shipped)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--days", days, "Business days each game plays")->check(CLI::PositiveNumber);
     app.add_option("--seed", seed, "Seed of the first game; game k plays seed + k");
@@ -41,6 +45,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.f, 10.f));
     app.add_option("--error", error, "Chance from 0 to 1 that a touch slips (default: the policy's)")
         ->check(CLI::Range(0.f, 1.f));
+    app.add_option("--plot", plot, "Also draw the payout and the level per day into this SVG file");
+    app.add_option("--input", inputs, "Read days from these JSON-lines files instead of playing (for --plot)")
+        ->check(CLI::ExistingFile);
     app.add_flag("--quiet", quiet, "No progress bar and no summary");
     CLI11_PARSE(app, argc, argv);
 
@@ -59,36 +66,69 @@ int main(int argc, char** argv) {
     options.games = seeds;
     options.jobs = jobs > 0 ? jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-    std::ofstream file;
-    if (!out.empty()) {
-        file.open(out, std::ios::trunc);
-        if (!file) {
-            std::cerr << "bungeo-sim: cannot write " << out << "\n";
+    RunResult result;
+    if (!inputs.empty()) {
+        for (const std::string& path : inputs) {
+            std::ifstream in(path);
+            std::string line;
+            int number = 0;
+            while (std::getline(in, line)) {
+                ++number;
+                if (line.empty()) {
+                    continue;
+                }
+                if (auto day = DayRecord::FromJsonLine(line)) {
+                    result.days.push_back(*day);
+                } else {
+                    std::cerr << "bungeo-sim: " << path << ":" << number << ": not a day line\n";
+                    return 1;
+                }
+            }
+        }
+    } else {
+        ProgressBar bar(std::cerr);
+        const bool showBar = !quiet && ::isatty(STDERR_FILENO) && days * seeds > 1;
+        result = RunGames(options, [&](int done, int total) {
+            if (showBar) {
+                bar.Show(done, total);
+            }
+        });
+        bar.Finish();
+    }
+
+    // The days go to --out (or standard output); the summary to the terminal.
+    std::ostream* terminal = &std::cout;
+    if (inputs.empty()) {
+        std::ofstream file;
+        if (!out.empty()) {
+            file.open(out, std::ios::trunc);
+            if (!file) {
+                std::cerr << "bungeo-sim: cannot write " << out << "\n";
+                return 1;
+            }
+        } else {
+            terminal = &std::cerr;
+        }
+        std::ostream& lines = out.empty() ? std::cout : file;
+        for (const DayRecord& day : result.days) {
+            lines << day.ToJsonLine() << "\n";
+        }
+        lines.flush();
+        if (!lines) {
+            std::cerr << "bungeo-sim: writing the days failed\n";
             return 1;
         }
     }
-    std::ostream& lines = out.empty() ? std::cout : file;
-    std::ostream& terminal = out.empty() ? std::cerr : std::cout;
-
-    ProgressBar bar(std::cerr);
-    const bool showBar = !quiet && ::isatty(STDERR_FILENO) && days * seeds > 1;
-    RunResult result = RunGames(options, [&](int done, int total) {
-        if (showBar) {
-            bar.Show(done, total);
-        }
-    });
-    bar.Finish();
-
-    for (const DayRecord& day : result.days) {
-        lines << day.ToJsonLine() << "\n";
-    }
-    lines.flush();
-    if (!lines) {
-        std::cerr << "bungeo-sim: writing the days failed\n";
-        return 1;
-    }
     if (!quiet) {
-        PrintSummary(result.days, terminal);
+        PrintSummary(result.days, *terminal);
+    }
+    if (!plot.empty()) {
+        std::ofstream svg(plot, std::ios::trunc);
+        svg << PlotSvg(result.days, "bungeo-sim: payout and level per day");
+        if (!svg.flush()) {
+            std::cerr << "bungeo-sim: cannot write " << plot << "\n";
+            return 1;
+        }
     }
     for (const std::string& line : result.logErrors) {
         std::cerr << "bungeo-sim: error in the game's log: " << line << "\n";
