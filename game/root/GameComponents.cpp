@@ -24,6 +24,7 @@
 #include "game/state/Managers.h"
 #include "game/state/Poolable.h"
 #include "game/state/RoutineRunner.h"
+#include "game/tutorial/Tutorial_Speech.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/effects/Effect_TimeLimit.h"
 #include "game/views/hud/BaseArea.h"
@@ -40,6 +41,8 @@
 #include "game/views/popups/Popup_RequestTip.h"
 #include "game/views/popups/Popup_RequestVersion.h"
 #include "game/views/popups/Popup_Update.h"
+#include "game/views/tutorial/Scene_Tutorial.h"
+#include "game/views/tutorial/TutorialScene.h"
 
 namespace {
 
@@ -95,6 +98,10 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    // The tutorial.
+    Entry<TutorialScene>("TutorialScene"),
+    Entry<Scene_Tutorial>("Scene_Tutorial"),
+    Entry<Tutorial_Speech>("Tutorial_Speech"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),
