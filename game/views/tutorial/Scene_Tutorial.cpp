@@ -1,6 +1,10 @@
 #include "game/views/tutorial/Scene_Tutorial.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "engine/core/GameObject.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Scrollbar.h"
@@ -8,6 +12,7 @@
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
+#include "game/present/Util.h"
 #include "game/state/Managers.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/views/hud/BaseArea.h"
@@ -18,6 +23,10 @@ namespace {
 const Scene_Tutorial* linkedScreen = nullptr;
 
 constexpr engine::Vector3 kPulse{0.1f, 0.1f, 0.1f};
+/// The pointing hand's fingertip rests this far right and down of its target's centre (world units)
+/// and bobs as far again, once per period.
+constexpr float kHandOffset = 0.2f;
+constexpr double kHandPeriod = 0.8;
 
 /// The tutorial's pulse: a punch of the scale, 1 s, 10 vibrations, looping on real time.
 engine::Tween Pulse(engine::RectTransform* rect) {
@@ -71,6 +80,30 @@ void Scene_Tutorial::OnDestroy() {
     TutorialLinks::screen = nullptr;
 }
 
+void Scene_Tutorial::PointAt(engine::RectTransform* target) {
+    handTarget = target;
+    Update();
+}
+
+void Scene_Tutorial::Update() {
+    engine::GameObject* hand = Util::FindChild(gameObject(), "TutorialHand", false);
+    if (!hand) {
+        return;
+    }
+    engine::RectTransform* target = handTarget.Get();
+    const bool shown = target && target->gameObject()->activeInHierarchy();
+    if (hand->activeSelf() != shown) {
+        hand->SetActive(shown);
+    }
+    if (!shown) {
+        return;
+    }
+    const double phase = std::fmod(engine::Time::unscaledTime(), kHandPeriod) / kHandPeriod;
+    const float bob =
+        kHandOffset * (1 + static_cast<float>(0.5 * (1 - std::cos(phase * 2 * std::numbers::pi))));
+    hand->transform()->SetPosition(target->position() + engine::Vector3{bob, -bob, 0});
+}
+
 void Scene_Tutorial::AllActiveButton(bool b) {
     for (Buttons button : {Buttons::Btn_TopView, Buttons::Btn_BottomView}) {
         if (engine::Button* btn = GetButton(button)) {
@@ -93,6 +126,8 @@ float Scene_Tutorial::GetScrollValue() const {
 void Scene_Tutorial::TutorialGasEffect() {
     if (baseArea) {
         baseArea->TutorialGasEffect();
+        engine::Button* gas = baseArea->GetButton(BaseArea::Buttons::Btn_Gas);
+        PointAt(gas ? gas->transform() : nullptr);
     }
 }
 
@@ -100,11 +135,13 @@ void Scene_Tutorial::StopGasEffect() {
     if (baseArea) {
         baseArea->StopTutorialPulse();
     }
+    PointAt(nullptr);
 }
 
 void Scene_Tutorial::TutorialButtonEffect() {
     if (engine::Button* top = GetButton(Buttons::Btn_TopView)) {
         Pulse(top->transform());
+        PointAt(top->transform());
     }
 }
 
@@ -112,6 +149,7 @@ void Scene_Tutorial::StopButtonEffect() {
     if (engine::Button* top = GetButton(Buttons::Btn_TopView)) {
         StopPulse(top->transform());
     }
+    PointAt(nullptr);
 }
 
 void Scene_Tutorial::TutorialPanEffect(Define::TutorialSequence step) {
@@ -145,22 +183,24 @@ void Scene_Tutorial::TutorialPanEffect(Define::TutorialSequence step) {
     if (fastestEmpty) {
         pans.push_back(fastestEmpty);
     }
-    // Only the scale is pulsed, through its own tween: the pan's flip turns the same transform.
+    // Only the scale is pulsed, through its own tween (the pan's flip turns the same transform), and
+    // around the pan's own scale, which the grill's layout sets.
     for (PenController* pan : pans) {
-        panPulses.push_back(Pulse(pan->transform()));
+        engine::RectTransform* rect = pan->transform();
+        panPulses.push_back({rect, rect->localScale(), Pulse(rect)});
     }
+    PointAt(pans.empty() ? nullptr : pans.front()->transform());
 }
 
 void Scene_Tutorial::StopPanEffect() {
-    for (const engine::Tween& pulse : panPulses) {
-        pulse.Kill();
-    }
-    panPulses.clear();
-    for (PenController* pan : Managers::Pen().pens) {
-        if (pan) {
-            pan->transform()->SetLocalScale({1, 1, 1});
+    for (const PanPulse& pulse : panPulses) {
+        pulse.tween.Kill();
+        if (engine::RectTransform* rect = pulse.pan.Get()) {
+            rect->SetLocalScale(pulse.scale);
         }
     }
+    panPulses.clear();
+    PointAt(nullptr);
 }
 
 void Scene_Tutorial::TutorialGuestEffect() {}

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
 #include "game/tutorial/TutorialLinks.h"
 #include "game/views/hud/Scene_Game.h"
@@ -37,10 +38,20 @@ public:
 
     void Skip();
 
+    /// The pointing hand over `target` (none hides it); it follows the target and bobs on real time.
+    void PointAt(engine::RectTransform* target);
+
 protected:
+    void Update() override;
     void OnDestroy() override;
     void BindButtons() override;
 
 private:
-    std::vector<engine::Tween> panPulses;
+    struct PanPulse {
+        engine::Weak<engine::RectTransform> pan;
+        engine::Vector3 scale;
+        engine::Tween tween;
+    };
+    std::vector<PanPulse> panPulses;
+    engine::Weak<engine::RectTransform> handTarget;
 };

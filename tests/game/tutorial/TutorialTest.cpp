@@ -39,9 +39,8 @@ bool Pulsing(const engine::Component* c) {
     return c && engine::tween::IsTweening(c->transform());
 }
 
-bool AtRest(const engine::Component* c) {
-    return c && !engine::tween::IsTweening(c->transform()) &&
-           c->transform()->localScale() == engine::Vector3(1, 1, 1);
+bool AtRest(const engine::Component* c, engine::Vector3 scale = {1, 1, 1}) {
+    return c && !engine::tween::IsTweening(c->transform()) && c->transform()->localScale() == scale;
 }
 
 std::string PrefsFile() {
@@ -118,6 +117,7 @@ TEST_F(TutorialTest, GrillStepsFollowThePlayersTouchesAndHoldTheGrillBack) {
     EXPECT_FALSE(GasButton()->interactable());
 
     const int pan = FastestPan();
+    const engine::Vector3 panScale = Pen(pan)->transform()->localScale();
     ReadLine();
     TouchPan(pan);
     EXPECT_FALSE(HasPastry(pan)) << "no touch reaches the grill while the speaker talks";
@@ -132,7 +132,7 @@ TEST_F(TutorialTest, GrillStepsFollowThePlayersTouchesAndHoldTheGrillBack) {
     TouchPan(pan);
     ASSERT_TRUE(HasPastry(pan));
     EXPECT_EQ(Current(), Step_::Topping);
-    EXPECT_TRUE(AtRest(Pen(pan)));
+    EXPECT_TRUE(AtRest(Pen(pan), panScale));
 
     ReadLine();  // Topping: the pan with plain dough pulses
     Step(8);
@@ -147,7 +147,7 @@ TEST_F(TutorialTest, GrillStepsFollowThePlayersTouchesAndHoldTheGrillBack) {
     EXPECT_EQ(Burn(pan)->State(), BurnState::VLOW);
     StepSeconds(0.5f);
     EXPECT_EQ(Pen(pan)->transform()->localEulerAngles(), engine::Vector3(0, 0, 0)) << "the flip ended";
-    EXPECT_TRUE(AtRest(Pen(pan)));
+    EXPECT_TRUE(AtRest(Pen(pan), panScale));
     EXPECT_FALSE(GasButton()->interactable());
 
     ReadLine();  // Fire: the gas button works from here on and the heat control pulses
