@@ -12,6 +12,7 @@
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
+#include "game/economy/AdvertOverlay.h"
 #include "game/present/InfiniteMap.h"
 #include "game/present/NestedScrollManager.h"
 #include "game/present/ScrollScript.h"
@@ -40,7 +41,9 @@
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/popups/Popup_RequestTip.h"
 #include "game/views/popups/Popup_RequestVersion.h"
+#include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
+#include "game/views/popups/SelectBox.h"
 #include "game/views/tutorial/Scene_Tutorial.h"
 #include "game/views/tutorial/TutorialScene.h"
 
@@ -71,6 +74,8 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_Update>("Popup_Update"),
     Entry<Popup_RequestVersion>("Popup_RequestVersion"),
     Entry<Popup_RequestTip>("Popup_RequestTip"),
+    // Adverts.
+    Entry<AdvertOverlay>("AdvertOverlay"),
     // UI effects.
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),
@@ -98,6 +103,9 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    // The level-up selection.
+    Entry<Popup_Select>("Popup_Select"),
+    Entry<SelectBox>("SelectBox"),
     // The tutorial.
     Entry<TutorialScene>("TutorialScene"),
     Entry<Scene_Tutorial>("Scene_Tutorial"),

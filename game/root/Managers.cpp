@@ -15,6 +15,7 @@
 #include "game/backend/VersionManager.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/BurnManager.h"
+#include "game/cooking/GoldCreator.h"
 #include "game/cooking/InputManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
@@ -197,6 +198,14 @@ void Managers::LinkManagers() {
     GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
     GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
     GameLinks::skillHandler = [](int label) { return Skill().GetSkillHandler(label); };
+    GameLinks::offerableSkillCount = [] { return Skill().GetOfferableCount(); };
+    GameLinks::playGoldUpper = [] {
+        if (engine::GameObject* source = engine::World::Get().FindWithTag("GoldCreator")) {
+            if (auto* creator = source->GetComponent<GoldCreator>()) {
+                creator->PlayUpper();
+            }
+        }
+    };
     TutorialState::link = &h.tutorial;
     TutorialLinks::anyPastryIn = [](Define::BurnState state) {
         for (const PenController* pan : Pen().pens) {
