@@ -135,7 +135,7 @@ void TutorialManager::Pass() {
     if (!AdvancesAtOnce(curSequence_)) {
         // The step counts as done: what it lifts before its wait and what it does after both happen.
         if (!waiting) {
-            BeforeWait(curSequence_);
+            SetPulses(curSequence_, true);
         }
         AfterWait(curSequence_);
     }
@@ -181,7 +181,7 @@ void TutorialManager::StopWait() {
 }
 
 engine::Routine TutorialManager::StepWait(Sequence step) {
-    BeforeWait(step);
+    SetPulses(step, true);
     if (step == Sequence::God) {
         co_await engine::NextFrame{};
         StoreDone();
@@ -195,7 +195,7 @@ engine::Routine TutorialManager::StepWait(Sequence step) {
     Advance();
 }
 
-void TutorialManager::BeforeWait(Sequence step) {
+void TutorialManager::SetPulses(Sequence step, bool on) {
     TutorialScreen* screen = Screen();
     if (!screen) {
         return;
@@ -204,21 +204,31 @@ void TutorialManager::BeforeWait(Sequence step) {
         case Sequence::Dough:
         case Sequence::Topping:
         case Sequence::Flipper:
-            screen->TutorialPanEffect(step);
+            on ? screen->TutorialPanEffect(step) : screen->StopPanEffect();
             break;
         case Sequence::Fire:
-            screen->SetActiveGasButton(true);
-            screen->TutorialGasEffect();
+            if (on) {
+                screen->SetActiveGasButton(true);
+                screen->TutorialGasEffect();
+            } else {
+                screen->StopGasEffect();
+            }
             break;
         case Sequence::AreaButton:
-            screen->AllActiveButton(true);
-            screen->TutorialButtonEffect();
+            if (on) {
+                screen->AllActiveButton(true);
+                screen->TutorialButtonEffect();
+            } else {
+                screen->StopButtonEffect();
+            }
             break;
         case Sequence::Order:
-            screen->TutorialGuestEffect();
+            on ? screen->TutorialGuestEffect() : screen->StopGuestEffect();
             break;
         case Sequence::Receive:
-            screen->TutorialGiveEffect();
+            if (on) {
+                screen->TutorialGiveEffect();  // its pulse goes with the guest's view
+            }
             break;
         default:
             break;
@@ -259,7 +269,7 @@ bool TutorialManager::Done(Sequence step) const {
 }
 
 void TutorialManager::AfterWait(Sequence step) {
-    StopPulses(step);
+    SetPulses(step, false);
     switch (step) {
         case Sequence::Shelf:
             if (GameLinks::guestWaitOrVisit) {
@@ -276,31 +286,6 @@ void TutorialManager::AfterWait(Sequence step) {
             break;
         default:
             break;
-    }
-}
-
-void TutorialManager::StopPulses(Sequence step) {
-    TutorialScreen* screen = Screen();
-    if (!screen) {
-        return;
-    }
-    switch (step) {
-        case Sequence::Dough:
-        case Sequence::Topping:
-        case Sequence::Flipper:
-            screen->StopPanEffect();
-            break;
-        case Sequence::Fire:
-            screen->StopGasEffect();
-            break;
-        case Sequence::AreaButton:
-            screen->StopButtonEffect();
-            break;
-        case Sequence::Order:
-            screen->StopGuestEffect();
-            break;
-        default:
-            break;  // the give button's pulse goes with the guest's view
     }
 }
 

@@ -45,13 +45,12 @@ private:
     static bool AdvancesAtOnce(Sequence step);
     void Advance();
     void StopWait();
-    /// What the step starts before its wait, what it waits for, and what it does after.
+    /// The step's wait: its pulses and holds lifted, its condition, then what it does after.
     engine::Routine StepWait(Sequence step);
-    void BeforeWait(Sequence step);
+    /// Starts (`on`) or stops what the step points at; starting also lifts the holds it teaches.
+    static void SetPulses(Sequence step, bool on);
     bool Done(Sequence step) const;
     void AfterWait(Sequence step);
-    /// Stops whatever pulse the step started.
-    static void StopPulses(Sequence step);
     static void StoreDone();
 
     Sequence curSequence_ = Sequence::Welcome;

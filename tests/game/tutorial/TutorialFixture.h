@@ -2,57 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/log/Log.h"
-#include "game/backend/BackendManager.h"
-#include "game/cooking/BurnController.h"
-#include "game/cooking/PenController.h"
-#include "game/cooking/PenManager.h"
-#include "game/cooking/ToppingController.h"
-#include "game/data/DataManager.h"
-#include "game/data/TitleDataChecker.h"
-#include "game/present/UIManager.h"
-#include "game/state/GameData.h"
-#include "game/state/GameLinks.h"
-#include "game/state/GameManager.h"
 #include "game/state/HudLinks.h"
-#include "game/state/Managers.h"
 #include "game/state/RoutineRunner.h"
-#include "game/state/SaveData.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/Tutorial_Speech.h"
 #include "game/views/tutorial/Scene_Tutorial.h"
-#include "tests/support/Harness.h"
+#include "tests/game/cooking/GameScreenFixture.h"
 
-/// The tutorial screen as the loading screen opens it for a new player: the shipped title data
-/// (chances at 0, full heat), fresh records, the backend state `Tutorial` and the scene "Tutorial".
-/// Frames are 1/64 s.
-class TutorialFixture : public ::testing::Test, public test::Harness {
+/// The tutorial screen as the loading screen opens it for a new player: the game screen's title
+/// data (chances at 0) at full heat, fresh records, the root with its routine runner, the backend
+/// state `Tutorial` and the scene "Tutorial".
+class TutorialFixture : public GameScreenFixture {
 protected:
     using Step_ = TutorialManager::Sequence;
 
-    static Options Opts() {
-        Options o;
-        o.step = 1.f / 64;
-        return o;
-    }
-    TutorialFixture() : Harness(Opts()) {}
-
     void SetUp() override {
-        engine::log::SetConsoleEnabled(false);
-        std::string error;
-        ASSERT_TRUE(ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json",
-                                      titleData, error))
-            << error;
-        titleData["BurnSuccess"] = "0";
-        titleData["BurnDouble"] = "0";
-        titleData["BurnExcellent"] = "0";
+        GameScreenFixture::SetUp();
         titleData["HeatDefault"] = "1";
     }
 
@@ -62,7 +31,7 @@ protected:
         HudLinks::Reset();
         BackendManager::refreshLobbyGasTimer = nullptr;
         BackendManager::showRewardAlarm = nullptr;
-        engine::log::SetConsoleEnabled(true);
+        GameScreenFixture::TearDown();
     }
 
     void OpenTutorial() {
@@ -76,8 +45,9 @@ protected:
         game.InitSaveData();
         Managers::Backend().nowState = BackendManager::State::Tutorial;
         ASSERT_TRUE(LoadScene("Tutorial"));
-        screen = Managers::UI().GetSceneUI<Scene_Tutorial>();
-        ASSERT_NE(screen, nullptr);
+        tutorialScreen = Managers::UI().GetSceneUI<Scene_Tutorial>();
+        ASSERT_NE(tutorialScreen, nullptr);
+        screen = tutorialScreen;
         ASSERT_EQ(game.sequence(), GameManager::GameSequence::Open);
         ASSERT_EQ(Managers::Pen().pens.size(), 12u);
         Step();
@@ -103,10 +73,6 @@ protected:
         }
         Step();
     }
-
-    PenController* Pen(int i) const { return Managers::Pen().pens[static_cast<size_t>(i)]; }
-    BurnController* Burn(int i) const { return Pen(i)->burn; }
-    void TouchPan(int i) { TapAt(CanvasCentre(*Pen(i)->gameObject())); }
     /// Steps until `done` holds, at most `seconds`; answers whether it came true.
     template <class Done>
     bool StepUntil(Done done, float seconds) {
@@ -116,6 +82,5 @@ protected:
         return done();
     }
 
-    std::map<std::string, std::string> titleData;
-    Scene_Tutorial* screen = nullptr;
+    Scene_Tutorial* tutorialScreen = nullptr;
 };

@@ -54,7 +54,6 @@ std::string PrefsFile() {
 
 class TutorialTest : public TutorialFixture {
 protected:
-    bool HasPastry(int i) const { return Burn(i)->gameObject()->activeSelf(); }
     /// The pan the Dough step points at: the fastest one, the first of them in child order.
     int FastestPan() const {
         int best = 0;
@@ -67,7 +66,6 @@ protected:
     }
     engine::Button* GasButton() const { return screen->baseArea->GetButton(BaseArea::Buttons::Btn_Gas); }
     engine::Slider* GasSlider() const { return screen->baseArea->GetSlider(BaseArea::Sliders::Slider_Gas); }
-    SaveData& Day() { return *Managers::Game().SaveData(); }
     /// Lands `count` pastries of `state` on the shelf the way taken-off pastries fly there.
     void Shelve(int count, BurnState state = BurnState::GOOD) {
         const size_t target = Managers::Game().burnBag.size() + static_cast<size_t>(count);
@@ -207,7 +205,7 @@ TEST_F(TutorialTest, AreaButtonsAppearAtTheirStepAndTheWayToTheGuestsPulses) {
     Step();
     EXPECT_EQ(Current(), Step_::Zone);
     EXPECT_TRUE(AtRest(top));
-    EXPECT_GE(screen->GetScrollValue(), 1);
+    EXPECT_GE(tutorialScreen->GetScrollValue(), 1);
 }
 
 TEST_F(TutorialTest, AfterTheSkillStepTheDayClosesAndTheLastLinesFollow) {
