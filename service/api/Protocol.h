@@ -22,6 +22,7 @@ public:
     static constexpr const char* kInventory = "/v1/inventory";
     static constexpr const char* kCurrencyAdd = "/v1/currency/add";
     static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
+    static constexpr const char* kDaySettle = "/v1/day/settle";
 
     static int StatusFor(const std::string& errorCode);
     static WireResponse ErrorResponse(const Error& error);
@@ -31,6 +32,7 @@ public:
     static std::string PlayerDataGetRequest(const std::vector<std::string>& keys);
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string CurrencyRequest(const std::string& code, int64_t amount);
+    static std::string SettleDayRequest(const std::string& settlementId, int64_t payout);
 
     // Answers, as the router sends them.
     static std::string Encode(const LoginAnswer& answer);
@@ -39,6 +41,7 @@ public:
     static std::string Encode(const UpdateAnswer& answer);
     static std::string Encode(const Inventory& inventory);
     static std::string Encode(const CurrencyChange& change);
+    static std::string Encode(const Settlement& settlement);
 
     // Answers, as the client reads them; an error status turns into the error it carries.
     static Result<LoginAnswer> DecodeLogin(const WireResponse& response);
@@ -47,6 +50,7 @@ public:
     static Result<Done> DecodeUpdate(const WireResponse& response);
     static Result<Inventory> DecodeInventory(const WireResponse& response);
     static Result<CurrencyChange> DecodeCurrencyChange(const WireResponse& response);
+    static Result<Settlement> DecodeSettlement(const WireResponse& response);
     /// The error of a response that is not a success.
     static Error DecodeError(const WireResponse& response);
 };

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 
@@ -23,10 +24,20 @@ namespace service {
 namespace {
 
 constexpr size_t kTicketBytes = 32;
+constexpr size_t kMaxOperationIdBytes = 64;
+/// What a settlement pays into and what it clears: the gold and the stored business day.
+constexpr const char* kSettlementCurrency = "BG";
+constexpr const char* kDayRecordKey = "SaveData";
+constexpr const char* kSettleDayKind = "settle_day";
 
 bool IsCustomIdChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-' || c == '.' || c == '@' || c == ':' || c == '+';
+}
+
+bool IsOperationIdChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':';
 }
 
 bool IsKeyChar(char c) {
@@ -392,6 +403,96 @@ Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::stri
         return StorageFailure<CurrencyChange>(add ? "adding currency" : "subtracting currency", *failed);
     }
     return result;
+}
+
+std::optional<std::string> Service::CheckOperationId(const std::string& operationId) {
+    if (operationId.empty() || operationId.size() > kMaxOperationIdBytes) {
+        return fmt::format("an operation id must have 1 to {} characters", kMaxOperationIdBytes);
+    }
+    for (char c : operationId) {
+        if (!IsOperationIdChar(c)) {
+            return std::string("an operation id may hold only letters, digits and _ - . :");
+        }
+    }
+    return std::nullopt;
+}
+
+Result<Service::OnceAnswer> Service::ApplyOnce(int64_t playerId, const std::string& operationId,
+                                               const std::string& kind, const OnceJob& apply) {
+    using R = Result<OnceAnswer>;
+    if (auto problem = CheckOperationId(operationId)) {
+        return R::Failure(errc::kInvalidArgument, *problem);
+    }
+    R result;
+    int64_t nowMs = NowMs();
+    auto failed = writer_->Run([&](Store& store) {
+        if (auto applied = store.FindAppliedOperation(playerId, operationId)) {
+            if (applied->kind != kind) {
+                result = R::Failure(errc::kInvalidArgument,
+                                    fmt::format("the operation id \"{}\" was used for a {} already",
+                                                operationId, applied->kind));
+                return false;
+            }
+            result = R::Success(OnceAnswer{std::move(applied->answer), true});
+            return true;
+        }
+        Result<std::string> applied = apply(store);
+        if (!applied.ok) {
+            result = R::Failure(std::move(applied.error));
+            return false;
+        }
+        store.InsertAppliedOperation(playerId, operationId, kind, applied.value, nowMs);
+        result = R::Success(OnceAnswer{std::move(applied.value), false});
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<OnceAnswer>(kind, *failed);
+    }
+    return result;
+}
+
+Result<Settlement> Service::SettleDay(int64_t playerId, const std::string& settlementId, int64_t payout) {
+    using R = Result<Settlement>;
+    auto found = currencies_.find(kSettlementCurrency);
+    if (found == currencies_.end()) {
+        return R::Failure(errc::kNotFound, fmt::format("there is no currency \"{}\"", kSettlementCurrency));
+    }
+    if (payout < 0 || payout > limits_.maxBalance) {
+        return R::Failure(errc::kInvalidArgument,
+                          fmt::format("the payout must be a whole number from 0 to {}", limits_.maxBalance));
+    }
+    const CurrencyRule& rule = found->second;
+    int64_t nowMs = NowMs();
+    auto once = ApplyOnce(playerId, settlementId, kSettleDayKind, [&](Store& store) -> Result<std::string> {
+        StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
+        int64_t before = balance.balance;
+        if (before > limits_.maxBalance - payout) {
+            return Result<std::string>::Failure(
+                errc::kBalanceLimit, fmt::format("{} would pass its ceiling of {}; the day was not settled",
+                                                 rule.code, limits_.maxBalance));
+        }
+        if (payout > 0) {
+            balance.balance += payout;
+            Recharge::AfterChange(balance, before, rule, nowMs);
+            store.UpdateBalance(playerId, rule.code, balance);
+            store.AppendLedger(playerId, rule.code, payout, balance.balance, kSettleDayKind, nowMs);
+        }
+        store.PutPlayerData(playerId, kDayRecordKey, "null", nowMs);
+        nlohmann::json answer = {{"code", rule.code}, {"change", payout}, {"balance", balance.balance}};
+        return Result<std::string>::Success(answer.dump());
+    });
+    if (!once.ok) {
+        return R::Failure(std::move(once.error));
+    }
+    try {
+        nlohmann::json answer = nlohmann::json::parse(once.value.answer);
+        return R::Success(Settlement{settlementId, answer.at("code").get<std::string>(),
+                                     answer.at("change").get<int64_t>(), answer.at("balance").get<int64_t>(),
+                                     once.value.repeated});
+    } catch (const nlohmann::json::exception& e) {
+        spdlog::error("service: the recorded settlement {} cannot be read: {}", settlementId, e.what());
+        return R::Failure(errc::kInternal, "the recorded settlement cannot be read");
+    }
 }
 
 std::vector<LedgerMismatch> Service::Audit() {

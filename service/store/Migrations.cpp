@@ -61,6 +61,11 @@ CREATE TABLE ledger (
 );
 CREATE INDEX ledger_by_player ON ledger(player_id, code, id);
 )sql",
+    // Operations named by a client's id (a day's settlement, a purchase) and the answer each gave,
+    // so a repeat after a lost answer applies nothing twice and gets the first answer back.
+    R"sql(
+CREATE TABLE applied_operations (player_id INTEGER NOT NULL, operation_id TEXT NOT NULL, kind TEXT NOT NULL, answer TEXT NOT NULL, applied_ms INTEGER NOT NULL, PRIMARY KEY (player_id, operation_id));
+)sql",
 };
 
 int ReadVersion(Database& db) {

@@ -39,6 +39,11 @@ public:
     std::vector<CurrencyRule> LoadCurrencies();
     void ReplaceCurrencies(const std::vector<CurrencyRule>& rules);
 
+    /// The operation `operationId` of the player, when it has been applied.
+    std::optional<AppliedOperation> FindAppliedOperation(int64_t playerId, std::string_view operationId);
+    void InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
+                                std::string_view answer, int64_t nowMs);
+
     std::optional<StoredBalance> FindBalance(int64_t playerId, std::string_view code);
     void InsertBalance(int64_t playerId, std::string_view code, const StoredBalance& balance);
     void UpdateBalance(int64_t playerId, std::string_view code, const StoredBalance& balance);
