@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "game/backend/NetworkManager.h"
-#include "game/core/Managers.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/BurnCreator.h"
 #include "game/cooking/EffectCarpcake.h"
@@ -13,8 +12,12 @@
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
+#include "game/core/Managers.h"
 #include "game/core/Poolable.h"
 #include "game/core/RoutineRunner.h"
+#include "game/stand/Effect_TimeLimit.h"
+#include "game/stand/Popup_Receipt.h"
+#include "game/stand/ReceiptList.h"
 #include "game/ui/InfiniteMap.h"
 #include "game/ui/LoadingScene.h"
 #include "game/ui/NestedScrollManager.h"
@@ -26,7 +29,6 @@
 #include "game/ui/Scene_LoadingTitle.h"
 #include "game/ui/ScrollScript.h"
 #include "game/ui/SetReference.h"
-#include "game/stand/Effect_TimeLimit.h"
 #include "game/ui/effects/Alarm.h"
 #include "game/ui/effects/ColoringOutLine.h"
 #include "game/ui/effects/ExtensionText.h"
@@ -95,6 +97,8 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    Entry<Popup_Receipt, &ReadPopupReceipt>("Popup_Receipt"),
+    Entry<ReceiptList>("ReceiptList"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),
