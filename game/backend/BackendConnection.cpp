@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "engine/core/Engine.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
-#include "engine/platform/Paths.h"
 #include "game/backend/VersionManager.h"
 #include "game/data/TitleDataChecker.h"
 #include "service/client/BackendClient.h"

@@ -13,12 +13,12 @@
 #include "game/backend/BackendConnection.h"
 #include "game/backend/BackendSettings.h"
 #include "game/backend/NetworkManager.h"
-#include "game/core/GameData.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/SaveData.h"
 #include "game/data/DataManager.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 #include "service/client/BackendClient.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
-#include "game/core/Define.h"
+#include "game/state/Define.h"
 
 class BackendConnection;
 class NetworkManager;

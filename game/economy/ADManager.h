@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
-#include "game/core/Define.h"
+#include "game/state/Define.h"
 
 /// The advert front: one interstitial and five rewarded kinds with their reward handlers.
 // Filled in with the advert rewards.

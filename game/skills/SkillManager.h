@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "game/skills/ISkillHandler.h"
+#include "game/state/ISkillHandler.h"
 
 /// The cart-skill handlers and the weighted tables that level-ups and the repair shop draw from.
 // Filled in with the skills (the two weighted tables come with the weighted picker).

@@ -1,4 +1,4 @@
-#include "game/core/GameManager.h"
+#include "game/state/GameManager.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "CoreFixture.h"
 #include "engine/log/Log.h"
-#include "game/skills/ISkillHandler.h"
+#include "game/state/ISkillHandler.h"
 
 namespace {
 

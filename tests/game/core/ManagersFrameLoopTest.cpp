@@ -7,12 +7,12 @@
 
 #include "engine/core/GameObject.h"
 #include "game/backend/BackendManager.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/RoutineRunner.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/RoutineRunner.h"
 #include "tests/support/Harness.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "CoreFixture.h"
 #include "engine/log/Log.h"
-#include "game/core/GameData.h"
-#include "game/core/SaveData.h"
+#include "game/state/GameData.h"
+#include "game/state/SaveData.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "engine/ui/Text.h"
 #include "game/cooking/BurnManager.h"
 #include "game/economy/ADManager.h"
-#include "game/stand/Popup_Receipt.h"
-#include "game/stand/ReceiptList.h"
-#include "game/ui/SceneManagerEX.h"
+#include "game/present/SceneManagerEX.h"
+#include "game/views/receipt/Popup_Receipt.h"
+#include "game/views/receipt/ReceiptList.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
 
