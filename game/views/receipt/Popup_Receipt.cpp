@@ -17,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/backend/BackendManager.h"
 #include "game/economy/ADManager.h"
+#include "game/present/ResourceManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameData.h"
@@ -188,6 +189,9 @@ void Popup_Receipt::ActiveCashButton(bool _isActive) {
         triple->SetInteractable(!_isActive);
         if (auto* image = triple->gameObject()->GetComponent<engine::Image>()) {
             image->SetRaycastTarget(!_isActive);
+            // A tint cannot turn the orange button grey: while it counts down it wears the locked look.
+            image->SetSprite(Managers::Resource().Load<engine::Sprite>(
+                _isActive ? "Sprites/UI/UI_Kit:ButtonDisabled" : "Sprites/UI/UI_Kit:ButtonPrimary"));
         }
     }
 }
