@@ -70,40 +70,30 @@ struct LoadResult {
 /// settlement id every time, so each one pays and clears the day in its transaction).
 enum class Call { Update, Add, Settle };
 
-const char* CallName(Call call) {
-    switch (call) {
-        case Call::Update:
-            return "update";
-        case Call::Add:
-            return "add";
-        case Call::Settle:
-            return "settle";
-    }
-    return "?";
-}
+struct CallRow {
+    const char* name;
+    const char* path;
+};
 
-const char* CallPath(Call call) {
-    switch (call) {
-        case Call::Update:
-            return service::Protocol::kPlayerDataUpdate;
-        case Call::Add:
-            return service::Protocol::kCurrencyAdd;
-        case Call::Settle:
-            return service::Protocol::kDaySettle;
-    }
-    return "";
+// By Call.
+const CallRow kCalls[] = {
+    {"update", service::Protocol::kPlayerDataUpdate},
+    {"add", service::Protocol::kCurrencyAdd},
+    {"settle", service::Protocol::kDaySettle},
+};
+
+const CallRow& RowOf(Call call) {
+    return kCalls[static_cast<int>(call)];
 }
 
 std::string CallBody(Call call, int client, int64_t n) {
-    switch (call) {
-        case Call::Update:
-            return fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
-        case Call::Add:
-            return service::Protocol::CurrencyRequest("BG", 1);
-        case Call::Settle:
-            return service::Protocol::SettleDayRequest(fmt::format("day-{}-{}", client, n), 10);
+    if (call == Call::Update) {
+        return fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
     }
-    return "";
+    if (call == Call::Add) {
+        return service::Protocol::CurrencyRequest("BG", 1);
+    }
+    return service::Protocol::SettleDayRequest(fmt::format("day-{}-{}", client, n), 10);
 }
 
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
@@ -115,7 +105,7 @@ LoadResult RunLoad(int port, int clients, Call call) {
         auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
         client->set_keep_alive(true);
         client->set_tcp_nodelay(true);
-        tickets.push_back(LoginOver(*client, fmt::format("load-{}-{}-{}", CallName(call), clients, c)));
+        tickets.push_back(LoginOver(*client, fmt::format("load-{}-{}-{}", RowOf(call).name, clients, c)));
         connections.push_back(std::move(client));
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
@@ -127,7 +117,7 @@ LoadResult RunLoad(int port, int clients, Call call) {
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             httplib::Headers headers{{"Authorization", "Bearer " + tickets[c]}};
-            const char* path = CallPath(call);
+            const char* path = RowOf(call).path;
             auto& mine = latencies[c];
             mine.reserve(100'000);
             for (int64_t n = 0; Clock::now() < deadline && budget.fetch_sub(1) > 0; ++n) {
@@ -176,14 +166,14 @@ bool RunServerLoad() {
         LoadResult result = RunLoad(port, clients, call);
         if (result.failures > 0) {
             std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
-                         static_cast<long long>(result.failures), CallName(call), clients);
+                         static_cast<long long>(result.failures), RowOf(call).name, clients);
         }
         return result;
     };
     for (Call call : {Call::Update, Call::Add}) {
         for (int clients : {1, 8, 64}) {
             LoadResult result = run(call, clients);
-            std::string kind = CallName(call);
+            std::string kind = RowOf(call).name;
             Summary(fmt::format("server_{}_rps_c{}", kind, clients), result.requestsPerSecond, "rps");
             Summary(fmt::format("server_{}_p50_ms_c{}", kind, clients), result.p50Ms, "ms");
             Summary(fmt::format("server_{}_p99_ms_c{}", kind, clients), result.p99Ms, "ms");

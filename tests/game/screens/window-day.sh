@@ -122,16 +122,10 @@ press -432 850 "pause"
 wait_for "게임 상태 : Close" 240
 # The receipt's reveal runs about 10⅓ of its 0.3 s steps before the buttons show.
 sleep 5
-snap() {  # snap NAME: the window as the player sees it, when the X tools can take it
-  command -v convert >/dev/null && convert "x:$window" "$out/$1.png" 2>/dev/null || true
-}
-snap receipt
 press -252 -815 "normal cash-up"
 wait_for "Day settled" 20
 wait_for "게임 상태 : Server" 10
-sleep 2
-snap lobby
-sleep 1
+sleep 3
 kill "$game_pid" 2>/dev/null || true
 wait "$game_pid" 2>/dev/null || true
 game_pid=""
