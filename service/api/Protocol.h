@@ -23,6 +23,9 @@ public:
     static constexpr const char* kCurrencyAdd = "/v1/currency/add";
     static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
     static constexpr const char* kDaySettle = "/v1/day/settle";
+    static constexpr const char* kAdvertLoad = "/v1/advert/load";
+    static constexpr const char* kAdvertReport = "/v1/advert/report";
+    static constexpr const char* kAdvertClaim = "/v1/advert/claim";
 
     static int StatusFor(const std::string& errorCode);
     static WireResponse ErrorResponse(const Error& error);
@@ -33,6 +36,9 @@ public:
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string CurrencyRequest(const std::string& code, int64_t amount);
     static std::string SettleDayRequest(const std::string& settlementId, int64_t payout);
+    static std::string AdvertLoadRequest(const std::string& format, const std::string& unit);
+    static std::string AdvertReportRequest(const std::string& viewId, const std::string& outcome);
+    static std::string AdvertClaimRequest(const std::string& viewId, const std::string& code, int64_t amount);
 
     // Answers, as the router sends them.
     static std::string Encode(const LoginAnswer& answer);
@@ -42,6 +48,8 @@ public:
     static std::string Encode(const Inventory& inventory);
     static std::string Encode(const CurrencyChange& change);
     static std::string Encode(const Settlement& settlement);
+    static std::string Encode(const AdvertView& view);
+    static std::string EncodeReported();
 
     // Answers, as the client reads them; an error status turns into the error it carries.
     static Result<LoginAnswer> DecodeLogin(const WireResponse& response);
@@ -51,6 +59,8 @@ public:
     static Result<Inventory> DecodeInventory(const WireResponse& response);
     static Result<CurrencyChange> DecodeCurrencyChange(const WireResponse& response);
     static Result<Settlement> DecodeSettlement(const WireResponse& response);
+    static Result<AdvertView> DecodeAdvertView(const WireResponse& response);
+    static Result<Done> DecodeReported(const WireResponse& response);
     /// The error of a response that is not a success.
     static Error DecodeError(const WireResponse& response);
 };

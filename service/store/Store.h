@@ -39,7 +39,8 @@ public:
     std::vector<CurrencyRule> LoadCurrencies();
     void ReplaceCurrencies(const std::vector<CurrencyRule>& rules);
 
-    /// The operation `operationId` of the player, when it has been applied.
+    /// The operation `operationId` of the player, when it has been applied (id-named calls answer a
+    /// repeat with its stored answer and change nothing).
     std::optional<AppliedOperation> FindAppliedOperation(int64_t playerId, std::string_view operationId);
     void InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
                                 std::string_view answer, int64_t nowMs);
@@ -52,6 +53,11 @@ public:
     int64_t LedgerSum(int64_t playerId, std::string_view code);
     /// Every balance that is not the sum of its ledger entries.
     std::vector<LedgerMismatch> FindLedgerMismatches();
+
+    void InsertAdvertView(const StoredAdvertView& view);
+    std::optional<StoredAdvertView> FindAdvertView(std::string_view viewId);
+    void SetAdvertOutcome(std::string_view viewId, std::string_view outcome, int64_t nowMs);
+    void SetAdvertClaimed(std::string_view viewId);
 
 private:
     Database& db_;

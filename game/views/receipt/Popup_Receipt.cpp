@@ -30,27 +30,16 @@
 
 namespace {
 
-/// The receipt's reward handler, a named type so that the receipt can find and remove its own.
-struct TripleReward {
-    engine::Weak<Popup_Receipt> owner;
-
-    engine::Routine operator()() const {
-        engine::Weak<Popup_Receipt> receipt = owner;
-        // The advert layer has set the flag before it calls the handler; wait for it all the same,
-        // as every reward handler does.
-        co_await engine::WaitUntil([] {
-            const GameData* daily = Managers::Game().GameData();
-            return daily && daily->delay_receipt_check;
-        });
-        if (Popup_Receipt* popup = receipt.Get()) {
-            popup->CashUp(3);
-        }
+/// The triple reward: the advert layer has set the cooldown flag before it runs the handlers; wait
+/// for it all the same, as every reward handler does, then cash up three times.
+engine::Routine TripleReward(engine::Weak<Popup_Receipt> receipt) {
+    co_await engine::WaitUntil([] {
+        const GameData* daily = Managers::Game().GameData();
+        return daily && daily->delay_receipt_check;
+    });
+    if (Popup_Receipt* popup = receipt.Get()) {
+        popup->CashUp(3);
     }
-};
-
-bool IsTripleRewardOf(const ADManager::RewardHandler& handler, const Popup_Receipt* popup) {
-    const TripleReward* reward = handler.target<TripleReward>();
-    return reward && (reward->owner.Get() == popup || !reward->owner);
 }
 
 }  // namespace
@@ -308,16 +297,16 @@ void Popup_Receipt::SetActiveButton(Buttons button, bool active) {
 }
 
 void Popup_Receipt::RegisterTripleReward() {
-    Managers::AD().RewardedEvent_Receipt.push_back(TripleReward{engine::Weak<Popup_Receipt>(this)});
+    Managers::AD().RewardedEvent_Receipt.Add(
+        this, [receipt = engine::Weak<Popup_Receipt>(this)] { return TripleReward(receipt); });
 }
 
 void Popup_Receipt::UnregisterTripleReward() {
-    std::vector<ADManager::RewardHandler>& handlers = Managers::AD().RewardedEvent_Receipt;
-    std::erase_if(handlers, [this](const ADManager::RewardHandler& h) { return IsTripleRewardOf(h, this); });
+    Managers::AD().RewardedEvent_Receipt.Remove(this);
 }
 
 bool Popup_Receipt::TripleAdvertLoaded() {
-    return false;
+    return Managers::AD().rewarded.CheckLoaded(Define::ADType::Rewarded_Receipt);
 }
 
 void Popup_Receipt::OnDestroy() {

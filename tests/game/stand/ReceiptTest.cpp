@@ -139,13 +139,7 @@ protected:
     /// of the last on the root's runner.
     void EarnTripleReward() {
         Managers::Game().GameData()->delay_receipt_check = true;
-        std::optional<engine::Routine> last;
-        for (auto& handler : Managers::AD().RewardedEvent_Receipt) {
-            last.emplace(handler());
-        }
-        if (last) {
-            Managers::PlayRoutine(std::move(*last));
-        }
+        Managers::AD().PlayReward(Define::ADType::Rewarded_Receipt);
     }
 
     std::vector<Define::ADType> adverts;
@@ -342,7 +336,7 @@ TEST_F(ReceiptTest, TwoTapsOnTripleRegisterOneHandlerAndPayOnce) {
 
     ASSERT_TRUE(h.Tap("Btn_TripleCashUp"));
     ASSERT_TRUE(h.Tap("Btn_TripleCashUp"));
-    EXPECT_EQ(Managers::AD().RewardedEvent_Receipt.size(), 1u);
+    EXPECT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 1u);
     EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
     EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_NormalCashUp));
 
@@ -351,7 +345,7 @@ TEST_F(ReceiptTest, TwoTapsOnTripleRegisterOneHandlerAndPayOnce) {
     ASSERT_TRUE(InLobby()) << h.log().Text();
     EXPECT_EQ(OnService().gold, 300);
     EXPECT_EQ(Managers::Game().burnGold(), 300);
-    EXPECT_TRUE(Managers::AD().RewardedEvent_Receipt.empty());  // the receipt took its handler along
+    EXPECT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 0u);  // the receipt took its handler along
 }
 
 // A reward that arrives after the receipt has gone reaches nothing (run under the sanitizers).
@@ -363,12 +357,11 @@ TEST_F(ReceiptTest, AHandlerLeftByADestroyedReceiptDoesNothing) {
     ASSERT_NE(receipt, nullptr);
     daily.delay_receipt_check = false;
     ASSERT_TRUE(h.Tap("Btn_TripleCashUp"));
-    ADManager::RewardHandler kept = Managers::AD().RewardedEvent_Receipt.at(0);
+    ASSERT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 1u);
     Managers::Game().ChangeScene(Define::Scene::Lobby);  // the advert is out when the scene changes
     ASSERT_TRUE(InLobby());
-    EXPECT_TRUE(Managers::AD().RewardedEvent_Receipt.empty());
-    daily.delay_receipt_check = true;
-    Managers::PlayRoutine(kept());
+    EXPECT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 0u);
+    EarnTripleReward();
     h.Step(3);
     EXPECT_EQ(OnService().gold, 0);
 }
