@@ -17,6 +17,7 @@
 #include "game/views/hud/Roof.h"
 #include "game/views/hud/Scene_Game.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/support/ReferenceScreen.h"
 
 // The screens drawn by the software renderer at the reference size. With BUNGEO_SCREENSHOT_DIR
 // set, every picture is also written there as PNG (the series a person looks at).
@@ -25,54 +26,23 @@ namespace {
 using engine::GameObject;
 using State = BurnManager::BurnState;
 
-struct Pixel {
-    int r, g, b;
-    int Brightness() const { return r + g + b; }
-};
+using test::Pixel;
 
 class ScreenRenderTest : public SceneTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("screens", 0, 0, 1080, 1920, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        engine::RendererOptions options;
-        options.software = true;
-        options.drawEveryFrame = false;
-        std::string error;
-        ASSERT_TRUE(engine::Renderer::Init(window, options, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(screen.Open("screens"));
         titleData["BurnSuccess"] = "0";
         titleData["BurnDouble"] = "0";
         titleData["BurnExcellent"] = "0";
     }
     void TearDown() override {
-        if (frame) {
-            SDL_FreeSurface(frame);
-        }
         engine::World::Get().Reset();
-        engine::Renderer::Shutdown();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        screen.Close();
     }
 
-    /// Draws the world; writes it as `name`.png when pictures are asked for.
-    void Draw(const char* name) {
-        if (frame) {
-            SDL_FreeSurface(frame);
-        }
-        frame = engine::Renderer::RenderReferenceFrame();
-        ASSERT_NE(frame, nullptr);
-        if (const char* dir = std::getenv("BUNGEO_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(engine::SaveSurfacePng(frame, std::string(dir) + "/" + name + ".png"));
-        }
-    }
-    /// The drawn pixel under a canvas point (origin at the centre, y up).
-    Pixel At(engine::Vector2 p) const {
-        const int x = static_cast<int>(p.x + 540), y = static_cast<int>(960 - p.y);
-        Uint32 v = static_cast<const Uint32*>(frame->pixels)[y * (frame->pitch / 4) + x];
-        return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
-                static_cast<int>(v & 0xff)};
-    }
+    void Draw(const char* name) { screen.Draw(name); }
+    Pixel At(engine::Vector2 p) const { return screen.At(p); }
 
     Scene_Game* Screen() const { return Managers::UI().GetSceneUI<Scene_Game>(); }
     PenController* Pan(int i) const { return Managers::Pen().pens[static_cast<size_t>(i)]; }
@@ -136,8 +106,7 @@ protected:
         h.Step();
     }
 
-    SDL_Window* window = nullptr;
-    SDL_Surface* frame = nullptr;
+    test::ReferenceScreen screen;
 };
 
 }  // namespace
