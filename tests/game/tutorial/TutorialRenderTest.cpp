@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-#include <string>
-
 #include "tests/game/tutorial/TutorialFixture.h"
-#include "tests/support/SoftwareScreen.h"
+#include "tests/support/ReferenceScreen.h"
 
 // The tutorial as the player sees it, drawn by the software renderer (BUNGEO_SCREENSHOT_DIR writes
 // the pictures).
@@ -14,15 +11,15 @@ class TutorialRenderTest : public TutorialFixture {
 protected:
     void SetUp() override {
         TutorialFixture::SetUp();
-        std::string error;
-        ASSERT_TRUE(screenshots.emplace().Open(error)) << error;
+        ASSERT_NO_FATAL_FAILURE(pictures.Open("tutorial"));
     }
     void TearDown() override {
-        screenshots.reset();
+        engine::World::Get().Reset();
+        pictures.Close();
         TutorialFixture::TearDown();
     }
 
-    std::optional<test::SoftwareScreen> screenshots;
+    test::ReferenceScreen pictures;
 };
 
 }  // namespace
@@ -30,13 +27,13 @@ protected:
 TEST_F(TutorialRenderTest, TheSpeakerTypesHisLinesOnACreamPanel) {
     OpenTutorial();
     StepSeconds(1.1f);
-    ASSERT_TRUE(screenshots->Draw("tutorial_welcome"));
+    pictures.Draw("tutorial_welcome");
     // The panel is cream under its dark text, low on the screen.
-    EXPECT_GT(screenshots->BrightnessAt(900, 1600), 660);
+    EXPECT_GT(pictures.At({360, -640}).Brightness(), 660);
 
     PassTo(Step_::Fire);
     StepSeconds(1.1f);
-    ASSERT_TRUE(screenshots->Draw("tutorial_fire_table"));
+    pictures.Draw("tutorial_fire_table");
 }
 
 TEST_F(TutorialRenderTest, ThePanThatTheDoughLinePointsAtPulses) {
@@ -44,5 +41,5 @@ TEST_F(TutorialRenderTest, ThePanThatTheDoughLinePointsAtPulses) {
     PassTo(Step_::Dough);
     ReadLine();
     StepSeconds(0.3f);
-    ASSERT_TRUE(screenshots->Draw("tutorial_pan_pulse"));
+    pictures.Draw("tutorial_pan_pulse");
 }
