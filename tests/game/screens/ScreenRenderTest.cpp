@@ -162,3 +162,36 @@ TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
     const Pixel dimmed = At(beside);
     EXPECT_LT(dimmed.Brightness(), open.Brightness() * 4 / 5);
 }
+
+// The day's end: the receipt paper slides in over the stopped day, its rows arrive with digits
+// still scrambling, then the totals and the two cash-up buttons (the triple one cooling down).
+TEST_F(ScreenRenderTest, ReceiptMidRevealAndComplete) {
+    StartDay();
+    StageMidDay();
+    GameManager& game = Managers::Game();
+    game.finallyResult = 12.5f;
+    game.SaveData()->guestTotalVisitCount = 23;
+    game.SaveData()->guestSuccessCount = 19;
+    game.SaveData()->guestFailCount = 4;
+    game.SaveData()->burnTotalSellCount = 57;
+    game.GameData()->delay_receipt_check = true;
+    game.GameData()->delay_receipt = 95;
+    game.SaveData()->openTime = 0;
+    engine::Time::SetTimeScale(1);
+    h.Step();
+    ASSERT_EQ(game.sequence(), GameManager::GameSequence::Close);
+    GameObject* paper = h.Find("Popup_Receipt_Background");
+    ASSERT_NE(paper, nullptr);
+    h.StepSeconds(2.3f);
+    Draw("receipt_reveal");
+    const Pixel middle = At(test::Harness::CanvasCentre(*paper));
+    EXPECT_GT(middle.Brightness(), 600);  // cream paper, not the dimmed day
+    EXPECT_EQ(h.Find("Btn_NormalCashUp"), nullptr);
+
+    h.StepSeconds(2.5f);
+    Draw("receipt_complete");
+    GameObject* normal = h.Find("Btn_NormalCashUp");
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(h.Find("Btn_TripleCashUp"), nullptr);
+    EXPECT_GT(At(test::Harness::CanvasCentre(*normal) + engine::Vector2{0, -40}).Brightness(), 500);
+}
