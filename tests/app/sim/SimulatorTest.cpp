@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "app/sim/DayRecord.h"
 #include "app/sim/Policy.h"
@@ -120,5 +123,53 @@ TEST(DayRecordTest, AJsonLineReadsBackAndThePayoutRuleMatchesTheReceipt) {
     EXPECT_EQ(d.ExpectedPayout(), 875);
     for (const char* bad : {"", "{", "[]", R"({"seed":1})"}) {
         EXPECT_FALSE(DayRecord::FromJsonLine(bad)) << bad;
+    }
+}
+
+namespace {
+
+const std::string kSim = std::string(BUNGEO_ASSET_DIR) + "/../app/sim/bungeo-sim";
+
+/// Runs bungeo-sim with `args` and answers its JSON lines (its exit status in `status`).
+std::vector<std::string> RunSim(const std::string& args, int& status) {
+    const std::string command = kSim + " --quiet " + args + " 2>/dev/null";
+    std::vector<std::string> lines;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return lines;
+    }
+    std::string line;
+    char chunk[4096];
+    while (std::fgets(chunk, sizeof chunk, pipe)) {
+        line += chunk;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    status = ::pclose(pipe);
+    return lines;
+}
+
+}  // namespace
+
+TEST(SimulatorRunTest, ThreeDaysPerPolicySettleByThePayoutRuleAndReplayWhateverTheJobs) {
+    for (const char* policy : {"careful", "hasty"}) {
+        SCOPED_TRACE(policy);
+        int status = 0;
+        const std::string args = std::string("--days 3 --seed 21 --seeds 2 --policy ") + policy;
+        const std::vector<std::string> one = RunSim(args + " --jobs 1", status);
+        ASSERT_EQ(one.size(), 6u) << "exit status " << status;
+        for (const std::string& line : one) {
+            auto day = DayRecord::FromJsonLine(line);
+            ASSERT_TRUE(day) << line;
+            EXPECT_EQ(day->payout, day->ExpectedPayout()) << line;
+            EXPECT_EQ(day->goldClearance, day->shelfGood * day->cleanerPrice);
+            EXPECT_GE(day->goldAfter, 0);
+        }
+        const std::vector<std::string> two = RunSim(args + " --jobs 2", status);
+        EXPECT_EQ(two, one) << "the numbers of a seed depend on --jobs";
     }
 }
