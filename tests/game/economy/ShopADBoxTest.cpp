@@ -44,8 +44,8 @@ TEST_P(ShopADBoxTest, BoxesShowTheirWordsAndTheirRealDailyMaximum) {
     };
     const int gems = GameData::FreeAdvertDailyMax(Kind::Rewarded_Burngem, Managers::Data());
     const Case cases[] = {
-        {"UI/SubItem/Shop_ADBox_Gold", "무료 금화", "광고 보고 금화 100~300개", "1/1"},
-        {"UI/SubItem/Shop_ADBox_Gem", "무료 보석", "광고 보고 보석 1~3개",
+        {"UI/SubItem/Shop_ADBox_Gold", "무료 금화", "금화 100~300개 받기", "1/1"},
+        {"UI/SubItem/Shop_ADBox_Gem", "무료 보석", "보석 1~3개 받기",
          std::to_string(gems) + "/" + std::to_string(gems)},
     };
     for (const Case& c : cases) {
