@@ -44,6 +44,8 @@
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
 #include "game/views/popups/SelectBox.h"
+#include "game/views/receipt/Popup_Receipt.h"
+#include "game/views/receipt/ReceiptList.h"
 
 namespace {
 
@@ -102,6 +104,8 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    Entry<Popup_Receipt, &ReadPopupReceipt>("Popup_Receipt"),
+    Entry<ReceiptList>("ReceiptList"),
     // The level-up selection.
     Entry<Popup_Select>("Popup_Select"),
     Entry<SelectBox>("SelectBox"),
