@@ -26,6 +26,7 @@
 #include "game/state/Managers.h"
 #include "game/state/Poolable.h"
 #include "game/state/RoutineRunner.h"
+#include "game/tutorial/Tutorial_Speech.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/effects/Effect_TimeLimit.h"
 #include "game/views/hud/BaseArea.h"
@@ -46,6 +47,8 @@
 #include "game/views/popups/SelectBox.h"
 #include "game/views/receipt/Popup_Receipt.h"
 #include "game/views/receipt/ReceiptList.h"
+#include "game/views/tutorial/Scene_Tutorial.h"
+#include "game/views/tutorial/TutorialScene.h"
 
 namespace {
 
@@ -109,6 +112,10 @@ const GameComponentEntry kGameComponents[] = {
     // The level-up selection.
     Entry<Popup_Select>("Popup_Select"),
     Entry<SelectBox>("SelectBox"),
+    // The tutorial.
+    Entry<TutorialScene>("TutorialScene"),
+    Entry<Scene_Tutorial>("Scene_Tutorial"),
+    Entry<Tutorial_Speech>("Tutorial_Speech"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),

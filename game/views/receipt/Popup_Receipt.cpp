@@ -241,7 +241,7 @@ void Popup_Receipt::SettleFailed(const std::string& message) {
     settleError_ = message;
     SetActiveLayer(Transforms::ButtonLayer, false);
     if (engine::Text* notice = GetText(Texts::Text_Notice)) {
-        notice->SetText("정산하지 못했습니다. 오늘의 수익은 그대로 남아 있어요.\n" + message);
+        notice->SetText("정산하지 못했어요. 수익은 안전해요.\n" + message);
     }
     if (engine::GameObject* notice = GetObject(GameObjects::SettleNotice)) {
         notice->SetActive(true);

@@ -194,4 +194,11 @@ TEST_F(ScreenRenderTest, ReceiptMidRevealAndComplete) {
     ASSERT_NE(normal, nullptr);
     ASSERT_NE(h.Find("Btn_TripleCashUp"), nullptr);
     EXPECT_GT(At(test::Harness::CanvasCentre(*normal) + engine::Vector2{0, -40}).Brightness(), 500);
+
+    // Nobody has logged in here, so the service refuses the settlement: the notice and its retry.
+    ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Btn_Retry") != nullptr; }, 30));
+    h.Step(2);
+    Draw("receipt_retry");
+    EXPECT_EQ(h.Find("Btn_NormalCashUp"), nullptr);
 }
