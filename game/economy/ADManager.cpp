@@ -196,6 +196,9 @@ void ADManager::Interstitial::HandleOnAdClosed() {
 }
 
 void ADManager::Interstitial::Show() {
+    if (interstitial && interstitial->IsShowing()) {
+        return;
+    }
     if (interstitial && interstitial->IsLoaded()) {
         interstitial->Show();
         return;
@@ -302,6 +305,11 @@ bool ADManager::Rewarded::CheckLoaded(Define::ADType _type) const {
 }
 
 void ADManager::Rewarded::Show(Define::ADType _type) {
+    // A second ask while the card is on screen (two calls in one frame) must not tear it down by
+    // asking for a fresh one.
+    if (const std::shared_ptr<AdvertAd>* slot = GetRewardedAd(_type); slot && *slot && (*slot)->IsShowing()) {
+        return;
+    }
     if (CheckLoaded(_type)) {
         (*GetRewardedAd(_type))->Show();
         return;
