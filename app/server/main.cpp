@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     service::ServiceLimits limits;
     service::AdvertSettings adverts;
     std::string advertDir;
+    app.set_config("--config", "", "Read options from this settings file (KEY = VALUE, KEY a long option)");
     app.add_option("--listen", listen, "Address to serve on, HOST:PORT (port 0 picks a free one)");
     app.add_option("--db", database, "The SQLite database file")->required();
     app.add_option("--title-data", titleDataDir,
