@@ -76,7 +76,7 @@ TEST_F(DrawListTest, TheHitTestAgreesWithTheDrawListEverywhere) {
     GameObject* viewport = Box("Viewport", back->transform(), {0, 200}, {400, 400});
     viewport->AddComponent<Mask>();
     for (int i = 0; i < 6; ++i) {
-        Box("Row", viewport->transform(), {-150.f + 60 * i, -250.f + 120 * i}, {180, 100});
+        Box("Row", viewport->transform(), {-150.f + 60 * i, -150.f + 60 * i}, {180, 100});
     }
     GameObject* panel = Box("Panel", canvasObject->transform(), {150, -300}, {500, 300});
     Box("PanelChild", panel->transform(), {100, 0}, {120, 120});
