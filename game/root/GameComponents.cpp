@@ -12,6 +12,7 @@
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
+#include "game/economy/AdvertOverlay.h"
 #include "game/present/InfiniteMap.h"
 #include "game/present/NestedScrollManager.h"
 #include "game/present/ScrollScript.h"
@@ -39,7 +40,9 @@
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/popups/Popup_RequestTip.h"
 #include "game/views/popups/Popup_RequestVersion.h"
+#include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
+#include "game/views/popups/SelectBox.h"
 
 namespace {
 
@@ -68,6 +71,8 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_Update>("Popup_Update"),
     Entry<Popup_RequestVersion>("Popup_RequestVersion"),
     Entry<Popup_RequestTip>("Popup_RequestTip"),
+    // Adverts.
+    Entry<AdvertOverlay>("AdvertOverlay"),
     // UI effects.
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),
@@ -95,6 +100,9 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    // The level-up selection.
+    Entry<Popup_Select>("Popup_Select"),
+    Entry<SelectBox>("SelectBox"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),

@@ -14,6 +14,7 @@
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
 #include "game/cooking/BurnManager.h"
+#include "game/cooking/GoldCreator.h"
 #include "game/cooking/InputManager.h"
 #include "game/cooking/PenManager.h"
 #include "game/data/DataManager.h"
@@ -193,6 +194,14 @@ void Managers::LinkManagers() {
     GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
     GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
     GameLinks::skillHandler = [](int label) { return Skill().GetSkillHandler(label); };
+    GameLinks::offerableSkillCount = [] { return Skill().GetOfferableCount(); };
+    GameLinks::playGoldUpper = [] {
+        if (engine::GameObject* source = engine::World::Get().FindWithTag("GoldCreator")) {
+            if (auto* creator = source->GetComponent<GoldCreator>()) {
+                creator->PlayUpper();
+            }
+        }
+    };
     TutorialState::link = &h.tutorial;
     LinkStartupViews();
 }

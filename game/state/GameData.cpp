@@ -51,21 +51,14 @@ void GameData::RechargeCount(const DataManager& data) {
     gasChargeCount_Gem = engine::TruncateToInt(data.TitleValue(Label_TitleData::FireGasCharge_Gem_Count));
     gasChargeCount_AD = engine::TruncateToInt(data.TitleValue(Label_TitleData::FireGasCharge_AD_Count));
 
-    freeGoldCount_AD = 1;
-    freeGemCount_AD = engine::TruncateToInt(data.TitleValue(Label_TitleData::FireGasCharge_AD_Count));
+    freeGoldCount_AD = FreeAdvertDailyMax(Define::ADType::Rewarded_Burngold, data);
+    freeGemCount_AD = FreeAdvertDailyMax(Define::ADType::Rewarded_Burngem, data);
 
-    const float receiptDelay = data.TitleValue(Label_TitleData::Receipt_AD_Delay);
-    const float refreshDelay = data.TitleValue(Label_TitleData::Refresh_AD_Delay);
-    delay_receipt = receiptDelay;
-    delay_refresh = refreshDelay;
-    delay_free_gold = refreshDelay;
-    delay_free_gem = refreshDelay;
-    delay_free_gas = refreshDelay;
-    delay_receipt_check = false;
-    delay_refresh_check = false;
-    delay_free_gold_check = false;
-    delay_free_gem_check = false;
-    delay_free_gas_check = false;
+    for (Define::ADType kind : kRewardedKinds) {
+        AdCooldown cooldown = Cooldown(kind);
+        *cooldown.left = CooldownLength(kind, data);
+        *cooldown.running = false;
+    }
 
     delay_daily_check = false;
 
@@ -77,30 +70,63 @@ void GameData::RechargeCount(const DataManager& data) {
 
 void GameData::ChangeDelay(const DataManager& data) {
     const auto away = static_cast<float>(engine::LocalClock::Now().SecondsSince(laterDate));
-    const float receiptDelay = data.TitleValue(Label_TitleData::Receipt_AD_Delay);
-    const float refreshDelay = data.TitleValue(Label_TitleData::Refresh_AD_Delay);
-    struct Cooldown {
-        bool& running;
-        float& left;
-        float length;
-    };
-    Cooldown cooldowns[] = {
-        {delay_refresh_check, delay_refresh, refreshDelay},
-        {delay_receipt_check, delay_receipt, receiptDelay},
-        {delay_free_gold_check, delay_free_gold, refreshDelay},
-        {delay_free_gem_check, delay_free_gem, refreshDelay},
-        {delay_free_gas_check, delay_free_gas, refreshDelay},
-    };
-    for (auto& c : cooldowns) {
-        if (!c.running) {
+    for (Define::ADType kind : kRewardedKinds) {
+        AdCooldown cooldown = Cooldown(kind);
+        if (!*cooldown.running) {
             continue;
         }
-        c.left -= away;
-        if (c.left <= 0) {
-            c.left = c.length;
-            c.running = false;
+        *cooldown.left -= away;
+        if (*cooldown.left <= 0) {
+            *cooldown.left = CooldownLength(kind, data);
+            *cooldown.running = false;
         }
     }
+}
+
+GameData::AdCooldown GameData::Cooldown(Define::ADType kind) {
+    switch (kind) {
+        case Define::ADType::Rewarded_Receipt:
+            return {&delay_receipt_check, &delay_receipt};
+        case Define::ADType::Rewarded_Refresh:
+            return {&delay_refresh_check, &delay_refresh};
+        case Define::ADType::Rewarded_Burngold:
+            return {&delay_free_gold_check, &delay_free_gold};
+        case Define::ADType::Rewarded_Firegas:
+            return {&delay_free_gas_check, &delay_free_gas};
+        case Define::ADType::Rewarded_Burngem:
+            return {&delay_free_gem_check, &delay_free_gem};
+        case Define::ADType::Interstitial:
+            break;
+    }
+    return {};
+}
+
+int GameData::FreeAdvertDailyMax(Define::ADType kind, const DataManager& data) {
+    switch (kind) {
+        case Define::ADType::Rewarded_Burngold:
+            return 1;
+        case Define::ADType::Rewarded_Burngem:
+            return engine::TruncateToInt(data.TitleValue(Label_TitleData::FireGasCharge_AD_Count));
+        default:
+            return 0;
+    }
+}
+
+float GameData::CooldownLength(Define::ADType kind, const DataManager& data) {
+    switch (kind) {
+        case Define::ADType::Rewarded_Receipt:
+            return data.TitleValue(Label_TitleData::Receipt_AD_Delay);
+        case Define::ADType::Rewarded_Refresh:
+            return data.TitleValue(Label_TitleData::Refresh_AD_Delay);
+        case Define::ADType::Rewarded_Burngold:
+        case Define::ADType::Rewarded_Burngem:
+            return data.TitleValue(Label_TitleData::BurnGem_AD_Delay);
+        case Define::ADType::Rewarded_Firegas:
+            return data.TitleValue(Label_TitleData::FireGasCharge_AD_Delay);
+        case Define::ADType::Interstitial:
+            break;
+    }
+    return 0;
 }
 
 void GameData::SettingRepairMax(const DataManager& data) {

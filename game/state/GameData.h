@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/time/DateTime.h"
+#include "game/state/Define.h"
 
 class DataManager;
 
@@ -28,6 +29,27 @@ public:
     /// advert cooldowns and rolls the day over when the calendar date has moved on. When the clamp has
     /// to wait for the title skills, this record and `data` must outlive the wait.
     void CheckDate(const DataManager& data);
+
+    /// One rewarded advert kind's cooldown fields: whether it runs, and the seconds left (the length
+    /// of the next cooldown while it does not run).
+    struct AdCooldown {
+        bool* running = nullptr;
+        float* left = nullptr;
+        explicit operator bool() const { return running != nullptr; }
+    };
+    /// The fields of a rewarded kind; none for the interstitial.
+    AdCooldown Cooldown(Define::ADType kind);
+    /// The full length of a rewarded kind's cooldown in seconds (title data): the one value used when
+    /// a cooldown ends, at the daily roll-over and at the catch-up. 0 for the interstitial.
+    static float CooldownLength(Define::ADType kind, const DataManager& data);
+    /// How many free-box rewards of `kind` a day holds (`freeGoldCount_AD`, `freeGemCount_AD`): the
+    /// value the roll-over refills and the boxes show as their maximum. 0 for other kinds.
+    static int FreeAdvertDailyMax(Define::ADType kind, const DataManager& data);
+    /// The five rewarded kinds, in the order the advert layer starts them.
+    static constexpr Define::ADType kRewardedKinds[] = {
+        Define::ADType::Rewarded_Receipt, Define::ADType::Rewarded_Refresh, Define::ADType::Rewarded_Burngold,
+        Define::ADType::Rewarded_Burngem, Define::ADType::Rewarded_Firegas,
+    };
 
     template <class Visitor>
     void Visit(Visitor& v) {

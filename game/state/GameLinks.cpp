@@ -15,6 +15,8 @@ void GameLinks::Reset() {
     activeGuestCount = nullptr;
     playAd = nullptr;
     skillHandler = nullptr;
+    offerableSkillCount = nullptr;
+    playGoldUpper = nullptr;
     setBackendState = nullptr;
     backendSaveDataClear = nullptr;
     checkInternetSave = nullptr;

@@ -39,6 +39,10 @@ struct GameLinks {
     static inline std::function<void(Define::ADType)> playAd;
     /// `SkillManager.GetSkillHandler(label)`: a new handler, or none outside 0 … 44.
     static inline std::function<std::unique_ptr<ISkillHandler>(int label)> skillHandler;
+    /// `SkillManager.GetOfferableCount()`: how many cart skills a level-up could offer now.
+    static inline std::function<int()> offerableSkillCount;
+    /// `GoldCreator.PlayUpper()` of the gold source tagged "GoldCreator" (the gold pockets' flourish).
+    static inline std::function<void()> playGoldUpper;
     /// `BackendManager.nowState` = value; `BackendManager.SaveDataClear()`.
     static inline std::function<void(int state)> setBackendState;
     static inline std::function<void()> backendSaveDataClear;

@@ -333,8 +333,20 @@ void GameManager::Receipt() {
 
 void GameManager::LevelUp() {
     engine::Time::SetTimeScale(0);
+    // Picks still pending (the repair shop's free picks at the start of a day) are kept; each
+    // pick takes one.
     if (saveData) {
-        saveData->selectCount = 1;
+        saveData->selectCount = std::max(saveData->selectCount, 1);
+    }
+    // With every skill at its maximum there is nothing to offer: the level counts, and the day
+    // goes on without a selection.
+    if (GameLinks::offerableSkillCount && GameLinks::offerableSkillCount() <= 0) {
+        engine::log::Warning("선택할 수 있는 스킬이 없습니다.");
+        if (saveData) {
+            saveData->selectCount = 0;
+        }
+        ChangeSequence(GameSequence::Open);
+        return;
     }
     if (GameLinks::showPopup) {
         GameLinks::showPopup("Popup_Select");

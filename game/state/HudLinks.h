@@ -26,6 +26,10 @@ struct HudLinks {
     static inline std::function<bool()> hasBaseArea;
     static inline std::function<float()> heatMinValue;
     static inline std::function<void(float)> takeHeat;
+    /// `BaseArea.ActiveSpecialButton(type)` and `BaseArea.SetButtonIcon(type, cart-skill label)`,
+    /// which the special-button skills call.
+    static inline std::function<void(int type)> activeSpecialButton;
+    static inline std::function<void(int type, int label)> setButtonIcon;
 
     static void Reset() {
         burnShelf = nullptr;
@@ -37,5 +41,7 @@ struct HudLinks {
         hasBaseArea = nullptr;
         heatMinValue = nullptr;
         takeHeat = nullptr;
+        activeSpecialButton = nullptr;
+        setButtonIcon = nullptr;
     }
 };

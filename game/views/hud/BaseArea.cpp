@@ -78,6 +78,16 @@ void BaseArea::LinkHud() {
             a->TakeHeat(x);
         }
     };
+    HudLinks::activeSpecialButton = [self](int type) {
+        if (BaseArea* a = self.Get()) {
+            a->ActiveSpecialButton(type);
+        }
+    };
+    HudLinks::setButtonIcon = [self](int type, int label) {
+        if (BaseArea* a = self.Get()) {
+            a->SetButtonIcon(type, static_cast<InGame_CartSkillLabel>(label));
+        }
+    };
 }
 
 void BaseArea::OnDestroy() {
@@ -88,6 +98,8 @@ void BaseArea::OnDestroy() {
     HudLinks::hasBaseArea = nullptr;
     HudLinks::heatMinValue = nullptr;
     HudLinks::takeHeat = nullptr;
+    HudLinks::activeSpecialButton = nullptr;
+    HudLinks::setButtonIcon = nullptr;
 }
 
 float BaseArea::GetHeatMinValue() const {
