@@ -27,6 +27,7 @@ fail() { echo "window-close: $*" >&2; failures=$((failures + 1)); }
 # start NAME: a fresh X display and the game on it, in the lobby of a player past the tutorial.
 start() {
   local name="$1"
+  echo "window-close: $name"
   mkdir -p "$work/$name"
   echo '{"Tutorial": 1}' >"$work/$name/prefs.json"
   for attempt in 1 2 3 4 5; do
@@ -44,7 +45,8 @@ start() {
   DISPLAY="$display" SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$game" --data-dir "$work/$name" --sign-in --renderer software \
     >"$work/$name.log" 2>&1 &
   pid=$!
-  for _ in $(seq 300); do
+  # A minute: under the sanitizers on a busy machine the first save can take a while.
+  for _ in $(seq 600); do
     grep -q "Successful user data send" "$work/$name.log" && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -66,7 +68,7 @@ finish() {
   fi
   wait "$pid"; status=$?
   pid=""
-  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; xvfb=""
+  kill -9 "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; xvfb=""
   [ "$status" = "$expected" ] || fail "$name: ended with status $status, not $expected"
   if grep -qE "AddressSanitizer|LeakSanitizer|runtime error:" "$work/$name.log"; then
     fail "$name: sanitizer report"; grep -A20 -E "Sanitizer|runtime error:" "$work/$name.log" | head -40 >&2
@@ -81,7 +83,8 @@ if start close; then
 fi
 
 if start destroyed; then
-  DISPLAY="$display" xdotool search --pid "$pid" | head -1 | DISPLAY="$display" xargs -r xdotool windowclose
+  window="$(DISPLAY="$display" timeout 10 xdotool search --pid "$pid" | head -1)"
+  [ -n "$window" ] && DISPLAY="$display" timeout 10 xdotool windowclose "$window"
   finish destroyed 1
   grep -q "The display went away" "$work/destroyed.log" || fail "destroyed: no word of the display going"
 fi
