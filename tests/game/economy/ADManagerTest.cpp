@@ -163,7 +163,11 @@ TEST_P(ADManagerTest, ACooldownCarriesOverARestart) {
 TEST_P(ADManagerTest, ASceneChangeWhileAnAdvertShowsLeavesNoHandlerBehind) {
     Offer(Kind::Rewarded_Burngold);
     ad().Play(Kind::Rewarded_Burngold);
+    ad().Play(Kind::Rewarded_Burngold);  // asked twice in one frame: the card shows once and stays
     ASSERT_TRUE(StepUntil([&] { return Overlay() != nullptr; }, 30));
+    Step(10);
+    ASSERT_NE(Overlay(), nullptr);
+    EXPECT_EQ(log().Count("Rewarded_Burngold 광고 로드 안됨!"), 0);
     EXPECT_EQ(Overlay()->GetText(0)->text().empty(), false) << "the card's title shows";
 
     GameLinks::changeScene(Define::Scene::Lobby);
