@@ -422,6 +422,14 @@ void ADManager::Init() {
 }
 
 void ADManager::Play(Define::ADType _type) {
+    if (!Managers::Backend().network.Get()) {
+        // No probe can run, so no advert comes: the asking screen hears so, as when offline.
+        engine::log::Error("ADManager: no NetworkManager on \"@Managers\"; no advert can be shown");
+        if (NoRewardEvent* event = NoReward(_type)) {
+            event->Invoke();
+        }
+        return;
+    }
     Probe([_type](NetworkManager& network) { network.CheckShowConnection(_type); });
 }
 
