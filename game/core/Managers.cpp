@@ -21,10 +21,12 @@
 #include "game/core/RoutineRunner.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
+#include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/skills/ISkillHandler.h"
 #include "game/skills/SkillManager.h"
 #include "game/stand/CartManager.h"
+#include "game/stand/Effect_Failed.h"
 #include "game/stand/Effect_TimeLimit.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/ui/ResourceManager.h"
@@ -35,6 +37,7 @@
 #include "game/ui/UI_Popup.h"
 #include "game/ui/UiLinks.h"
 #include "game/ui/Util.h"
+#include "game/ui/effects/Alarm.h"
 
 namespace {
 
@@ -142,6 +145,7 @@ void Managers::OnDestroy() {
     if (instance == this) {
         instance = nullptr;
         GameLinks::Reset();
+        GuestLinks::Reset();
         UiLinks::Reset();
     }
 }
@@ -183,6 +187,16 @@ void Managers::LinkManagers() {
     GameLinks::playSfx = [](std::string_view path) { Sound().Play(path); };
     GameLinks::guestWaitOrVisit = [] { Guest().WaitOrVisit(); };
     GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
+    GuestLinks::showFailed = [] {
+        if (Effect_Failed* effect = UI().ShowEffectUI<Effect_Failed>()) {
+            effect->Init();
+        }
+    };
+    GuestLinks::showAlarm = [](Define::AlarmType type) {
+        if (Alarm* alarm = UI().MakeAlarm()) {
+            alarm->Init(type);
+        }
+    };
     GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
     GameLinks::skillHandler = [](int label) { return Skill().GetSkillHandler(label); };
 }

@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "game/backend/NetworkManager.h"
-#include "game/core/Managers.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/BurnCreator.h"
 #include "game/cooking/EffectCarpcake.h"
@@ -13,8 +12,19 @@
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
+#include "game/core/Managers.h"
 #include "game/core/Poolable.h"
 #include "game/core/RoutineRunner.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/Speech.h"
+#include "game/skills/SkillBox.h"
+#include "game/stand/Effect_Failed.h"
+#include "game/stand/Effect_TimeLimit.h"
+#include "game/stand/Popup_CheckOut.h"
+#include "game/stand/Popup_Continue.h"
+#include "game/stand/Popup_Pause.h"
+#include "game/stand/TimeBonus.h"
 #include "game/ui/InfiniteMap.h"
 #include "game/ui/LoadingScene.h"
 #include "game/ui/NestedScrollManager.h"
@@ -26,7 +36,6 @@
 #include "game/ui/Scene_LoadingTitle.h"
 #include "game/ui/ScrollScript.h"
 #include "game/ui/SetReference.h"
-#include "game/stand/Effect_TimeLimit.h"
 #include "game/ui/effects/Alarm.h"
 #include "game/ui/effects/ColoringOutLine.h"
 #include "game/ui/effects/ExtensionText.h"
@@ -95,6 +104,16 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    Entry<TimeBonus>("TimeBonus"),
+    Entry<Effect_Failed>("Effect_Failed"),
+    Entry<Popup_Pause>("Popup_Pause"),
+    Entry<Popup_CheckOut>("Popup_CheckOut"),
+    Entry<Popup_Continue>("Popup_Continue"),
+    Entry<SkillBox>("SkillBox"),
+    // The guests.
+    Entry<GuestController>("GuestController"),
+    Entry<GuestLayer>("GuestLayer"),
+    Entry<Speech>("Speech"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),

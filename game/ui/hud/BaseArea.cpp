@@ -18,6 +18,7 @@
 #include "game/core/Managers.h"
 #include "game/core/SaveData.h"
 #include "game/data/DataManager.h"
+#include "game/guests/GuestLinks.h"
 #include "game/ui/ResourceManager.h"
 #include "game/ui/Util.h"
 #include "game/ui/effects/UiSound.h"
@@ -69,6 +70,10 @@ void BaseArea::LinkHud() {
     linkedArea = this;
     engine::Weak<BaseArea> self(this);
     HudLinks::hasBaseArea = [self] { return self.Get() != nullptr; };
+    GuestLinks::baseArea = [self]() -> engine::GameObject* {
+        BaseArea* a = self.Get();
+        return a ? a->gameObject() : nullptr;
+    };
     HudLinks::heatMinValue = [self] {
         BaseArea* a = self.Get();
         return a ? a->GetHeatMinValue() : kHeatMinValue;
@@ -86,6 +91,7 @@ void BaseArea::OnDestroy() {
     }
     linkedArea = nullptr;
     HudLinks::hasBaseArea = nullptr;
+    GuestLinks::baseArea = nullptr;
     HudLinks::heatMinValue = nullptr;
     HudLinks::takeHeat = nullptr;
 }
