@@ -15,6 +15,7 @@
 void Speech::Init() {
     Bind<engine::Text, Texts>();
     Bind<ExtensionText, ExtensionTexts>();
+    Bind<Transform, Transforms>();
     if (ExtensionText* order = Get<ExtensionText>(ExtensionTexts::Text_Order)) {
         order->m_DisableWordWrap = true;
     }

@@ -49,8 +49,9 @@ class GuestPatienceTest : public GuestOrderTest, public ::testing::WithParamInte
 
 // Burn_Good waits 6 s; patience is 0.7 of it a pastry, at most 28 s, plus the bonus of 20 s.
 INSTANTIATE_TEST_SUITE_P(Orders, GuestPatienceTest,
-                         ::testing::Values(PatienceCase{2, 6 * 2 * 0.7f + 20}, PatienceCase{6, 6 * 6 * 0.7f + 20},
-                                           PatienceCase{7, 48}, PatienceCase{20, 48}));
+                         ::testing::Values(PatienceCase{2, 6 * 2 * 0.7f + 20},
+                                           PatienceCase{6, 6 * 6 * 0.7f + 20}, PatienceCase{7, 48},
+                                           PatienceCase{20, 48}));
 
 TEST_P(GuestPatienceTest, PatienceFollowsTheOrderUpToItsCap) {
     OrdersOf(GetParam().order);

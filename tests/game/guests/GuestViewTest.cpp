@@ -47,7 +47,11 @@ TEST_F(GuestViewTest, AGuestComesInFromDarkToFullColourAndAcceptsTouchesOnlyThen
     EXPECT_FALSE(Slot(0)->IsSelect()) << "not selectable while it fades in";
     UntilIdle(0);
     EXPECT_EQ(View(0)->GetImage(GuestLayer::Images::Guest)->color(), (engine::Color{1, 1, 1, 1}));
-    EXPECT_TRUE(View(0)->GetImage(GuestLayer::Images::Guest)->gameObject()->GetComponent<engine::Animator>()->enabled());
+    EXPECT_TRUE(View(0)
+                    ->GetImage(GuestLayer::Images::Guest)
+                    ->gameObject()
+                    ->GetComponent<engine::Animator>()
+                    ->enabled());
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "SFX/VisitGuest"), 1);
 }
 
@@ -70,6 +74,10 @@ TEST_F(GuestViewTest, SelectingAGuestEnlargesItDimsTheOthersAndOpensItsBubble) {
     EXPECT_EQ(Bubble()->GetText(Speech::Texts::Text_BagCount)->text(), "3");
     EXPECT_EQ(CountColor(), Util::hexToColor(Speech::kEnoughColor));
     EXPECT_EQ(Slot(1)->outlineList().size(), 2u) << "the two pastries that would go are outlined";
+    // The bubble's tail points down at the selected guest.
+    engine::RectTransform* tail = Bubble()->GetTransform(Speech::Transforms::Tail);
+    ASSERT_NE(tail, nullptr);
+    EXPECT_NEAR(CanvasCentre(*tail->gameObject()).x, HeadOf(1).x, 1);
     const std::string name = Bubble()->GetText(Speech::Texts::Text_Name)->text();
     EXPECT_EQ(name.rfind("▶  ", 0), 0u) << name;
 
