@@ -26,7 +26,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
-#include "game/ui/GameComponents.h"
+#include "game/root/GameComponents.h"
 
 namespace fs = std::filesystem;
 

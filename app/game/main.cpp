@@ -16,9 +16,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "game/backend/BackendSettings.h"
-#include "game/core/Define.h"
 #include "game/data/TitleDataChecker.h"
-#include "game/ui/GameComponents.h"
+#include "game/root/GameComponents.h"
+#include "game/state/Define.h"
 
 namespace {
 

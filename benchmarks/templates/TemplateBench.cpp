@@ -20,9 +20,9 @@
 #include "engine/platform/Boot.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
-#include "game/core/PoolManager.h"
-#include "game/core/Poolable.h"
-#include "game/ui/GameComponents.h"
+#include "game/root/GameComponents.h"
+#include "game/state/PoolManager.h"
+#include "game/state/Poolable.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -11,20 +11,18 @@
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/text/NetFormat.h"
 #include "engine/time/Time.h"
-#include "game/cooking/GoldCreator.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/SaveData.h"
 #include "game/data/DataManager.h"
 #include "game/guests/GuestLayer.h"
 #include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/guests/Speech.h"
-#include "game/stand/CartManager.h"
-#include "game/ui/UIManager.h"
-#include "game/ui/effects/GetEffect.h"
-#include "game/ui/effects/GiveEffect.h"
-#include "game/ui/effects/UiSound.h"
+#include "game/present/UIManager.h"
+#include "game/present/effects/GetEffect.h"
+#include "game/present/effects/GiveEffect.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 
 namespace {
 
@@ -59,9 +57,7 @@ bool GuestController::Init() {
 }
 
 void GuestController::Start() {
-    if (engine::GameObject* source = engine::World::Get().FindWithTag("GoldCreator")) {
-        goldCreator = source->GetComponent<GoldCreator>();
-    }
+    goldCreator = engine::World::Get().FindWithTag("GoldCreator");
 }
 
 void GuestController::OnDestroy() {
@@ -243,10 +239,10 @@ void GuestController::Order() {
     if (!goldCreator) {
         Start();
     }
-    if (goldCreator) {
+    if (goldCreator && GuestLinks::createGold) {
         const int coins = totalGold < 16 ? 1 : totalGold / 4;
         for (int i = 0; i < coins; ++i) {
-            goldCreator->Create();
+            GuestLinks::createGold(goldCreator);
         }
     }
     day->AddBurnGold(totalGold);
@@ -258,7 +254,9 @@ void GuestController::Order() {
             Managers::UI().MakeSubItem<GiveEffect>(guestUI_->GiveEffectSpawnPoint(), "GiveEffect", false)) {
         effect->Play();
     }
-    Managers::Cart().isExpUpper = true;
+    if (GuestLinks::raiseExp) {
+        GuestLinks::raiseExp();
+    }
     day->cartExp += static_cast<float>(engine::TruncateToInt(
         game.cartExpBonus / 100 * static_cast<float>(goldSum) + static_cast<float>(goldSum)));
 

@@ -8,14 +8,13 @@
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineHandle.h"
 #include "engine/ui/UIEvent.h"
-#include "game/cooking/ITouchHandler.h"
+#include "game/state/ITouchHandler.h"
 
 namespace engine {
 class GameObject;
 class RectTransform;
 }  // namespace engine
 
-class GoldCreator;
 class GuestLayer;
 class Speech;
 
@@ -106,7 +105,8 @@ private:
     engine::Routine RespawnRoutine();
 
     State state = State::SPAWN;
-    GoldCreator* goldCreator = nullptr;
+    /// The object tagged "GoldCreator": the coins of a hand-over fly from it.
+    engine::GameObject* goldCreator = nullptr;
     engine::RectTransform* rectTrans = nullptr;
     int guestIndex_ = 0;
     float waitTime = 0;

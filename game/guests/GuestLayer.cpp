@@ -14,12 +14,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
 #include "game/guests/GuestManager.h"
-#include "game/tutorial/TutorialManager.h"
-#include "game/ui/SpriteManager.h"
-#include "game/ui/effects/UiSound.h"
+#include "game/present/SpriteManager.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/TutorialState.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ void GuestLayer::OnSpawnUI(bool _isIn) {
 }
 
 void GuestLayer::Clear() {
-    if (Managers::Tutorial().CheckTutorial()) {
+    if (TutorialState::Current().CheckTutorial()) {
         StopTutorialGiveEffect();
     }
     engine::log::Info("손님 퇴장 완료 처리");
@@ -236,7 +236,7 @@ engine::Routine GuestLayer::OnCoPatient(float _waitTime, float _waitTimeMax) {
     while (true) {
         co_await engine::WaitUntil([&game] { return game.sequence() == GameManager::GameSequence::Open; });
         // The tutorial's guest waits for ever, with an empty bar.
-        if (Managers::Tutorial().CheckTutorial()) {
+        if (TutorialState::Current().CheckTutorial()) {
             co_return;
         }
         if (count >= _waitTimeMax) {
@@ -283,7 +283,7 @@ void GuestLayer::OnSetGiveButton() {
         return;
     }
     const bool enabled = OnCheckOrder && OnCheckOrder() &&
-                         !Managers::Tutorial().CheckUnderEqualSequence(TutorialManager::Sequence::Order);
+                         !TutorialState::Current().CheckUnderEqualSequence(TutorialState::Sequence::Order);
     if (auto* image = give->gameObject()->GetComponent<engine::Image>()) {
         image->SetRaycastTarget(enabled);
     }

@@ -6,7 +6,7 @@
 #include "engine/routine/RoutineHandle.h"
 #include "engine/ui/UIEvent.h"
 #include "game/guests/GuestController.h"
-#include "game/ui/UI_Base.h"
+#include "game/present/UI_Base.h"
 
 namespace engine {
 class BoxCollider2D;

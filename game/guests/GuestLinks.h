@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "game/core/Define.h"
+#include "game/state/Define.h"
 
 namespace engine {
 class GameObject;
@@ -19,6 +19,10 @@ struct GuestLinks {
     static inline std::function<void(float seconds, bool isSuccess)> showTimeBonus;
     /// `Effect_Failed` shown and initialised.
     static inline std::function<void()> showFailed;
+    /// One coin of a hand-over from the gold source `source` (its GoldCreator) to the gold counter.
+    static inline std::function<void(engine::GameObject* source)> createGold;
+    /// The stand's experience bar follows the experience just gained (`CartManager.isExpUpper`).
+    static inline std::function<void()> raiseExp;
     /// An alarm banner of `type`.
     static inline std::function<void(Define::AlarmType type)> showAlarm;
 
@@ -27,5 +31,7 @@ struct GuestLinks {
         showTimeBonus = nullptr;
         showFailed = nullptr;
         showAlarm = nullptr;
+        createGold = nullptr;
+        raiseExp = nullptr;
     }
 };

@@ -9,12 +9,12 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
 #include "game/guests/GuestController.h"
 #include "game/guests/GuestLinks.h"
-#include "game/ui/effects/UiSound.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
 
 void GuestManager::Init() {
     engine::GameObject* area = GuestLinks::baseArea ? GuestLinks::baseArea() : nullptr;

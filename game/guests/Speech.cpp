@@ -5,12 +5,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/text/NetFormat.h"
 #include "engine/ui/Text.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
 #include "game/data/DataManager.h"
 #include "game/guests/GuestLayer.h"
-#include "game/ui/Util.h"
-#include "game/ui/effects/ExtensionText.h"
+#include "game/present/Util.h"
+#include "game/present/effects/ExtensionText.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
 
 void Speech::Init() {
     Bind<engine::Text, Texts>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ui/UI_Base.h"
+#include "game/present/UI_Base.h"
 
 class GuestLayer;
 

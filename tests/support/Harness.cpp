@@ -15,7 +15,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
-#include "game/ui/GameComponents.h"
+#include "game/root/GameComponents.h"
 
 namespace test {
 

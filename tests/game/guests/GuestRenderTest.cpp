@@ -6,7 +6,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
-#include "game/ui/UI_Popup.h"
+#include "game/present/UI_Popup.h"
 #include "tests/game/guests/GuestFixture.h"
 
 // The guest area and the day's popups drawn by the software renderer at the reference size. With
@@ -134,7 +134,7 @@ TEST_F(GuestRenderTest, TheTimeBonusFloatsOfAServedAndALostGuest) {
 
 TEST_F(GuestRenderTest, ThePauseListsTheSkillsTaken) {
     FullOrderZone();
-    for (int label : {0, 3, 8, 17, 22, 30, 41}) {
+    for (int label : {0, 3, 8, 17, 22, 30, 41, 5, 9, 12, 25, 33}) {
         Day().selectSkillDict[label] = 1;
     }
     Day().burnGold = 1280;

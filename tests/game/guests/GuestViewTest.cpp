@@ -4,8 +4,8 @@
 
 #include "engine/resource/Sprite.h"
 #include "engine/ui/Animator.h"
-#include "game/ui/SpriteManager.h"
-#include "game/ui/Util.h"
+#include "game/present/SpriteManager.h"
+#include "game/present/Util.h"
 #include "tests/game/guests/GuestFixture.h"
 
 using State = GuestController::State;

@@ -7,11 +7,11 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
-#include "game/core/GameManager.h"
-#include "game/core/SaveData.h"
 #include "game/guests/GuestController.h"
 #include "game/guests/GuestManager.h"
-#include "game/ui/UIManager.h"
+#include "game/present/UIManager.h"
+#include "game/state/GameManager.h"
+#include "game/state/SaveData.h"
 #include "tests/game/startup/StartupFixture.h"
 
 // A day interrupted by the game being closed, then offered back at the next start; and a day given

@@ -5,7 +5,7 @@
 
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
-#include "game/stand/Popup_Pause.h"
+#include "game/views/popups/Popup_Pause.h"
 #include "tests/game/guests/GuestFixture.h"
 
 // The pause and its check-out on the real game screen, pressed as the player presses them.
@@ -19,11 +19,18 @@ protected:
         }
         return n;
     }
+    /// The day as if no cart skill had been granted or picked yet.
+    void NoSkills() {
+        for (auto& [label, level] : Day().selectSkillDict) {
+            level = 0;
+        }
+    }
     std::string SkillNameText() { return Find("Text_SkillName")->GetComponent<engine::Text>()->text(); }
 };
 
 TEST_F(DayExitsTest, ThePauseStopsTheDayAndListsNoSkillBeforeAnyIsTaken) {
     OpenGuestDay();
+    NoSkills();
     const auto clicks = std::count(sounds.begin(), sounds.end(), "SFX/NormalButtonDown");
     ASSERT_TRUE(Tap("Btn_Pause"));
     EXPECT_EQ(Managers::Game().sequence(), GameManager::GameSequence::Pause);
@@ -37,6 +44,7 @@ TEST_F(DayExitsTest, ThePauseStopsTheDayAndListsNoSkillBeforeAnyIsTaken) {
 
 TEST_F(DayExitsTest, ThePauseShowsTheSkillsTakenAndNamesTheOneTapped) {
     OpenGuestDay();
+    NoSkills();
     Day().selectSkillDict[4] = 2;
     Day().selectSkillDict[30] = 1;
     Day().burnGold = 12345;

@@ -10,10 +10,10 @@
 #include "engine/log/Log.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
-#include "game/core/PoolManager.h"
-#include "game/core/Poolable.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/UiLinks.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/UiLinks.h"
+#include "game/state/PoolManager.h"
+#include "game/state/Poolable.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;
