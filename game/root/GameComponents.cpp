@@ -52,6 +52,8 @@
 #include "game/views/popups/Popup_Update.h"
 #include "game/views/popups/SelectBox.h"
 #include "game/views/popups/SkillBox.h"
+#include "game/views/receipt/Popup_Receipt.h"
+#include "game/views/receipt/ReceiptList.h"
 
 namespace {
 
@@ -119,6 +121,8 @@ const GameComponentEntry kGameComponents[] = {
     Entry<GuestController>("GuestController"),
     Entry<GuestLayer>("GuestLayer"),
     Entry<Speech>("Speech"),
+    Entry<Popup_Receipt, &ReadPopupReceipt>("Popup_Receipt"),
+    Entry<ReceiptList>("ReceiptList"),
     // The level-up selection.
     Entry<Popup_Select>("Popup_Select"),
     Entry<SelectBox>("SelectBox"),

@@ -164,6 +164,15 @@ WireResponse ApiRouter::Handle(const WireRequest& request) {
                                                      RequireInteger(request, "amount")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
+        {Protocol::kDaySettle,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"settlementId", "payout"});
+              return Answer(service.SettleDay(playerId, RequireString(request, "settlementId"),
+                                              RequireInteger(request, "payout")),
+                            [](const Settlement& settlement) { return Protocol::Encode(settlement); });
+          }}},
         {Protocol::kAdvertLoad,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {

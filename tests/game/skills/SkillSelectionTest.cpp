@@ -275,11 +275,12 @@ TEST_F(SkillSelectionTest, AnAdvertThatIsNotReadyHidesItsButton) {
     EXPECT_FALSE(Popup()->GetButton(Popup_Select::Buttons::Btn_RefreshAD)->gameObject()->activeSelf());
     ASSERT_EQ(alarms().size(), 1u);
     EXPECT_EQ(alarms()[0]->text(), Alarm::AlarmText(Define::AlarmType::ADLoadFailed, 0));
-    WaitForReveal();
+    // It goes on real time, while the day's clock stands still behind the selection.
+    StepSeconds(Alarm::kShowTime + 0.1f);
+    EXPECT_TRUE(alarms().empty());
+    EXPECT_EQ(Managers::Game().sequence(), Seq::Levelup);
     TapBox(0);
     ASSERT_TRUE(Tap("Btn_Select"));
-    StepSeconds(Alarm::kShowTime + 0.1f);
-    ASSERT_TRUE(alarms().empty());
 
     Day().refreshCount_AD = 0;
     LevelUp();
