@@ -56,44 +56,18 @@ std::map<Define::ADType, engine::RoutineHandle> reloadWaits;
 
 // --- RewardEvent ------------------------------------------------------------------------------
 
-void ADManager::RewardEvent::Add(const engine::Object* owner, RewardHandler handler) {
-    Remove(owner);
-    entries_.push_back(
-        Entry{owner, engine::Weak<engine::Object>(const_cast<engine::Object*>(owner)), std::move(handler)});
-}
-
-void ADManager::RewardEvent::Remove(const engine::Object* owner) {
-    std::erase_if(entries_, [owner](const Entry& e) { return e.key == owner; });
-}
-
-void ADManager::RewardEvent::Prune() {
-    std::erase_if(entries_, [](const Entry& e) { return !e.life.Get(); });
-}
-
-size_t ADManager::RewardEvent::Count() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const Entry& e) { return e.life.Get() != nullptr; }));
-}
-
-bool ADManager::RewardEvent::Has(const engine::Object* owner) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [owner](const Entry& e) { return e.key == owner && e.life.Get(); });
-}
-
 engine::Routine ADManager::RewardEvent::Invoke() {
-    Prune();
-    // A handler may add or remove handlers; the ones registered now are the ones called.
-    std::vector<RewardHandler> handlers;
-    for (const Entry& e : entries_) {
-        handlers.push_back(e.handler);
-    }
     engine::Routine last;
-    for (auto& handler : handlers) {
-        if (handler) {
-            last = handler();
-        }
+    for (auto& handler : Live()) {
+        last = handler();
     }
     return last;
+}
+
+void ADManager::NoRewardEvent::Invoke() {
+    for (auto& handler : Live()) {
+        handler();
+    }
 }
 
 // --- RewardedGift -----------------------------------------------------------------------------
@@ -336,6 +310,9 @@ void ADManager::Rewarded::Show(Define::ADType _type) {
     engine::log::Warning("다시 불러올거임!");
     LoadGift(_type);
     CloseGift(_type);
+    if (NoRewardEvent* event = Managers::AD().NoReward(_type)) {
+        event->Invoke();
+    }
 }
 
 void ADManager::Rewarded::EarnedReward(const std::string& _id) {
@@ -355,8 +332,17 @@ void ADManager::Rewarded::UseGift(Define::ADType _type) {
 }
 
 void ADManager::Rewarded::RewardedAdClosed(const std::string& _id) {
-    if (auto kind = KindOfUnit(_id)) {
-        CloseGift(*kind);
+    auto kind = KindOfUnit(_id);
+    if (!kind) {
+        return;
+    }
+    const std::shared_ptr<AdvertAd>* slot = GetRewardedAd(*kind);
+    const bool earned = slot && *slot && (*slot)->earned();
+    CloseGift(*kind);
+    if (!earned) {
+        if (NoRewardEvent* event = Managers::AD().NoReward(*kind)) {
+            event->Invoke();
+        }
     }
 }
 
@@ -398,6 +384,11 @@ void ADManager::Init() {
     NetworkManager::showAd = [](Define::ADType type) { Managers::AD().Show(type); };
     NetworkManager::clearRewardedGift = [](Define::ADType type) { Managers::AD().rewarded.ClearGift(type); };
     NetworkManager::clearInterstitialGift = [] { Managers::AD().interstitial.ClearGift(); };
+    NetworkManager::showAdOffline = [](Define::ADType type) {
+        if (NoRewardEvent* event = Managers::AD().NoReward(type)) {
+            event->Invoke();
+        }
+    };
     interstitial.Init();
     rewarded.Init();
 }
@@ -430,6 +421,10 @@ ADManager::RewardEvent* ADManager::Event(Define::ADType _type) {
             break;
     }
     return nullptr;
+}
+
+ADManager::NoRewardEvent* ADManager::NoReward(Define::ADType _type) {
+    return Event(_type) ? &noReward_[_type] : nullptr;
 }
 
 void ADManager::PlayReward(Define::ADType _type) {

@@ -13,6 +13,7 @@
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
 #include "game/economy/AdvertOverlay.h"
+#include "game/economy/Shop_ADBox.h"
 #include "game/guests/GuestController.h"
 #include "game/guests/GuestLayer.h"
 #include "game/guests/Speech.h"
@@ -28,6 +29,7 @@
 #include "game/state/Managers.h"
 #include "game/state/Poolable.h"
 #include "game/state/RoutineRunner.h"
+#include "game/tutorial/Tutorial_Speech.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/effects/Effect_Failed.h"
 #include "game/views/effects/Effect_TimeLimit.h"
@@ -54,6 +56,8 @@
 #include "game/views/popups/SkillBox.h"
 #include "game/views/receipt/Popup_Receipt.h"
 #include "game/views/receipt/ReceiptList.h"
+#include "game/views/tutorial/Scene_Tutorial.h"
+#include "game/views/tutorial/TutorialScene.h"
 
 namespace {
 
@@ -84,6 +88,7 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_RequestTip>("Popup_RequestTip"),
     // Adverts.
     Entry<AdvertOverlay>("AdvertOverlay"),
+    Entry<Shop_ADBox, &ReadShop_ADBox>("Shop_ADBox"),
     // UI effects.
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),
@@ -126,6 +131,10 @@ const GameComponentEntry kGameComponents[] = {
     // The level-up selection.
     Entry<Popup_Select>("Popup_Select"),
     Entry<SelectBox>("SelectBox"),
+    // The tutorial.
+    Entry<TutorialScene>("TutorialScene"),
+    Entry<Scene_Tutorial>("Scene_Tutorial"),
+    Entry<Tutorial_Speech>("Tutorial_Speech"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),

@@ -87,6 +87,9 @@ TEST_F(SkillSelectionTest, AWiderChoiceOffersFourDifferentSkills) {
     EXPECT_EQ(Boxes().size(), 4u);
     EXPECT_EQ(offered.size(), 4u);
     EXPECT_FALSE(offered.contains(nullptr));
+    // A new day without the repair shop's redraw has no free redraw to offer.
+    ASSERT_EQ(Day().refreshCount, 0);
+    EXPECT_FALSE(popup->GetButton(Popup_Select::Buttons::Btn_Refresh)->gameObject()->activeSelf());
 }
 
 // Three boxes open 0.28 s apart and can be touched one second after the last one started; until
