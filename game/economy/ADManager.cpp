@@ -20,6 +20,41 @@
 
 namespace {
 
+/// Everything that differs between the kinds, one row each: the advert unit (build configuration),
+/// the name the logs use, the cooldown's log line, the advert object and the reward event.
+struct KindRow {
+    Define::ADType kind;
+    const char* unitId;
+    const char* name;
+    const char* cooldownLine;
+    std::shared_ptr<AdvertAd> ADManager::Rewarded::*ad;
+    ADManager::RewardEvent ADManager::*event;
+};
+
+const KindRow kKinds[] = {
+    {Define::ADType::Interstitial, "house-interstitial", "Interstitial", "", nullptr, nullptr},
+    {Define::ADType::Rewarded_Receipt, "house-rewarded-receipt", "Rewarded_Receipt", "Receipt : {0}",
+     &ADManager::Rewarded::receiptRewardedAd, &ADManager::RewardedEvent_Receipt},
+    {Define::ADType::Rewarded_Refresh, "house-rewarded-refresh", "Rewarded_Refresh", "Refresh : {0}",
+     &ADManager::Rewarded::refreshRewardedAd, &ADManager::RewardedEvent_Refresh},
+    {Define::ADType::Rewarded_Burngold, "house-rewarded-burngold", "Rewarded_Burngold", "Burngold : {0}",
+     &ADManager::Rewarded::burngoldRewardedAd, &ADManager::RewardedEvent_Burngold},
+    {Define::ADType::Rewarded_Firegas, "house-rewarded-firegas", "Rewarded_Firegas", "Firegas : {0}",
+     &ADManager::Rewarded::firegasRewardedAd, &ADManager::RewardedEvent_Firegas},
+    {Define::ADType::Rewarded_Burngem, "house-rewarded-burngem", "Rewarded_Burngem", "Burngem : {0}",
+     &ADManager::Rewarded::burngemRewardedAd, &ADManager::RewardedEvent_Burngem},
+};
+
+/// The kind's row; none for a value outside the enumeration.
+const KindRow* Row(Define::ADType kind) {
+    for (const KindRow& row : kKinds) {
+        if (row.kind == kind) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 ::GameData* Record() {
     return Managers::Game().GameData();
 }
@@ -106,9 +141,8 @@ void ADManager::RewardedGift::ClearDelay(Define::ADType _type) {
 }
 
 engine::Routine ADManager::RewardedGift::Cooldown(Define::ADType _type) {
-    static constexpr const char* kLines[] = {
-        "", "Receipt : {0}", "Refresh : {0}", "Burngold : {0}", "Firegas : {0}", "Burngem : {0}"};
-    const char* line = kLines[static_cast<int>(_type)];
+    const KindRow* row = Row(_type);
+    const char* line = row ? row->cooldownLine : "";
     int logged = -1;
     while (CheckDelay(_type)) {
         if (GetDelayTime(_type) > 0) {
@@ -196,6 +230,9 @@ void ADManager::Interstitial::HandleOnAdClosed() {
 }
 
 void ADManager::Interstitial::Show() {
+    if (interstitial && interstitial->IsShowing()) {
+        return;
+    }
     if (interstitial && interstitial->IsLoaded()) {
         interstitial->Show();
         return;
@@ -225,21 +262,8 @@ std::shared_ptr<AdvertAd>* ADManager::Rewarded::GetRewardedAd(Define::ADType _ty
 }
 
 const std::shared_ptr<AdvertAd>* ADManager::Rewarded::GetRewardedAd(Define::ADType _type) const {
-    switch (_type) {
-        case Define::ADType::Rewarded_Receipt:
-            return &receiptRewardedAd;
-        case Define::ADType::Rewarded_Refresh:
-            return &refreshRewardedAd;
-        case Define::ADType::Rewarded_Burngold:
-            return &burngoldRewardedAd;
-        case Define::ADType::Rewarded_Firegas:
-            return &firegasRewardedAd;
-        case Define::ADType::Rewarded_Burngem:
-            return &burngemRewardedAd;
-        case Define::ADType::Interstitial:
-            break;
-    }
-    return nullptr;
+    const KindRow* row = Row(_type);
+    return row && row->ad ? &(this->*(row->ad)) : nullptr;
 }
 
 void ADManager::Rewarded::LoadGift(Define::ADType _type) {
@@ -302,6 +326,11 @@ bool ADManager::Rewarded::CheckLoaded(Define::ADType _type) const {
 }
 
 void ADManager::Rewarded::Show(Define::ADType _type) {
+    // A second ask while the card is on screen (two calls in one frame) must not tear it down by
+    // asking for a fresh one.
+    if (const std::shared_ptr<AdvertAd>* slot = GetRewardedAd(_type); slot && *slot && (*slot)->IsShowing()) {
+        return;
+    }
     if (CheckLoaded(_type)) {
         (*GetRewardedAd(_type))->Show();
         return;
@@ -372,10 +401,9 @@ ADManager::~ADManager() {
     if (interstitial.interstitial) {
         interstitial.interstitial->Destroy();
     }
-    for (auto* ad : {&rewarded.receiptRewardedAd, &rewarded.refreshRewardedAd, &rewarded.burngoldRewardedAd,
-                     &rewarded.firegasRewardedAd, &rewarded.burngemRewardedAd}) {
-        if (*ad) {
-            (*ad)->Destroy();
+    for (const KindRow& row : kKinds) {
+        if (row.ad && rewarded.*(row.ad)) {
+            (rewarded.*(row.ad))->Destroy();
         }
     }
 }
@@ -394,6 +422,14 @@ void ADManager::Init() {
 }
 
 void ADManager::Play(Define::ADType _type) {
+    if (!Managers::Backend().network.Get()) {
+        // No probe can run, so no advert comes: the asking screen hears so, as when offline.
+        engine::log::Error("ADManager: no NetworkManager on \"@Managers\"; no advert can be shown");
+        if (NoRewardEvent* event = NoReward(_type)) {
+            event->Invoke();
+        }
+        return;
+    }
     Probe([_type](NetworkManager& network) { network.CheckShowConnection(_type); });
 }
 
@@ -406,21 +442,8 @@ void ADManager::Show(Define::ADType _type) {
 }
 
 ADManager::RewardEvent* ADManager::Event(Define::ADType _type) {
-    switch (_type) {
-        case Define::ADType::Rewarded_Receipt:
-            return &RewardedEvent_Receipt;
-        case Define::ADType::Rewarded_Refresh:
-            return &RewardedEvent_Refresh;
-        case Define::ADType::Rewarded_Burngold:
-            return &RewardedEvent_Burngold;
-        case Define::ADType::Rewarded_Burngem:
-            return &RewardedEvent_Burngem;
-        case Define::ADType::Rewarded_Firegas:
-            return &RewardedEvent_Firegas;
-        case Define::ADType::Interstitial:
-            break;
-    }
-    return nullptr;
+    const KindRow* row = Row(_type);
+    return row && row->event ? &(this->*(row->event)) : nullptr;
 }
 
 ADManager::NoRewardEvent* ADManager::NoReward(Define::ADType _type) {
@@ -449,37 +472,11 @@ void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods, int a
 }
 
 const char* ADManager::UnitId(Define::ADType _type) {
-    switch (_type) {
-        case Define::ADType::Interstitial:
-            return "house-interstitial";
-        case Define::ADType::Rewarded_Receipt:
-            return "house-rewarded-receipt";
-        case Define::ADType::Rewarded_Refresh:
-            return "house-rewarded-refresh";
-        case Define::ADType::Rewarded_Burngold:
-            return "house-rewarded-burngold";
-        case Define::ADType::Rewarded_Firegas:
-            return "house-rewarded-firegas";
-        case Define::ADType::Rewarded_Burngem:
-            return "house-rewarded-burngem";
-    }
-    return "";
+    const KindRow* row = Row(_type);
+    return row ? row->unitId : "";
 }
 
 const char* ADManager::KindName(Define::ADType _type) {
-    switch (_type) {
-        case Define::ADType::Interstitial:
-            return "Interstitial";
-        case Define::ADType::Rewarded_Receipt:
-            return "Rewarded_Receipt";
-        case Define::ADType::Rewarded_Refresh:
-            return "Rewarded_Refresh";
-        case Define::ADType::Rewarded_Burngold:
-            return "Rewarded_Burngold";
-        case Define::ADType::Rewarded_Firegas:
-            return "Rewarded_Firegas";
-        case Define::ADType::Rewarded_Burngem:
-            return "Rewarded_Burngem";
-    }
-    return "";
+    const KindRow* row = Row(_type);
+    return row ? row->name : "";
 }
