@@ -7,6 +7,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/World.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/backend/BackendManager.h"
 #include "game/cooking/BurnController.h"
@@ -14,8 +15,11 @@
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
 #include "game/data/DataManager.h"
+#include "game/present/UIManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
+#include "game/views/popups/Popup_Select.h"
+#include "game/views/popups/SelectBox.h"
 
 namespace {
 
@@ -77,11 +81,15 @@ void ScriptedPlayer::TapObject(const engine::GameObject& object) {
     TapAt(at, size);
 }
 
+void ScriptedPlayer::TapSquarely(const engine::GameObject& object) {
+    // Popups and screen buttons are pressed squarely: the slips are for the busy stall.
+    finger_.Tap(CentreOf(object));
+    nextTouchAt_ = Now() + policy_.tapInterval;
+}
+
 void ScriptedPlayer::TapNamed(const char* name) {
     if (engine::GameObject* object = Shown(name)) {
-        // Buttons are pressed squarely: the slips are for the busy grill.
-        finger_.Tap(CentreOf(*object));
-        nextTouchAt_ = Now() + policy_.tapInterval;
+        TapSquarely(*object);
     }
 }
 
@@ -179,6 +187,9 @@ bool ScriptedPlayer::ActDay() {
     if (Shown("Popup_Receipt")) {
         return ActReceipt();
     }
+    if (Shown("Popup_Select")) {
+        return ActSelect();
+    }
     const GameManager& game = Managers::Game();
     if (game.sequence() == GameManager::GameSequence::Open) {
         return ActGrill();
@@ -192,6 +203,51 @@ bool ScriptedPlayer::ActReceipt() {
         return true;
     }
     return false;
+}
+
+bool ScriptedPlayer::ActSelect() {
+    engine::GameObject* popupObject = Shown("Popup_Select");
+    Popup_Select* popup = popupObject ? popupObject->GetComponent<Popup_Select>() : nullptr;
+    if (!popup || popup->IsRevealing()) {
+        return false;
+    }
+    const std::vector<SelectBox*> boxes = popup->Boxes();
+    if (boxes.empty()) {
+        return false;
+    }
+    // A box has been chosen: its pick button confirms it.
+    if (chosenBox_) {
+        const engine::Button* select = popup->GetButton(Popup_Select::Buttons::Btn_Select);
+        if (select && select->IsInteractable()) {
+            TapSquarely(*select->gameObject());
+            chosenBox_ = nullptr;
+            ++skillsPicked_;
+            return true;
+        }
+    }
+    // Choose by the policy's order of skills; a box whose button does not answer yet is left.
+    SelectBox* choice = boxes.front();
+    size_t bestRank = policy_.skillPreference.size();
+    for (SelectBox* box : boxes) {
+        const CartSkill* skill = box->GetSkill();
+        if (!skill) {
+            continue;
+        }
+        for (size_t rank = 0; rank < bestRank; ++rank) {
+            if (policy_.skillPreference[rank] == skill->index) {
+                bestRank = rank;
+                choice = box;
+                break;
+            }
+        }
+    }
+    const engine::Button* button = choice->GetSelectBoxButton();
+    if (!button || !button->IsInteractable()) {
+        return false;
+    }
+    TapSquarely(*button->gameObject());
+    chosenBox_ = choice;
+    return true;
 }
 
 bool ScriptedPlayer::ShowGrill() {

@@ -54,6 +54,7 @@ private:
     bool FingerFree() const;
     /// A touch on the object's centre, slipping by the policy's error rate.
     void TapObject(const engine::GameObject& object);
+    void TapSquarely(const engine::GameObject& object);
     void TapNamed(const char* name);
     void TapAt(engine::Vector2 point, engine::Vector2 size);
 
@@ -62,6 +63,7 @@ private:
     bool ActDay();
     bool ActGrill();
     bool ActReceipt();
+    bool ActSelect();
 
     /// Brings the grill (or the guests) into view with the screen's view buttons; true when a touch
     /// went out for it.
@@ -78,4 +80,10 @@ private:
     int notesDrags_ = 0;
     bool waitingForGas_ = false;
     bool allowDayStart_ = true;
+    int skillsPicked_ = 0;
+    /// The box tapped in the level-up popup, waiting for its pick button.
+    const void* chosenBox_ = nullptr;
+
+public:
+    int skillsPicked() const { return skillsPicked_; }
 };
