@@ -18,6 +18,8 @@
 #include "game/present/UIManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
+#include "game/views/hud/BaseArea.h"
+#include "game/views/hud/Scene_Game.h"
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/SelectBox.h"
 
@@ -42,6 +44,11 @@ bool OnScreen(engine::Vector2 p) {
 
 engine::GameObject* Shown(const char* name) {
     return engine::World::Get().Find(name);
+}
+
+const engine::Button* HudButton(BaseArea::Buttons which) {
+    const Scene_Game* screen = Managers::UI().GetSceneUI<Scene_Game>();
+    return screen && screen->baseArea ? screen->baseArea->GetButton(which) : nullptr;
 }
 
 bool StartupLoaded() {
@@ -184,17 +191,17 @@ bool ScriptedPlayer::ActLobby() {
 }
 
 bool ScriptedPlayer::ActDay() {
-    if (Shown("Popup_Receipt")) {
-        return ActReceipt();
+    // The sequence says which screen is up, so the player looks for a popup only when one is due.
+    switch (Managers::Game().sequence()) {
+        case GameManager::GameSequence::Open:
+            return ActGrill();
+        case GameManager::GameSequence::Levelup:
+            return Shown("Popup_Select") && ActSelect();
+        case GameManager::GameSequence::Close:
+            return Shown("Popup_Receipt") && ActReceipt();
+        default:
+            return false;
     }
-    if (Shown("Popup_Select")) {
-        return ActSelect();
-    }
-    const GameManager& game = Managers::Game();
-    if (game.sequence() == GameManager::GameSequence::Open) {
-        return ActGrill();
-    }
-    return false;
 }
 
 bool ScriptedPlayer::ActReceipt() {
@@ -250,22 +257,31 @@ bool ScriptedPlayer::ActSelect() {
     return true;
 }
 
-bool ScriptedPlayer::ShowGrill() {
-    const std::vector<PenController*>& pens = Managers::Pen().pens;
-    if (pens.empty() || OnScreen(CentreOf(*pens.front()->gameObject()))) {
-        return false;
+bool ScriptedPlayer::Reach(const engine::GameObject& target) {
+    const engine::Vector2 at = CentreOf(target);
+    if (OnScreen(at)) {
+        return true;
     }
-    TapNamed("Btn_BottomView");
-    return true;
+    // Off screen: the view button that scrolls towards it.
+    if (const Scene_Game* screen = Managers::UI().GetSceneUI<Scene_Game>()) {
+        if (const engine::Button* view = screen->GetButton(at.y > 0 ? Scene_Game::Buttons::Btn_TopView
+                                                                    : Scene_Game::Buttons::Btn_BottomView)) {
+            TapSquarely(*view->gameObject());
+        }
+    }
+    return false;
+}
+
+void ScriptedPlayer::TouchInView(const engine::GameObject& target) {
+    if (Reach(target)) {
+        TapObject(target);
+    }
 }
 
 bool ScriptedPlayer::ActGrill() {
     const std::vector<PenController*>& pens = Managers::Pen().pens;
     if (pens.empty() || pans_.size() != pens.size()) {
         return false;
-    }
-    if (ShowGrill()) {
-        return true;
     }
     // The fire: pressed from below the low mark until the high one.
     const float heat = Managers::Game().cartHeat();
@@ -275,8 +291,8 @@ bool ScriptedPlayer::ActGrill() {
         heating_ = false;
     }
     if (heating_) {
-        if (engine::GameObject* gas = Shown("Btn_Gas")) {
-            TapObject(*gas);
+        if (const engine::Button* gas = HudButton(BaseArea::Buttons::Btn_Gas)) {
+            TouchInView(*gas->gameObject());
             return true;
         }
     }
@@ -309,29 +325,49 @@ bool ScriptedPlayer::ActGrill() {
         }
     }
     if (best >= 0) {
-        TapObject(*pens[best]->gameObject());
+        TouchInView(*pens[best]->gameObject());
         return true;
     }
     // Working a pan: flip what waits for it, top the dough, then pour on an empty pan.
     int flip = -1, top = -1, pour = -1;
+    int waiting[3] = {0, 0, 0};  // pans waiting to be flipped, topped, poured
     for (size_t i = 0; i < pens.size(); ++i) {
         const PanSeen& seen = pans_[i];
         if (pens[i]->state != PenController::State::IDLE || now < seen.readyAt - policy_.reactionTime) {
             continue;
         }
-        if (seen.topping && flip < 0) {
-            flip = static_cast<int>(i);
-        } else if (seen.state == static_cast<int>(BurnState::DOUGH) && !seen.topping && top < 0) {
-            top = static_cast<int>(i);
-        } else if (seen.state < 0 && pour < 0) {
-            pour = static_cast<int>(i);
+        if (seen.topping) {
+            flip = flip < 0 ? static_cast<int>(i) : flip;
+            ++waiting[0];
+        } else if (seen.state == static_cast<int>(BurnState::DOUGH)) {
+            top = top < 0 ? static_cast<int>(i) : top;
+            ++waiting[1];
+        } else if (seen.state < 0) {
+            pour = pour < 0 ? static_cast<int>(i) : pour;
+            ++waiting[2];
         }
     }
-    for (int i : {flip, top, pour}) {
-        if (i >= 0) {
-            TapObject(*pens[i]->gameObject());
-            return true;
+    // Several pans at the same step: the special button of that step serves them with one press.
+    const struct {
+        int first;
+        int count;
+        BaseArea::Buttons button;
+    } batches[] = {{flip, waiting[0], BaseArea::Buttons::Btn_Pan},
+                   {top, waiting[1], BaseArea::Buttons::Btn_Topping},
+                   {pour, waiting[2], BaseArea::Buttons::Btn_Dough}};
+    for (const auto& b : batches) {
+        if (b.first < 0) {
+            continue;
         }
+        if (b.count >= 2) {
+            const engine::Button* special = HudButton(b.button);
+            if (special && special->gameObject()->activeInHierarchy() && special->IsInteractable()) {
+                TouchInView(*special->gameObject());
+                return true;
+            }
+        }
+        TouchInView(*pens[b.first]->gameObject());
+        return true;
     }
     return false;
 }

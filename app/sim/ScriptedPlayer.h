@@ -65,9 +65,11 @@ private:
     bool ActReceipt();
     bool ActSelect();
 
-    /// Brings the grill (or the guests) into view with the screen's view buttons; true when a touch
-    /// went out for it.
-    bool ShowGrill();
+    /// Whether the target is on screen; when it is not, a touch on the view button that scrolls
+    /// towards it goes out instead.
+    bool Reach(const engine::GameObject& target);
+    /// A touch on the target, or first on the view button that brings it on screen.
+    void TouchInView(const engine::GameObject& target);
 
     Policy policy_;
     std::mt19937 random_;

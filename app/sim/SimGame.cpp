@@ -336,6 +336,10 @@ bool SimGame::SettleDay(DayRecord& r) {
         return Fail(day + ": the receipt did not lead back to the lobby");
     }
     r.payout = game.burnGold() - g.goldBeforeCashUp;
+    if (r.payout != r.ExpectedPayout()) {
+        return Fail(day + ": the receipt paid " + std::to_string(r.payout) +
+                    " gold where the day's counters give " + std::to_string(r.ExpectedPayout()));
+    }
 
     r.goldAfter = game.burnGold();
     if (const GameData* record = game.GameData()) {
