@@ -61,6 +61,10 @@ CREATE TABLE ledger (
 );
 CREATE INDEX ledger_by_player ON ledger(player_id, code, id);
 )sql",
+    // A player's sessions, newest first, for ending the oldest past the per-player bound.
+    R"sql(
+CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
+)sql",
 };
 
 int ReadVersion(Database& db) {
