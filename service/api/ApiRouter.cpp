@@ -95,6 +95,19 @@ int64_t RequireInteger(const json& body, const char* member) {
     return found->get<int64_t>();
 }
 
+/// Refuses members a call does not know, so a misspelt one is an error rather than silently ignored.
+void RejectUnknownMembers(const json& body, std::initializer_list<const char*> known) {
+    for (const auto& [member, value] : body.items()) {
+        bool listed = false;
+        for (const char* name : known) {
+            listed = listed || member == name;
+        }
+        if (!listed) {
+            throw BadRequest{fmt::format("\"{}\" is not part of this call", member)};
+        }
+    }
+}
+
 template <typename T, typename Encode>
 WireResponse Answer(const Result<T>& result, Encode encode) {
     if (!result.ok) {
@@ -187,6 +200,34 @@ const std::map<std::string, Route>& Routes() {
               json request = ParseObject(body, false);
               return Answer(service.SubtractCurrency(playerId, RequireString(request, "code"),
                                                      RequireInteger(request, "amount")),
+                            [](const CurrencyChange& change) { return Protocol::Encode(change); });
+          }}},
+        {Protocol::kAdvertLoad,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"format", "unit"});
+              return Answer(service.LoadAdvert(playerId, RequireString(request, "format"),
+                                               RequireString(request, "unit")),
+                            [](const AdvertView& view) { return Protocol::Encode(view); });
+          }}},
+        {Protocol::kAdvertReport,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"viewId", "outcome"});
+              return Answer(service.ReportAdvertView(playerId, RequireString(request, "viewId"),
+                                                     RequireString(request, "outcome")),
+                            [](const Done&) { return Protocol::EncodeReported(); });
+          }}},
+        {Protocol::kAdvertClaim,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"viewId", "code", "amount"});
+              return Answer(service.ClaimAdvertReward(playerId, RequireString(request, "viewId"),
+                                                      RequireString(request, "code"),
+                                                      RequireInteger(request, "amount")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
     };

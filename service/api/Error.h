@@ -20,6 +20,8 @@ inline constexpr const char* kTooManyRequests = "too_many_requests";  // an addr
 inline constexpr const char* kStorage = "storage_error";
 inline constexpr const char* kInternal = "internal";
 inline constexpr const char* kUnavailable = "unavailable";  // the service did not start
+inline constexpr const char* kNoFill = "no_fill";           // no advert to show for this request
+inline constexpr const char* kConflict = "conflict";        // the call does not fit the record's state
 inline constexpr const char* kUnreachable = "unreachable";  // client side: no answer from the server
 inline constexpr const char* kBadAnswer = "bad_answer";     // client side: the answer did not decode
 }  // namespace errc

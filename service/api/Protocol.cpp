@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "service/util/Base64.h"
+
 namespace service {
 
 namespace {
@@ -44,7 +46,7 @@ int Protocol::StatusFor(const std::string& code) {
         {errc::kPayloadTooLarge, 413},  {errc::kUnauthorized, 401},      {errc::kNotFound, 404},
         {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409}, {errc::kBalanceLimit, 409},
         {errc::kStorage, 500},          {errc::kInternal, 500},          {errc::kUnavailable, 503},
-        {errc::kTooManyRequests, 429},
+        {errc::kNoFill, 404},           {errc::kConflict, 409},          {errc::kTooManyRequests, 429},
     };
     auto found = kStatus.find(code);
     return found == kStatus.end() ? 500 : found->second;
@@ -74,6 +76,18 @@ Result<std::string> Protocol::PlayerDataUpdateRequest(const PlayerDataMap& data)
 
 std::string Protocol::CurrencyRequest(const std::string& code, int64_t amount) {
     return Dump(json{{"code", code}, {"amount", amount}});
+}
+
+std::string Protocol::AdvertLoadRequest(const std::string& format, const std::string& unit) {
+    return Dump(json{{"format", format}, {"unit", unit}});
+}
+
+std::string Protocol::AdvertReportRequest(const std::string& viewId, const std::string& outcome) {
+    return Dump(json{{"viewId", viewId}, {"outcome", outcome}});
+}
+
+std::string Protocol::AdvertClaimRequest(const std::string& viewId, const std::string& code, int64_t amount) {
+    return Dump(json{{"viewId", viewId}, {"code", code}, {"amount", amount}});
 }
 
 std::string Protocol::Encode(const LoginAnswer& answer) {
@@ -111,6 +125,21 @@ std::string Protocol::Encode(const Inventory& inventory) {
 
 std::string Protocol::Encode(const CurrencyChange& change) {
     return Dump(json{{"code", change.code}, {"change", change.change}, {"balance", change.balance}});
+}
+
+std::string Protocol::Encode(const AdvertView& view) {
+    return Dump(json{{"viewId", view.viewId},
+                     {"format", view.format},
+                     {"cardId", view.cardId},
+                     {"title", view.title},
+                     {"text", view.text},
+                     {"image", Base64Encode(view.image)},
+                     {"countdownSeconds", view.countdownSeconds},
+                     {"skipSeconds", view.skipSeconds}});
+}
+
+std::string Protocol::EncodeReported() {
+    return Dump(json{{"reported", true}});
 }
 
 Result<LoginAnswer> Protocol::DecodeLogin(const WireResponse& response) {
@@ -157,6 +186,37 @@ Result<CurrencyChange> Protocol::DecodeCurrencyChange(const WireResponse& respon
     return DecodeWith<CurrencyChange>(response, [](const json& body) {
         return CurrencyChange{body.at("code").get<std::string>(), body.at("change").get<int64_t>(),
                               body.at("balance").get<int64_t>()};
+    });
+}
+
+Result<AdvertView> Protocol::DecodeAdvertView(const WireResponse& response) {
+    auto decoded = DecodeWith<AdvertView>(response, [](const json& body) {
+        AdvertView view;
+        view.viewId = body.at("viewId").get<std::string>();
+        view.format = body.at("format").get<std::string>();
+        view.cardId = body.at("cardId").get<std::string>();
+        view.title = body.at("title").get<std::string>();
+        view.text = body.at("text").get<std::string>();
+        view.image = body.at("image").get<std::string>();  // still base64 here
+        view.countdownSeconds = body.at("countdownSeconds").get<double>();
+        view.skipSeconds = body.at("skipSeconds").get<double>();
+        return view;
+    });
+    if (!decoded.ok) {
+        return decoded;
+    }
+    auto image = Base64Decode(decoded.value.image);
+    if (!image) {
+        return Result<AdvertView>::Failure(errc::kBadAnswer, "the card image is not base64");
+    }
+    decoded.value.image = std::move(*image);
+    return decoded;
+}
+
+Result<Done> Protocol::DecodeReported(const WireResponse& response) {
+    return DecodeWith<Done>(response, [](const json& body) {
+        body.at("reported").get<bool>();
+        return Done{};
     });
 }
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "service/adverts/AdvertCatalog.h"
+#include "service/adverts/AdvertSettings.h"
 #include "service/api/Answers.h"
 #include "service/api/Error.h"
 #include "service/api/ServiceLimits.h"
@@ -41,6 +43,7 @@ struct ServiceOptions {
     std::chrono::milliseconds sessionSweepInterval = std::chrono::minutes(10);
     /// The system clock when null.
     std::shared_ptr<const Clock> clock;
+    AdvertSettings adverts;
 };
 
 /// The game-backend operations on one SQLite file: custom-identifier accounts, session tickets,
@@ -78,6 +81,20 @@ public:
     Result<CurrencyChange> AddCurrency(int64_t playerId, const std::string& code, int64_t amount);
     Result<CurrencyChange> SubtractCurrency(int64_t playerId, const std::string& code, int64_t amount);
 
+    /// A card for an advert of `format` ("rewarded" or "interstitial") asked for by the advert unit
+    /// `unit`; no_fill when there is no card to show or the fill rate turned the request down.
+    Result<AdvertView> LoadAdvert(int64_t playerId, const std::string& format, const std::string& unit);
+    /// How the player's view ended: "earned" (a rewarded advert watched to its end) or "closed".
+    /// Reported once; a second report is refused.
+    Result<Done> ReportAdvertView(int64_t playerId, const std::string& viewId, const std::string& outcome);
+    /// Pays `amount` of `code` for an earned rewarded view, in one transaction named by the view: a
+    /// repeat answers the first payment again and pays nothing, and a view pays at most once.
+    Result<CurrencyChange> ClaimAdvertReward(int64_t playerId, const std::string& viewId,
+                                             const std::string& code, int64_t amount);
+    /// The cards left out of the advert directory at open, one line each.
+    const std::vector<std::string>& AdvertProblems() const { return advertProblems_; }
+    size_t AdvertCardCount() const { return cards_.size(); }
+
     /// Balances that differ from the sum of their ledger (an empty list for a sound store).
     std::vector<LedgerMismatch> Audit();
 
@@ -97,6 +114,9 @@ private:
     std::map<std::string, CurrencyRule> currencies_;
     std::unique_ptr<WriteQueue> writer_;
     std::unique_ptr<ReadPool> readers_;
+    AdvertSettings adverts_;
+    std::vector<AdvertCardFile> cards_;
+    std::vector<std::string> advertProblems_;
     std::mutex sweepMutex_;
     std::condition_variable sweepWake_;
     bool stopping_ = false;

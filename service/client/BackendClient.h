@@ -73,6 +73,14 @@ public:
     /// balance is smaller than `amount`.
     void SubtractCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done);
 
+    /// A card for an advert of `format` ("rewarded" or "interstitial") for the advert unit `unit`.
+    void LoadAdvert(const std::string& format, const std::string& unit, Callback<AdvertView> done);
+    /// How a view ended: "earned" or "closed".
+    void ReportAdvertView(const std::string& viewId, const std::string& outcome, Callback<Done> done);
+    /// Pays an earned view's reward once, however often it is asked.
+    void ClaimAdvertReward(const std::string& viewId, const std::string& code, int64_t amount,
+                           Callback<CurrencyChange> done);
+
     /// Runs the continuations of the calls answered so far, in call order.
     void Poll();
     /// Calls made whose continuation has not run yet.

@@ -52,6 +52,17 @@ public:
     /// Every balance that is not the sum of its ledger entries.
     std::vector<LedgerMismatch> FindLedgerMismatches();
 
+    /// The stored answer of an operation the player already applied (id-named calls answer a repeat
+    /// with it and change nothing).
+    std::optional<std::string> AppliedOperationAnswer(int64_t playerId, std::string_view operationId);
+    void InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
+                                std::string_view answer, int64_t nowMs);
+
+    void InsertAdvertView(const StoredAdvertView& view);
+    std::optional<StoredAdvertView> FindAdvertView(std::string_view viewId);
+    void SetAdvertOutcome(std::string_view viewId, std::string_view outcome, int64_t nowMs);
+    void SetAdvertClaimed(std::string_view viewId);
+
 private:
     Database& db_;
 };

@@ -48,6 +48,9 @@ protected:
         return limits;
     }
 
+    /// A suite's own service settings, applied before the service opens.
+    virtual void Configure(ServiceOptions&) {}
+
     void SetUp() override {
         WriteFixtureTitleData(dir_ / "td");
         ServiceOptions options;
@@ -55,6 +58,7 @@ protected:
         options.titleDataDir = dir_ / "td";
         options.limits = SmallLimits();
         options.clock = clock_;
+        Configure(options);
         if (GetParam() == TransportKind::InProcess) {
             auto transport = std::make_unique<InProcessTransport>(options);
             ASSERT_TRUE(transport->GetService()) << transport->Problems().at(0);
