@@ -150,20 +150,16 @@ size_t HttpRequestReader::FeedHead(const char* data, size_t size) {
         return used;
     }
     started_ = true;
+    // The head, its closing empty line included, may have at most maxHeadBytes.
     size_t searchFrom = head_.size() >= 3 ? head_.size() - 3 : 0;
-    size_t room = limits_.maxHeadBytes + 4 - std::min(head_.size(), limits_.maxHeadBytes + 4);
-    size_t take = std::min(size - used, room);
+    size_t take = std::min(size - used, limits_.maxHeadBytes - head_.size());
     size_t before = head_.size();
     head_.append(data + used, take);
     size_t end = head_.find("\r\n\r\n", searchFrom);
     if (end == std::string::npos) {
-        if (head_.size() > limits_.maxHeadBytes) {
+        if (head_.size() >= limits_.maxHeadBytes) {
             Fail(431, "the request head is larger than the server accepts");
         }
-        return used + take;
-    }
-    if (end + 4 > limits_.maxHeadBytes + 4) {
-        Fail(431, "the request head is larger than the server accepts");
         return used + take;
     }
     size_t consumed = end + 4 - before;
