@@ -158,8 +158,7 @@ int64_t CeilSeconds(std::chrono::milliseconds wait) {
 class HttpServer::Loop {
 public:
     Loop(Service& service, HttpServerOptions options)
-        : service_(service),
-          router_(service),
+        : router_(service),
           options_(std::move(options)),
           limiter_(options_.identityFailures),
           readLimits_{16 * 1024, 64, service.Limits().maxBodyBytes} {
@@ -310,7 +309,6 @@ private:
     void CloseListener();
     void WorkerLoop();
 
-    Service& service_;
     ApiRouter router_;
     HttpServerOptions options_;
     AddressLimiter limiter_;
