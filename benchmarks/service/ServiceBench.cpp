@@ -1,5 +1,6 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
-// loopback (update player data and add currency, 1, 8 and 64 keep-alive clients), and the cost of one
+// loopback (update player data and add currency at 1, 8 and 64 keep-alive clients, a day's settlement
+// at 8), and the cost of one
 // update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
 
 #include <benchmark/benchmark.h>
@@ -66,16 +67,46 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
+/// The calls a load run sends: a save of both records, a gold addition, or a day's settlement (a new
+/// settlement id every time, so each one pays and clears the day in its transaction).
+enum class Call { Update, Add, Settle };
+
+struct CallRow {
+    const char* name;
+    const char* path;
+};
+
+// By Call.
+const CallRow kCalls[] = {
+    {"update", service::Protocol::kPlayerDataUpdate},
+    {"add", service::Protocol::kCurrencyAdd},
+    {"settle", service::Protocol::kDaySettle},
+};
+
+const CallRow& RowOf(Call call) {
+    return kCalls[static_cast<int>(call)];
+}
+
+std::string CallBody(Call call, int client, int64_t n) {
+    if (call == Call::Update) {
+        return fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
+    }
+    if (call == Call::Add) {
+        return service::Protocol::CurrencyRequest("BG", 1);
+    }
+    return service::Protocol::SettleDayRequest(fmt::format("day-{}-{}", client, n), 10);
+}
+
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
 /// back to back.
-LoadResult RunLoad(int port, int clients, bool update) {
+LoadResult RunLoad(int port, int clients, Call call) {
     std::vector<std::unique_ptr<httplib::Client>> connections;
     std::vector<std::string> tickets;
     for (int c = 0; c < clients; ++c) {
         auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
         client->set_keep_alive(true);
         client->set_tcp_nodelay(true);
-        tickets.push_back(LoginOver(*client, fmt::format("load-{}-{}-{}", update ? "u" : "a", clients, c)));
+        tickets.push_back(LoginOver(*client, fmt::format("load-{}-{}-{}", RowOf(call).name, clients, c)));
         connections.push_back(std::move(client));
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
@@ -87,14 +118,11 @@ LoadResult RunLoad(int port, int clients, bool update) {
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             httplib::Headers headers{{"Authorization", "Bearer " + tickets[c]}};
-            const char* path =
-                update ? service::Protocol::kPlayerDataUpdate : service::Protocol::kCurrencyAdd;
+            const char* path = RowOf(call).path;
             auto& mine = latencies[c];
             mine.reserve(100'000);
             for (int64_t n = 0; Clock::now() < deadline && budget.fetch_sub(1) > 0; ++n) {
-                std::string body =
-                    update ? fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n)
-                           : service::Protocol::CurrencyRequest("BG", 1);
+                std::string body = CallBody(call, c, n);
                 auto sent = Clock::now();
                 auto answer = connections[c]->Post(path, headers, body, "application/json");
                 auto took = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
@@ -135,19 +163,26 @@ bool RunServerLoad() {
         std::fprintf(stderr, "bench_service: the server did not start:\n%s\n", server.Stderr().c_str());
         return false;
     }
-    for (bool update : {true, false}) {
+    auto run = [port](Call call, int clients) {
+        LoadResult result = RunLoad(port, clients, call);
+        if (result.failures > 0) {
+            std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
+                         static_cast<long long>(result.failures), RowOf(call).name, clients);
+        }
+        return result;
+    };
+    for (Call call : {Call::Update, Call::Add}) {
         for (int clients : {1, 8, 64}) {
-            LoadResult result = RunLoad(port, clients, update);
-            std::string kind = update ? "update" : "add";
-            if (result.failures > 0) {
-                std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
-                             static_cast<long long>(result.failures), kind.c_str(), clients);
-            }
+            LoadResult result = run(call, clients);
+            std::string kind = RowOf(call).name;
             Summary(fmt::format("server_{}_rps_c{}", kind, clients), result.requestsPerSecond, "rps");
             Summary(fmt::format("server_{}_p50_ms_c{}", kind, clients), result.p50Ms, "ms");
             Summary(fmt::format("server_{}_p99_ms_c{}", kind, clients), result.p99Ms, "ms");
         }
     }
+    LoadResult settle = run(Call::Settle, 8);
+    Summary("settle_day_rps_c8", settle.requestsPerSecond, "rps");
+    Summary("settle_day_p99_ms_c8", settle.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
     return true;

@@ -7,23 +7,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "benchmarks/support/GameBoot.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Boot.h"
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/present/UIManager.h"
-#include "game/root/GameComponents.h"
 #include "game/skills/SkillManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -129,13 +127,7 @@ void Summarise() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    log::SetConsoleEnabled(false);
-    BootOptions boot;
-    boot.dataDir = std::filesystem::temp_directory_path() / "bungeo-bench-skills";
-    boot.console = false;
-    Boot(boot);
-    log::SetConsoleEnabled(false);
-    RegisterGameComponents();
+    bench::BootGame("skills");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Summarise();

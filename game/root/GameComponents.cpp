@@ -13,6 +13,7 @@
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
 #include "game/economy/AdvertOverlay.h"
+#include "game/economy/Shop_ADBox.h"
 #include "game/present/InfiniteMap.h"
 #include "game/present/NestedScrollManager.h"
 #include "game/present/ScrollScript.h"
@@ -25,6 +26,7 @@
 #include "game/state/Managers.h"
 #include "game/state/Poolable.h"
 #include "game/state/RoutineRunner.h"
+#include "game/tutorial/Tutorial_Speech.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/effects/Effect_TimeLimit.h"
 #include "game/views/hud/BaseArea.h"
@@ -43,6 +45,10 @@
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
 #include "game/views/popups/SelectBox.h"
+#include "game/views/receipt/Popup_Receipt.h"
+#include "game/views/receipt/ReceiptList.h"
+#include "game/views/tutorial/Scene_Tutorial.h"
+#include "game/views/tutorial/TutorialScene.h"
 
 namespace {
 
@@ -73,6 +79,7 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_RequestTip>("Popup_RequestTip"),
     // Adverts.
     Entry<AdvertOverlay>("AdvertOverlay"),
+    Entry<Shop_ADBox, &ReadShop_ADBox>("Shop_ADBox"),
     // UI effects.
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),
@@ -100,9 +107,15 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    Entry<Popup_Receipt, &ReadPopupReceipt>("Popup_Receipt"),
+    Entry<ReceiptList>("ReceiptList"),
     // The level-up selection.
     Entry<Popup_Select>("Popup_Select"),
     Entry<SelectBox>("SelectBox"),
+    // The tutorial.
+    Entry<TutorialScene>("TutorialScene"),
+    Entry<Scene_Tutorial>("Scene_Tutorial"),
+    Entry<Tutorial_Speech>("Tutorial_Speech"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),

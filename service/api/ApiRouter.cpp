@@ -202,6 +202,15 @@ const std::map<std::string, Route>& Routes() {
                                                      RequireInteger(request, "amount")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
+        {Protocol::kDaySettle,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"settlementId", "payout"});
+              return Answer(service.SettleDay(playerId, RequireString(request, "settlementId"),
+                                              RequireInteger(request, "payout")),
+                            [](const Settlement& settlement) { return Protocol::Encode(settlement); });
+          }}},
         {Protocol::kAdvertLoad,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {

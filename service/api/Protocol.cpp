@@ -78,6 +78,10 @@ std::string Protocol::CurrencyRequest(const std::string& code, int64_t amount) {
     return Dump(json{{"code", code}, {"amount", amount}});
 }
 
+std::string Protocol::SettleDayRequest(const std::string& settlementId, int64_t payout) {
+    return Dump(json{{"settlementId", settlementId}, {"payout", payout}});
+}
+
 std::string Protocol::AdvertLoadRequest(const std::string& format, const std::string& unit) {
     return Dump(json{{"format", format}, {"unit", unit}});
 }
@@ -125,6 +129,14 @@ std::string Protocol::Encode(const Inventory& inventory) {
 
 std::string Protocol::Encode(const CurrencyChange& change) {
     return Dump(json{{"code", change.code}, {"change", change.change}, {"balance", change.balance}});
+}
+
+std::string Protocol::Encode(const Settlement& settlement) {
+    return Dump(json{{"settlementId", settlement.settlementId},
+                     {"code", settlement.code},
+                     {"change", settlement.change},
+                     {"balance", settlement.balance},
+                     {"repeated", settlement.repeated}});
 }
 
 std::string Protocol::Encode(const AdvertView& view) {
@@ -186,6 +198,14 @@ Result<CurrencyChange> Protocol::DecodeCurrencyChange(const WireResponse& respon
     return DecodeWith<CurrencyChange>(response, [](const json& body) {
         return CurrencyChange{body.at("code").get<std::string>(), body.at("change").get<int64_t>(),
                               body.at("balance").get<int64_t>()};
+    });
+}
+
+Result<Settlement> Protocol::DecodeSettlement(const WireResponse& response) {
+    return DecodeWith<Settlement>(response, [](const json& body) {
+        return Settlement{body.at("settlementId").get<std::string>(), body.at("code").get<std::string>(),
+                          body.at("change").get<int64_t>(), body.at("balance").get<int64_t>(),
+                          body.at("repeated").get<bool>()};
     });
 }
 

@@ -22,6 +22,7 @@ public:
     static constexpr const char* kInventory = "/v1/inventory";
     static constexpr const char* kCurrencyAdd = "/v1/currency/add";
     static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
+    static constexpr const char* kDaySettle = "/v1/day/settle";
     static constexpr const char* kAdvertLoad = "/v1/advert/load";
     static constexpr const char* kAdvertReport = "/v1/advert/report";
     static constexpr const char* kAdvertClaim = "/v1/advert/claim";
@@ -34,6 +35,7 @@ public:
     static std::string PlayerDataGetRequest(const std::vector<std::string>& keys);
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string CurrencyRequest(const std::string& code, int64_t amount);
+    static std::string SettleDayRequest(const std::string& settlementId, int64_t payout);
     static std::string AdvertLoadRequest(const std::string& format, const std::string& unit);
     static std::string AdvertReportRequest(const std::string& viewId, const std::string& outcome);
     static std::string AdvertClaimRequest(const std::string& viewId, const std::string& code, int64_t amount);
@@ -45,6 +47,7 @@ public:
     static std::string Encode(const UpdateAnswer& answer);
     static std::string Encode(const Inventory& inventory);
     static std::string Encode(const CurrencyChange& change);
+    static std::string Encode(const Settlement& settlement);
     static std::string Encode(const AdvertView& view);
     static std::string EncodeReported();
 
@@ -55,6 +58,7 @@ public:
     static Result<Done> DecodeUpdate(const WireResponse& response);
     static Result<Inventory> DecodeInventory(const WireResponse& response);
     static Result<CurrencyChange> DecodeCurrencyChange(const WireResponse& response);
+    static Result<Settlement> DecodeSettlement(const WireResponse& response);
     static Result<AdvertView> DecodeAdvertView(const WireResponse& response);
     static Result<Done> DecodeReported(const WireResponse& response);
     /// The error of a response that is not a success.

@@ -87,6 +87,9 @@ TEST_F(SkillSelectionTest, AWiderChoiceOffersFourDifferentSkills) {
     EXPECT_EQ(Boxes().size(), 4u);
     EXPECT_EQ(offered.size(), 4u);
     EXPECT_FALSE(offered.contains(nullptr));
+    // A new day without the repair shop's redraw has no free redraw to offer.
+    ASSERT_EQ(Day().refreshCount, 0);
+    EXPECT_FALSE(popup->GetButton(Popup_Select::Buttons::Btn_Refresh)->gameObject()->activeSelf());
 }
 
 // Three boxes open 0.28 s apart and can be touched one second after the last one started; until
@@ -194,6 +197,12 @@ TEST_F(SkillSelectionTest, ALevelUpWithNothingLeftToOfferLetsTheDayGoOn) {
     EXPECT_EQ(Managers::Game().sequence(), Seq::Open);
     EXPECT_EQ(Managers::UI().popupCount(), 0);
     EXPECT_EQ(Day().selectCount, 0);
+
+    // Asked for all the same (the S key of a developer build), the selection leaves at once.
+    Managers::UI().ShowPopupUI<Popup_Select>()->Init();
+    Step();
+    EXPECT_EQ(Managers::UI().popupCount(), 0);
+    EXPECT_EQ(Managers::Game().sequence(), Seq::Open);
 }
 
 // The repair shop's free picks at the start of a day: each pick takes one, the selection opens
