@@ -295,6 +295,9 @@ TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
         {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"a"}} {})"},
         {Protocol::kPlayerDataGet, R"({"keys":["GameData"]}])"},
         {Protocol::kPlayerDataGet, std::string(40, '[') + std::string(40, ']')},
+        {Protocol::kDaySettle, R"({"settlementId":"a","payout":5,"settlementId":"b"})"},
+        {Protocol::kDaySettle, R"({"settlementId":"a","payout":1e400})"},
+        {Protocol::kAdvertClaim, R"({"viewId":"v","code":"BG","amount":1,"amount":2})"},
         {Protocol::kLogin, R"({"customId":"carol","createAccount":true,"customId":"dave"})"},
         {Protocol::kLogin, R"({"customId":"carol","createAccount":true}})"},
     };
