@@ -119,6 +119,12 @@ TEST_F(ServerAbuseTest, BodiesOverTheLimitAreRefusedWhileTheyArrive) {
 // at their deadline, however they trickle.
 TEST_F(ServerAbuseTest, SlowConnectionsCannotStarveTheServer) {
     RawConnection::RaiseDescriptorLimit();
+    rlimit descriptors{};
+    getrlimit(RLIMIT_NOFILE, &descriptors);
+    if (descriptors.rlim_cur < 2200) {
+        GTEST_SKIP() << "this system allows only " << descriptors.rlim_cur
+                     << " open files; a thousand connections need more";
+    }
     ServerProcess server;
     int port = LaunchWithTitleData(server, {"--max-connections", "1004", "--header-timeout-ms", "3000"});
     ASSERT_GT(port, 0);
