@@ -46,6 +46,8 @@ if [ -z "$game_deb" ] || [ -z "$server_deb" ]; then
     echo "FAIL: cpack did not make bungeo_*.deb and bungeo-server_*.deb" >&2
     exit 1
 fi
+# The staging copies are not needed once the packages exist (the disk may be shared and small).
+rm -rf "$work/out/_CPack_Packages"
 root="$work/root"
 mkdir -p "$root"
 dpkg-deb -x "$game_deb" "$root"
@@ -148,7 +150,7 @@ run_game() {
 run_game "$root/usr/bin/bungeo" "$root/usr/share/bungeo/assets" deb
 
 prefix="$work/prefix"
-"$cmake" --install "$build" --prefix "$prefix" --component game >"$work/install.log" 2>&1 ||
+"$cmake" --install "$build" --prefix "$prefix" --component game --strip >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install failed"; }
 run_game "$prefix/bin/bungeo" "$prefix/share/bungeo/assets" prefix
 
