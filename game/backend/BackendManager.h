@@ -14,6 +14,8 @@ class NetworkManager;
 namespace service {
 class BackendClient;
 struct Error;
+struct PurchaseAnswer;
+enum class PurchaseKind;
 }  // namespace service
 
 /// The game's only client of the backend service: the login, the start-up data load (title data,
@@ -46,6 +48,21 @@ public:
     void ConsumeGold(int amount);
     void ConsumeGem(int amount);
     void ConsumeGas(int amount);
+    using PurchaseAccepted = std::function<void(const service::PurchaseAnswer&)>;
+    using PurchaseRefused = std::function<void(const service::Error&)>;
+    /// Settles one purchase on the service, which prices it from the title data and the stored
+    /// records and applies price, goods and record change in one transaction. The records are
+    /// saved first, so the service decides on what the player sees. On acceptance the wallet
+    /// follows the answer (a reward banner for each currency granted), then `accepted` runs (the
+    /// caller raises its level, counter or flag there) and the records are saved. A refusal runs
+    /// `refused` and changes nothing. When no answer comes the connection popup offers a retry of
+    /// the same purchase under the same id, so it is applied at most once; nothing changes
+    /// meanwhile. `skill` names the title skill of a repair, `day` the attendance day.
+    void Purchase(service::PurchaseKind kind, int skill, int day, PurchaseAccepted accepted,
+                  PurchaseRefused refused);
+    /// Purchases sent whose answer has not been handled yet.
+    int purchasesInFlight() const { return purchasesInFlight_; }
+
     /// Every frame: the lobby's fire-gas recharge timer.
     void OnUpdate();
 
@@ -81,7 +98,15 @@ private:
     /// wait forever.
     void StartupFailed(const char* line, const service::Error& error, std::function<void()> retry);
 
+    struct PendingPurchase;
+    void SendPurchase(std::shared_ptr<PendingPurchase> purchase);
+    void ApplyPurchase(const service::PurchaseAnswer& answer);
+
     std::unique_ptr<BackendConnection> connection;
+    int purchasesInFlight_ = 0;
+    /// A save asked for while a purchase was on its way; it goes out after the answer, so the
+    /// records it carries already hold what the purchase changed.
+    bool saveAfterPurchase_ = false;
     bool isLoad_UserData_ = false;
     bool isLoad_TitleData_ = false;
     bool isLoad_VirtualCurrencieData_ = false;

@@ -56,6 +56,44 @@ int64_t RequireInteger(const json& body, const char* member) {
     return found->get<int64_t>();
 }
 
+/// Refuses a member the call does not know, so that a misspelt field is never silently ignored.
+void OnlyMembers(const json& body, std::initializer_list<const char*> known) {
+    for (const auto& [key, value] : body.items()) {
+        bool found = false;
+        for (const char* name : known) {
+            found = found || key == name;
+        }
+        if (!found) {
+            throw BadRequest{fmt::format("\"{}\" is not a member of this call", key)};
+        }
+    }
+}
+
+PurchaseRequest ReadPurchase(const json& body) {
+    OnlyMembers(body, {"operationId", "kind", "skill", "day"});
+    PurchaseRequest request;
+    request.operationId = RequireString(body, "operationId");
+    auto kind = PurchaseKindFromName(RequireString(body, "kind"));
+    if (!kind) {
+        throw BadRequest{"\"kind\" must be one of repair_random, repair_target, trade_gold, trade_gem, "
+                         "trade_advert, daily_box, attendance"};
+    }
+    request.kind = *kind;
+    const bool repair = request.kind == PurchaseKind::RepairRandom || request.kind == PurchaseKind::RepairTarget;
+    const bool attendance = request.kind == PurchaseKind::Attendance;
+    if (repair) {
+        request.skill = RequireInteger(body, "skill");
+    } else if (body.contains("skill")) {
+        throw BadRequest{"\"skill\" belongs only to a repair purchase"};
+    }
+    if (attendance) {
+        request.day = RequireInteger(body, "day");
+    } else if (body.contains("day")) {
+        throw BadRequest{"\"day\" belongs only to an attendance purchase"};
+    }
+    return request;
+}
+
 template <typename T, typename Encode>
 WireResponse Answer(const Result<T>& result, Encode encode) {
     if (!result.ok) {
@@ -150,6 +188,12 @@ WireResponse ApiRouter::Handle(const WireRequest& request) {
               return Answer(service.SubtractCurrency(playerId, RequireString(request, "code"),
                                                      RequireInteger(request, "amount")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
+          }}},
+        {Protocol::kPurchase,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              return Answer(service.Purchase(playerId, ReadPurchase(ParseObject(body, false))),
+                            [](const PurchaseAnswer& answer) { return Protocol::Encode(answer); });
           }}},
     };
 

@@ -43,6 +43,7 @@ int Protocol::StatusFor(const std::string& code) {
         {errc::kBadRequest, 400},       {errc::kInvalidArgument, 400},   {errc::kLimitExceeded, 400},
         {errc::kPayloadTooLarge, 413},  {errc::kUnauthorized, 401},      {errc::kNotFound, 404},
         {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409}, {errc::kBalanceLimit, 409},
+        {errc::kLimitReached, 409},     {errc::kOperationConflict, 409},
         {errc::kStorage, 500},          {errc::kInternal, 500},          {errc::kUnavailable, 503},
     };
     auto found = kStatus.find(code);
@@ -73,6 +74,17 @@ Result<std::string> Protocol::PlayerDataUpdateRequest(const PlayerDataMap& data)
 
 std::string Protocol::CurrencyRequest(const std::string& code, int64_t amount) {
     return Dump(json{{"code", code}, {"amount", amount}});
+}
+
+std::string Protocol::Encode(const PurchaseRequest& request) {
+    json body = {{"operationId", request.operationId}, {"kind", PurchaseKindName(request.kind)}};
+    if (request.kind == PurchaseKind::RepairRandom || request.kind == PurchaseKind::RepairTarget) {
+        body["skill"] = request.skill;
+    }
+    if (request.kind == PurchaseKind::Attendance) {
+        body["day"] = request.day;
+    }
+    return Dump(body);
 }
 
 std::string Protocol::Encode(const LoginAnswer& answer) {
@@ -110,6 +122,22 @@ std::string Protocol::Encode(const Inventory& inventory) {
 
 std::string Protocol::Encode(const CurrencyChange& change) {
     return Dump(json{{"code", change.code}, {"change", change.change}, {"balance", change.balance}});
+}
+
+std::string Protocol::Encode(const PurchaseAnswer& answer) {
+    json body = {{"operationId", answer.operationId},
+                 {"kind", PurchaseKindName(answer.kind)},
+                 {"repeated", answer.repeated},
+                 {"changes", answer.changes},
+                 {"balances", answer.balances}};
+    const std::pair<const char*, const std::optional<int64_t>*> optional[] = {
+        {"skill", &answer.skill}, {"level", &answer.level}, {"usesLeft", &answer.usesLeft}, {"day", &answer.day}};
+    for (const auto& [name, value] : optional) {
+        if (*value) {
+            body[name] = **value;
+        }
+    }
+    return Dump(body);
 }
 
 Result<LoginAnswer> Protocol::DecodeLogin(const WireResponse& response) {
@@ -157,6 +185,39 @@ Result<CurrencyChange> Protocol::DecodeCurrencyChange(const WireResponse& respon
         return CurrencyChange{body.at("code").get<std::string>(), body.at("change").get<int64_t>(),
                               body.at("balance").get<int64_t>()};
     });
+}
+
+namespace {
+
+PurchaseAnswer ReadPurchaseAnswer(const json& body) {
+    PurchaseAnswer answer;
+    answer.operationId = body.at("operationId").get<std::string>();
+    auto kind = PurchaseKindFromName(body.at("kind").get<std::string>());
+    if (!kind) {
+        throw json::other_error::create(501, "unknown purchase kind", &body);
+    }
+    answer.kind = *kind;
+    answer.repeated = body.at("repeated").get<bool>();
+    answer.changes = body.at("changes").get<std::map<std::string, int64_t>>();
+    answer.balances = body.at("balances").get<std::map<std::string, int64_t>>();
+    const std::pair<const char*, std::optional<int64_t>*> optional[] = {
+        {"skill", &answer.skill}, {"level", &answer.level}, {"usesLeft", &answer.usesLeft}, {"day", &answer.day}};
+    for (const auto& [name, value] : optional) {
+        if (auto found = body.find(name); found != body.end()) {
+            *value = found->get<int64_t>();
+        }
+    }
+    return answer;
+}
+
+}  // namespace
+
+Result<PurchaseAnswer> Protocol::DecodePurchase(const WireResponse& response) {
+    return DecodeWith<PurchaseAnswer>(response, ReadPurchaseAnswer);
+}
+
+Result<PurchaseAnswer> Protocol::DecodePurchaseAnswer(const std::string& body) {
+    return DecodeWith<PurchaseAnswer>(WireResponse{200, body}, ReadPurchaseAnswer);
 }
 
 Error Protocol::DecodeError(const WireResponse& response) {

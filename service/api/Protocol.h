@@ -6,6 +6,7 @@
 
 #include "service/api/Answers.h"
 #include "service/api/Error.h"
+#include "service/api/Purchase.h"
 #include "service/api/Wire.h"
 
 namespace service {
@@ -22,6 +23,7 @@ public:
     static constexpr const char* kInventory = "/v1/inventory";
     static constexpr const char* kCurrencyAdd = "/v1/currency/add";
     static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
+    static constexpr const char* kPurchase = "/v1/purchase";
 
     static int StatusFor(const std::string& errorCode);
     static WireResponse ErrorResponse(const Error& error);
@@ -31,6 +33,7 @@ public:
     static std::string PlayerDataGetRequest(const std::vector<std::string>& keys);
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string CurrencyRequest(const std::string& code, int64_t amount);
+    static std::string Encode(const PurchaseRequest& request);
 
     // Answers, as the router sends them.
     static std::string Encode(const LoginAnswer& answer);
@@ -39,6 +42,7 @@ public:
     static std::string Encode(const UpdateAnswer& answer);
     static std::string Encode(const Inventory& inventory);
     static std::string Encode(const CurrencyChange& change);
+    static std::string Encode(const PurchaseAnswer& answer);
 
     // Answers, as the client reads them; an error status turns into the error it carries.
     static Result<LoginAnswer> DecodeLogin(const WireResponse& response);
@@ -47,6 +51,9 @@ public:
     static Result<Done> DecodeUpdate(const WireResponse& response);
     static Result<Inventory> DecodeInventory(const WireResponse& response);
     static Result<CurrencyChange> DecodeCurrencyChange(const WireResponse& response);
+    static Result<PurchaseAnswer> DecodePurchase(const WireResponse& response);
+    /// A purchase answer's JSON text, as the service stores it for repeats.
+    static Result<PurchaseAnswer> DecodePurchaseAnswer(const std::string& body);
     /// The error of a response that is not a success.
     static Error DecodeError(const WireResponse& response);
 };

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "service/api/Balances.h"
 #include "service/api/Recharge.h"
 #include "service/store/Database.h"
 #include "service/store/Migrations.h"
@@ -60,28 +61,8 @@ std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vect
             problems.push_back(std::move(problem));
         }
     }
+    PurchaseRules::Read(values, problems);
     return problems;
-}
-
-/// The player's balance of `rule.code`, brought up to date: created with its start grant on first
-/// use, recharge credited. Every credit goes to the ledger. Runs inside a write job.
-StoredBalance CatchUpBalance(Store& store, int64_t playerId, const CurrencyRule& rule, int64_t nowMs) {
-    auto found = store.FindBalance(playerId, rule.code);
-    if (!found) {
-        StoredBalance created{rule.initial, nowMs};
-        store.InsertBalance(playerId, rule.code, created);
-        if (rule.initial > 0) {
-            store.AppendLedger(playerId, rule.code, rule.initial, rule.initial, "initial", nowMs);
-        }
-        return created;
-    }
-    StoredBalance balance = *found;
-    int64_t credit = Recharge::Catch(balance, rule, nowMs);
-    if (credit > 0) {
-        store.UpdateBalance(playerId, rule.code, balance);
-        store.AppendLedger(playerId, rule.code, credit, balance.balance, "recharge", nowMs);
-    }
-    return balance;
 }
 
 template <typename T>
@@ -117,6 +98,7 @@ Service::Opened Service::Open(ServiceOptions options) {
                         opened.problems.push_back(std::move(problem));
                     }
                 }
+                PurchaseRules::Read(set.values, opened.problems);
                 if (!opened.problems.empty()) {
                     return opened;
                 }
@@ -160,6 +142,8 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
         std::string code = rule.code;
         currencies_.emplace(std::move(code), std::move(rule));
     }
+    std::vector<std::string> checkedAtOpen;
+    purchaseRules_ = PurchaseRules::Read(titleData_, checkedAtOpen);
 }
 
 Service::~Service() = default;

@@ -168,3 +168,13 @@ void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, Ca
 }
 
 }  // namespace service
+
+namespace service {
+
+void BackendClient::Purchase(PurchaseRequest request, Callback<PurchaseAnswer> done) {
+    Enqueue([this, body = Protocol::Encode(request), done = std::move(done)](Transport& t) {
+        return Deliver(done, Protocol::DecodePurchase(t.Send(Request("POST", Protocol::kPurchase, body))));
+    });
+}
+
+}  // namespace service

@@ -61,6 +61,11 @@ CREATE TABLE ledger (
 );
 CREATE INDEX ledger_by_player ON ledger(player_id, code, id);
 )sql",
+    // Operations named by a client id (purchases, a day's settlement), with the answer they gave, so
+    // a repeat after a lost answer is answered again instead of applied twice.
+    R"sql(
+CREATE TABLE applied_operations (player_id INTEGER NOT NULL, operation_id TEXT NOT NULL, kind TEXT NOT NULL, answer TEXT NOT NULL, applied_ms INTEGER NOT NULL, PRIMARY KEY (player_id, operation_id));
+)sql",
 };
 
 int ReadVersion(Database& db) {

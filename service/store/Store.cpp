@@ -170,6 +170,29 @@ void Store::AppendLedger(int64_t playerId, std::string_view code, int64_t change
         .Run();
 }
 
+std::optional<AppliedOperation> Store::FindAppliedOperation(int64_t playerId, std::string_view operationId) {
+    auto query = db_.Prepare(
+        "SELECT kind, answer FROM applied_operations WHERE player_id = ?1 AND operation_id = ?2");
+    query.Bind(1, playerId).Bind(2, operationId);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return AppliedOperation{query.ColumnText(0), query.ColumnText(1)};
+}
+
+void Store::InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
+                                   std::string_view answer, int64_t nowMs) {
+    db_.Prepare(
+           "INSERT INTO applied_operations (player_id, operation_id, kind, answer, applied_ms) "
+           "VALUES (?1, ?2, ?3, ?4, ?5)")
+        .Bind(1, playerId)
+        .Bind(2, operationId)
+        .Bind(3, kind)
+        .Bind(4, answer)
+        .Bind(5, nowMs)
+        .Run();
+}
+
 int64_t Store::LedgerSum(int64_t playerId, std::string_view code) {
     auto query =
         db_.Prepare("SELECT COALESCE(SUM(change), 0) FROM ledger WHERE player_id = ?1 AND code = ?2");

@@ -44,6 +44,9 @@ public:
     void UpdateBalance(int64_t playerId, std::string_view code, const StoredBalance& balance);
     void AppendLedger(int64_t playerId, std::string_view code, int64_t change, int64_t balanceAfter,
                       std::string_view reason, int64_t atMs);
+    std::optional<AppliedOperation> FindAppliedOperation(int64_t playerId, std::string_view operationId);
+    void InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
+                                std::string_view answer, int64_t nowMs);
     int64_t LedgerSum(int64_t playerId, std::string_view code);
     /// Every balance that is not the sum of its ledger entries.
     std::vector<LedgerMismatch> FindLedgerMismatches();

@@ -23,6 +23,12 @@ struct StoredBalance {
     int64_t rechargeFromMs = 0;
 };
 
+/// An operation already applied under a client's id, with the answer it gave.
+struct AppliedOperation {
+    std::string kind;
+    std::string answer;
+};
+
 /// A balance that differs from the sum of its ledger (found by an audit; should never happen).
 struct LedgerMismatch {
     int64_t playerId = 0;

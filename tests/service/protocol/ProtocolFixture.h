@@ -48,8 +48,11 @@ protected:
         return limits;
     }
 
+    /// The title data the service starts on; a suite may write its own.
+    virtual void WriteTitleData(const std::filesystem::path& dir) { WriteFixtureTitleData(dir); }
+
     void SetUp() override {
-        WriteFixtureTitleData(dir_ / "td");
+        WriteTitleData(dir_ / "td");
         ServiceOptions options;
         options.databasePath = dir_ / "backend.sqlite";
         options.titleDataDir = dir_ / "td";

@@ -1,0 +1,315 @@
+// Service::Purchase: one purchase settled in one write job. The price and the limits come from the
+// title data and the player's stored "GameData" record, never from the request.
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "service/api/Balances.h"
+#include "service/api/Protocol.h"
+#include "service/api/Recharge.h"
+#include "service/api/Service.h"
+#include "service/store/WriteQueue.h"
+
+namespace service {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kRecordKey = "GameData";
+constexpr const char* kGold = "BG";
+constexpr const char* kGem = "BD";
+constexpr const char* kGas = "FG";
+constexpr size_t kMaxOperationIdBytes = 64;
+
+// Indexes of the title-data constants a purchase reads.
+constexpr int kRepairPriceDefault = 100;
+constexpr int kRepairPriceUpper = 101;
+constexpr int kGasForGold = 102;
+constexpr int kGasForAdvert = 103;
+constexpr int kGoldPerTrade = 104;
+constexpr int kRepairTargetPrice = 113;
+constexpr int kGemPerTrade = 114;
+constexpr int kGasForGem = 116;
+
+bool IsOperationIdChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool IsRepair(PurchaseKind kind) {
+    return kind == PurchaseKind::RepairRandom || kind == PurchaseKind::RepairTarget;
+}
+
+/// A refusal decided inside the job; the job rolls back and answers it.
+struct Refusal {
+    Error error;
+};
+
+[[noreturn]] void Refuse(const char* code, std::string message) {
+    throw Refusal{Error{code, std::move(message)}};
+}
+
+/// A whole number the record holds under `key`, or `fallback` when absent.
+int64_t RecordInt(const json& record, const char* key, int64_t fallback) {
+    auto found = record.find(key);
+    if (found == record.end()) {
+        return fallback;
+    }
+    if (!found->is_number_integer()) {
+        Refuse(errc::kInvalidArgument, fmt::format("the stored GameData record's \"{}\" is not a whole number", key));
+    }
+    return found->get<int64_t>();
+}
+
+bool RecordFlag(const json& record, const char* key) {
+    auto found = record.find(key);
+    if (found == record.end()) {
+        return false;
+    }
+    if (!found->is_boolean()) {
+        Refuse(errc::kInvalidArgument, fmt::format("the stored GameData record's \"{}\" is not true or false", key));
+    }
+    return found->get<bool>();
+}
+
+/// What one purchase takes and gives, and how it changes the record.
+struct Plan {
+    struct Amount {
+        const char* code;
+        int64_t amount;
+    };
+    std::vector<Amount> prices;
+    std::vector<Amount> grants;
+};
+
+double Exact(const PurchaseRules& rules, int index, const char* what) {
+    auto found = rules.constants.find(index);
+    if (found == rules.constants.end()) {
+        Refuse(errc::kNotFound, fmt::format("the title data give no {} (TitleData index {})", what, index));
+    }
+    return found->second;
+}
+
+int64_t Constant(const PurchaseRules& rules, int index, const char* what) {
+    return static_cast<int64_t>(std::trunc(Exact(rules, index, what)));
+}
+
+void AddGift(Plan& plan, const PurchaseRules::Gift& gift) {
+    for (const Plan::Amount amount : {Plan::Amount{kGold, gift.gold}, Plan::Amount{kGem, gift.gem},
+                                      Plan::Amount{kGas, gift.gas}}) {
+        if (amount.amount > 0) {
+            plan.grants.push_back(amount);
+        }
+    }
+}
+
+/// Decides the purchase against the stored record and changes `record` as it will be stored.
+Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& record, PurchaseAnswer& answer) {
+    Plan plan;
+    switch (request.kind) {
+        case PurchaseKind::RepairRandom:
+        case PurchaseKind::RepairTarget: {
+            auto max = rules.maxLevels.find(static_cast<int>(request.skill));
+            if (max == rules.maxLevels.end()) {
+                Refuse(errc::kNotFound, fmt::format("the title data have no TitleSkill_{}", request.skill));
+            }
+            json& levels = record["repairSkillDict"];
+            if (levels.is_null()) {
+                levels = json::object();
+            }
+            if (!levels.is_object()) {
+                Refuse(errc::kInvalidArgument, "the stored GameData record's \"repairSkillDict\" is not an object");
+            }
+            int64_t total = 0;
+            for (const auto& [key, level] : levels.items()) {
+                if (!level.is_number_integer()) {
+                    Refuse(errc::kInvalidArgument,
+                           fmt::format("the stored repair level of skill {} is not a whole number", key));
+                }
+                total += level.get<int64_t>();
+            }
+            const std::string key = std::to_string(request.skill);
+            const int64_t level = levels.contains(key) ? levels[key].get<int64_t>() : 0;
+            if (level >= max->second) {
+                Refuse(errc::kLimitReached,
+                       fmt::format("repair skill {} is at its maximum level {}", request.skill, max->second));
+            }
+            if (request.kind == PurchaseKind::RepairRandom) {
+                // The price grows with every level bought, whichever way it was bought.
+                const double upper = Exact(rules, kRepairPriceUpper, "repair price step");
+                const double base = Exact(rules, kRepairPriceDefault, "first repair price");
+                plan.prices.push_back({kGold, static_cast<int64_t>(std::trunc(upper * static_cast<double>(total) + base))});
+            } else {
+                plan.prices.push_back({kGem, Constant(rules, kRepairTargetPrice, "targeted repair price")});
+            }
+            levels[key] = level + 1;
+            answer.skill = request.skill;
+            answer.level = level + 1;
+            break;
+        }
+        case PurchaseKind::TradeGold:
+        case PurchaseKind::TradeGem:
+        case PurchaseKind::TradeAdvert: {
+            const char* counter = request.kind == PurchaseKind::TradeGold  ? "gasChargeCount_Gold"
+                                  : request.kind == PurchaseKind::TradeGem ? "gasChargeCount_Gem"
+                                                                           : "gasChargeCount_AD";
+            const int64_t left = RecordInt(record, counter, 0);
+            if (left <= 0) {
+                Refuse(errc::kLimitReached, "no uses of this trade are left today");
+            }
+            if (request.kind == PurchaseKind::TradeGold) {
+                plan.prices.push_back({kGold, Constant(rules, kGoldPerTrade, "gold price of a fire-gas trade")});
+                plan.grants.push_back({kGas, Constant(rules, kGasForGold, "fire gas of a gold trade")});
+            } else if (request.kind == PurchaseKind::TradeGem) {
+                plan.prices.push_back({kGem, Constant(rules, kGemPerTrade, "gem price of a fire-gas trade")});
+                plan.grants.push_back({kGas, Constant(rules, kGasForGem, "fire gas of a gem trade")});
+            } else {
+                plan.grants.push_back({kGas, Constant(rules, kGasForAdvert, "fire gas of an advert trade")});
+            }
+            record[counter] = left - 1;
+            answer.usesLeft = left - 1;
+            break;
+        }
+        case PurchaseKind::DailyBox: {
+            if (!rules.dailyBox) {
+                Refuse(errc::kNotFound, "the title data give no \"DailyBox\"");
+            }
+            if (RecordFlag(record, "delay_daily_check")) {
+                Refuse(errc::kLimitReached, "today's daily box has been taken");
+            }
+            AddGift(plan, *rules.dailyBox);
+            record["delay_daily_check"] = true;
+            break;
+        }
+        case PurchaseKind::Attendance: {
+            if (RecordFlag(record, "attendance_check")) {
+                Refuse(errc::kLimitReached, "today's attendance gift has been taken");
+            }
+            const int64_t current = RecordInt(record, "attendance_count", 1);
+            if (request.day != current) {
+                Refuse(errc::kInvalidArgument,
+                       fmt::format("the current attendance day is {}, not {}", current, request.day));
+            }
+            auto gift = rules.attendance.find(current);
+            if (gift == rules.attendance.end()) {
+                Refuse(errc::kNotFound, fmt::format("the title data give no attendance day {}", current));
+            }
+            AddGift(plan, gift->second);
+            record["attendance_check"] = true;
+            answer.day = current;
+            break;
+        }
+    }
+    return plan;
+}
+
+}  // namespace
+
+Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest& request) {
+    using R = Result<PurchaseAnswer>;
+    if (request.operationId.empty() || request.operationId.size() > kMaxOperationIdBytes) {
+        return R::Failure(errc::kInvalidArgument,
+                          fmt::format("an operation id must have 1 to {} characters", kMaxOperationIdBytes));
+    }
+    for (char c : request.operationId) {
+        if (!IsOperationIdChar(c)) {
+            return R::Failure(errc::kInvalidArgument, "an operation id may hold only letters, digits, '-' and '_'");
+        }
+    }
+    if (IsRepair(request.kind) && (request.skill < 0 || request.skill > 15)) {
+        return R::Failure(errc::kInvalidArgument, "a repair purchase names a skill from 0 to 15");
+    }
+    const std::string kind(PurchaseKindName(request.kind));
+
+    R result;
+    int64_t nowMs = NowMs();
+    auto failed = writer_->Run([&](Store& store) {
+        try {
+            if (auto applied = store.FindAppliedOperation(playerId, request.operationId)) {
+                Result<PurchaseAnswer> stored = Protocol::DecodePurchaseAnswer(applied->answer);
+                const bool same = applied->kind == kind && stored.ok &&
+                                  (!IsRepair(request.kind) || stored.value.skill == request.skill) &&
+                                  (request.kind != PurchaseKind::Attendance || stored.value.day == request.day);
+                if (!same) {
+                    Refuse(errc::kOperationConflict,
+                           fmt::format("operation id {} was already used for another call", request.operationId));
+                }
+                stored.value.repeated = true;
+                result = R::Success(std::move(stored.value));
+                return false;
+            }
+            auto recordText = store.PlayerDataValue(playerId, kRecordKey);
+            if (!recordText) {
+                Refuse(errc::kNotFound, "the player has no stored GameData record yet");
+            }
+            json record = json::parse(*recordText, nullptr, false);
+            if (!record.is_object()) {
+                Refuse(errc::kInvalidArgument, "the stored GameData record is not a JSON object");
+            }
+
+            PurchaseAnswer answer;
+            answer.operationId = request.operationId;
+            answer.kind = request.kind;
+            Plan plan = Decide(purchaseRules_, request, record, answer);
+
+            const std::string reason = "purchase " + kind;
+            auto change = [&](const Plan::Amount& amount, bool add) {
+                auto rule = currencies_.find(amount.code);
+                if (rule == currencies_.end()) {
+                    Refuse(errc::kNotFound, fmt::format("there is no currency \"{}\"", amount.code));
+                }
+                StoredBalance balance = CatchUpBalance(store, playerId, rule->second, nowMs);
+                const int64_t before = balance.balance;
+                if (!add && before < amount.amount) {
+                    Refuse(errc::kInsufficientFunds,
+                           fmt::format("{} balance {} is less than the price {}; nothing was bought", amount.code,
+                                       before, amount.amount));
+                }
+                if (add && before > limits_.maxBalance - amount.amount) {
+                    Refuse(errc::kBalanceLimit, fmt::format("{} would pass its ceiling of {}; nothing was bought",
+                                                            amount.code, limits_.maxBalance));
+                }
+                const int64_t signedChange = add ? amount.amount : -amount.amount;
+                balance.balance += signedChange;
+                Recharge::AfterChange(balance, before, rule->second, nowMs);
+                store.UpdateBalance(playerId, amount.code, balance);
+                store.AppendLedger(playerId, amount.code, signedChange, balance.balance, reason, nowMs);
+                answer.changes[amount.code] += signedChange;
+                answer.balances[amount.code] = balance.balance;
+            };
+            for (const auto& price : plan.prices) {
+                if (price.amount > 0) {
+                    change(price, false);
+                }
+            }
+            for (const auto& grant : plan.grants) {
+                if (grant.amount > 0) {
+                    change(grant, true);
+                }
+            }
+
+            std::string stored = record.dump(-1, ' ', false, json::error_handler_t::replace);
+            if (stored.size() > limits_.maxValueBytes) {
+                Refuse(errc::kLimitExceeded, "the GameData record would grow past its size limit");
+            }
+            store.PutPlayerData(playerId, kRecordKey, stored, nowMs);
+            store.InsertAppliedOperation(playerId, request.operationId, kind, Protocol::Encode(answer), nowMs);
+            result = R::Success(std::move(answer));
+            return true;
+        } catch (const Refusal& refusal) {
+            result = R::Failure(refusal.error);
+            return false;
+        }
+    });
+    if (failed) {
+        spdlog::error("service: purchase {} failed in the store: {}", request.operationId, *failed);
+        return R::Failure(errc::kStorage, "the store failed; nothing was bought");
+    }
+    return result;
+}
+
+}  // namespace service
