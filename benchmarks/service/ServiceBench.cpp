@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -65,37 +66,77 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
+/// What one load run sends: the path, the body of request `n` of client `c`, and what each client's
+/// player needs first (on its connection, with its ticket).
+struct LoadCall {
+    const char* label;
+    const char* path;
+    std::function<std::string(int c, int64_t n)> body;
+    std::function<bool(httplib::Client&, const httplib::Headers&)> prepare;
+};
+
+LoadCall UpdateCall() {
+    return {"update", service::Protocol::kPlayerDataUpdate,
+            [](int, int64_t n) {
+                return fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
+            },
+            nullptr};
+}
+
+LoadCall AddCall() {
+    return {"add", service::Protocol::kCurrencyAdd,
+            [](int, int64_t) { return service::Protocol::CurrencyRequest("BG", 1); }, nullptr};
+}
+
+/// A gold trade for fire gas, each under a new operation id, by a player rich enough for the run.
+LoadCall PurchaseCall() {
+    return {"purchase", service::Protocol::kPurchase,
+            [](int c, int64_t n) {
+                return service::Protocol::Encode(service::PurchaseRequest{fmt::format("bench-{}-{}", c, n),
+                                                                          service::PurchaseKind::TradeGold});
+            },
+            [](httplib::Client& client, const httplib::Headers& headers) {
+                nlohmann::json record = {{"repairSkillDict", nlohmann::json::object()},
+                                         {"gasChargeCount_Gold", 1'000'000'000}};
+                auto stored = client.Post(service::Protocol::kPlayerDataUpdate, headers,
+                                          nlohmann::json{{"data", {{"GameData", record.dump()}}}}.dump(),
+                                          "application/json");
+                auto funded = client.Post(service::Protocol::kCurrencyAdd, headers,
+                                          service::Protocol::CurrencyRequest("BG", 2'000'000'000), "application/json");
+                return stored && stored->status == 200 && funded && funded->status == 200;
+            }};
+}
+
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
 /// back to back.
-LoadResult RunLoad(int port, int clients, bool update) {
+LoadResult RunLoad(int port, int clients, const LoadCall& call) {
     std::vector<std::unique_ptr<httplib::Client>> connections;
-    std::vector<std::string> tickets;
+    std::vector<httplib::Headers> headers;
+    std::atomic<int64_t> failures{0};
     for (int c = 0; c < clients; ++c) {
         auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
         client->set_keep_alive(true);
         client->set_tcp_nodelay(true);
-        tickets.push_back(LoginOver(*client, fmt::format("load-{}-{}-{}", update ? "u" : "a", clients, c)));
+        std::string ticket = LoginOver(*client, fmt::format("load-{}-{}-{}", call.label, clients, c));
+        headers.push_back({{"Authorization", "Bearer " + ticket}});
+        if (call.prepare && !call.prepare(*client, headers.back())) {
+            ++failures;
+        }
         connections.push_back(std::move(client));
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
-    std::atomic<int64_t> failures{0};
     std::vector<std::vector<double>> latencies(clients);
     auto start = Clock::now();
     auto deadline = start + kRunTime;
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Headers headers{{"Authorization", "Bearer " + tickets[c]}};
-            const char* path =
-                update ? service::Protocol::kPlayerDataUpdate : service::Protocol::kCurrencyAdd;
             auto& mine = latencies[c];
             mine.reserve(100'000);
             for (int64_t n = 0; Clock::now() < deadline && budget.fetch_sub(1) > 0; ++n) {
-                std::string body =
-                    update ? fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n)
-                           : service::Protocol::CurrencyRequest("BG", 1);
+                std::string body = call.body(c, n);
                 auto sent = Clock::now();
-                auto answer = connections[c]->Post(path, headers, body, "application/json");
+                auto answer = connections[c]->Post(call.path, headers[c], body, "application/json");
                 auto took = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                 if (!answer || answer->status != 200) {
                     ++failures;
@@ -118,6 +159,16 @@ LoadResult RunLoad(int port, int clients, bool update) {
                       failures.load()};
 }
 
+void Report(const LoadCall& call, int clients, const LoadResult& result) {
+    if (result.failures > 0) {
+        std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
+                     static_cast<long long>(result.failures), call.label, clients);
+    }
+    Summary(fmt::format("server_{}_rps_c{}", call.label, clients), result.requestsPerSecond, "rps");
+    Summary(fmt::format("server_{}_p50_ms_c{}", call.label, clients), result.p50Ms, "ms");
+    Summary(fmt::format("server_{}_p99_ms_c{}", call.label, clients), result.p99Ms, "ms");
+}
+
 bool RunServerLoad() {
     ScratchDir dir;
     service::testing::CopyShippedTitleData(dir / "td");
@@ -134,19 +185,18 @@ bool RunServerLoad() {
         std::fprintf(stderr, "bench_service: the server did not start:\n%s\n", server.Stderr().c_str());
         return false;
     }
-    for (bool update : {true, false}) {
+    for (const LoadCall& call : {UpdateCall(), AddCall()}) {
         for (int clients : {1, 8, 64}) {
-            LoadResult result = RunLoad(port, clients, update);
-            std::string kind = update ? "update" : "add";
-            if (result.failures > 0) {
-                std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
-                             static_cast<long long>(result.failures), kind.c_str(), clients);
-            }
-            Summary(fmt::format("server_{}_rps_c{}", kind, clients), result.requestsPerSecond, "rps");
-            Summary(fmt::format("server_{}_p50_ms_c{}", kind, clients), result.p50Ms, "ms");
-            Summary(fmt::format("server_{}_p99_ms_c{}", kind, clients), result.p99Ms, "ms");
+            Report(call, clients, RunLoad(port, clients, call));
         }
     }
+    // A purchase is a read of the record, two balance changes, two ledger rows, the record written
+    // back and the applied id, all in one transaction.
+    const LoadCall purchase = PurchaseCall();
+    LoadResult purchases = RunLoad(port, 8, purchase);
+    Report(purchase, 8, purchases);
+    Summary("purchase_rps_c8", purchases.requestsPerSecond, "rps");
+    Summary("purchase_p99_ms_c8", purchases.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
     return true;
