@@ -378,9 +378,9 @@ std::string NewOperationId() {
 /// applied, and only a retry under the same id can tell.
 bool NoAnswer(const service::Error& error) {
     const std::string& c = error.code;
-    return c == service::errc::kUnreachable || c == service::errc::kBadAnswer || c == service::errc::kStorage ||
-           c == service::errc::kInternal || c == service::errc::kUnavailable ||
-           c == service::errc::kUnauthorized;
+    return c == service::errc::kUnreachable || c == service::errc::kBadAnswer ||
+           c == service::errc::kStorage || c == service::errc::kInternal ||
+           c == service::errc::kUnavailable || c == service::errc::kUnauthorized;
 }
 
 }  // namespace
@@ -415,6 +415,10 @@ void BackendManager::SendPurchase(std::shared_ptr<PendingPurchase> purchase) {
             Save();
         } else if (NoAnswer(r.error)) {
             LogError("Purchase Error", r.error);
+            if (!network) {
+                engine::GameObject* root = engine::World::Get().Find("@Managers");
+                network = root ? root->GetComponent<NetworkManager>() : nullptr;
+            }
             if (network) {
                 network->ShowInternetPopup("서버와 통신하지 못했습니다.\n" + r.error.message,
                                            [this, purchase] { SendPurchase(purchase); });

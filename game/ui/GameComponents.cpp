@@ -15,6 +15,11 @@
 #include "game/cooking/ToppingController.h"
 #include "game/core/Poolable.h"
 #include "game/core/RoutineRunner.h"
+#include "game/economy/AttendanceBox.h"
+#include "game/economy/Popup_Attendance.h"
+#include "game/economy/Popup_Shop.h"
+#include "game/economy/Shop_DailyBox.h"
+#include "game/economy/TradeBox.h"
 #include "game/ui/InfiniteMap.h"
 #include "game/ui/LoadingScene.h"
 #include "game/ui/NestedScrollManager.h"
@@ -40,12 +45,21 @@
 #include "game/ui/hud/Scene_Game.h"
 #include "game/ui/lobby/LobbyScene.h"
 #include "game/ui/lobby/Scene_Lobby.h"
+#include "game/ui/options/Popup_Notice.h"
+#include "game/ui/options/Popup_Option.h"
 
 namespace {
 
 // A scroll view that the player cannot drag takes the settings of the plain one.
 void ReadScrollRectExtension(ScrollRectExtension& c, const nlohmann::json& j, engine::TemplateContext& ctx) {
     engine::ComponentRegistry::Read("ScrollRect", c, j, ctx);
+}
+
+void ReadShopDailyBox(Shop_DailyBox& c, const nlohmann::json& j, engine::TemplateContext&) {
+    c.title = j.value("title", std::string());
+    c.amount_gold = j.value("amount_gold", 0);
+    c.amount_gem = j.value("amount_gem", 0);
+    c.amount_gas = j.value("amount_gas", 0);
 }
 
 void ReadNetworkManager(NetworkManager& c, const nlohmann::json& j, engine::TemplateContext&) {
@@ -83,6 +97,15 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Roof>("Roof"),
     Entry<BaseArea>("BaseArea"),
     Entry<Popup_PriceTable>("Popup_PriceTable"),
+    // The lobby's popups.
+    Entry<Popup_Shop>("Popup_Shop"),
+    Entry<TradeBox>("TradeBox"),
+    Entry<Shop_DailyBox, &ReadShopDailyBox>("Shop_DailyBox"),
+    Entry<Popup_Attendance>("Popup_Attendance"),
+    Entry<AttendanceBox>("AttendanceBox"),
+    Entry<AttendanceBox_Large>("AttendanceBox_Large"),
+    Entry<Popup_Option>("Popup_Option"),
+    Entry<Popup_Notice>("Popup_Notice"),
     // The grill, the shelf and the flying goods.
     Entry<PenController>("PenController"),
     Entry<BurnController>("BurnController"),

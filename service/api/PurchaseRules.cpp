@@ -26,7 +26,8 @@ std::optional<int64_t> MaxLevelOf(std::string_view row) {
         ++start;
     }
     size_t end = row.find(',', start);
-    std::string_view text = row.substr(start, end == std::string_view::npos ? row.size() - start : end - start);
+    std::string_view text =
+        row.substr(start, end == std::string_view::npos ? row.size() - start : end - start);
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }
@@ -64,7 +65,8 @@ void ReadConstants(const std::string& text, PurchaseRules& rules, std::vector<st
     for (const auto& entry : list) {
         if (!entry.is_object() || !entry.contains("index") || !entry["index"].is_number_integer() ||
             !entry.contains("data") || !entry["data"].is_number()) {
-            problems.push_back("title data \"TitleData\": every entry needs a whole \"index\" and a number \"data\"");
+            problems.push_back(
+                "title data \"TitleData\": every entry needs a whole \"index\" and a number \"data\"");
             continue;
         }
         rules.constants[entry["index"].get<int>()] = entry["data"].get<double>();
@@ -99,7 +101,8 @@ void ReadAttendance(const std::string& text, PurchaseRules& rules, std::vector<s
         } else {
             const int64_t amount = Member(rewards, "reward1", where, problems);
             auto type = types.find("type1");
-            const int64_t currency = type != types.end() && type->is_number_integer() ? type->get<int64_t>() : -1;
+            const int64_t currency =
+                type != types.end() && type->is_number_integer() ? type->get<int64_t>() : -1;
             // Another currency number grants nothing, though the day still counts as taken.
             if (currency == 0) {
                 gift.gold = amount;
@@ -120,8 +123,9 @@ void ReadDailyBox(const std::string& text, PurchaseRules& rules, std::vector<std
         return;
     }
     const std::string where = "title data \"DailyBox\"";
-    rules.dailyBox = PurchaseRules::Gift{Member(box, "gold", where, problems), Member(box, "gem", where, problems),
-                                         Member(box, "gas", where, problems)};
+    rules.dailyBox =
+        PurchaseRules::Gift{Member(box, "gold", where, problems), Member(box, "gem", where, problems),
+                            Member(box, "gas", where, problems)};
 }
 
 }  // namespace
@@ -137,7 +141,8 @@ PurchaseRules PurchaseRules::Read(const TitleDataMap& titleData, std::vector<std
         if (auto max = MaxLevelOf(row->second)) {
             rules.maxLevels[k] = *max;
         } else {
-            problems.push_back(fmt::format("title data \"{}\": the sixth field (maximum level) must be a whole number", key));
+            problems.push_back(fmt::format(
+                "title data \"{}\": the sixth field (maximum level) must be a whole number", key));
         }
     }
     if (auto found = titleData.find("TitleData"); found != titleData.end()) {

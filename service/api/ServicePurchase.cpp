@@ -60,7 +60,8 @@ int64_t RecordInt(const json& record, const char* key, int64_t fallback) {
         return fallback;
     }
     if (!found->is_number_integer()) {
-        Refuse(errc::kInvalidArgument, fmt::format("the stored GameData record's \"{}\" is not a whole number", key));
+        Refuse(errc::kInvalidArgument,
+               fmt::format("the stored GameData record's \"{}\" is not a whole number", key));
     }
     return found->get<int64_t>();
 }
@@ -71,7 +72,8 @@ bool RecordFlag(const json& record, const char* key) {
         return false;
     }
     if (!found->is_boolean()) {
-        Refuse(errc::kInvalidArgument, fmt::format("the stored GameData record's \"{}\" is not true or false", key));
+        Refuse(errc::kInvalidArgument,
+               fmt::format("the stored GameData record's \"{}\" is not true or false", key));
     }
     return found->get<bool>();
 }
@@ -99,8 +101,8 @@ int64_t Constant(const PurchaseRules& rules, int index, const char* what) {
 }
 
 void AddGift(Plan& plan, const PurchaseRules::Gift& gift) {
-    for (const Plan::Amount amount : {Plan::Amount{kGold, gift.gold}, Plan::Amount{kGem, gift.gem},
-                                      Plan::Amount{kGas, gift.gas}}) {
+    for (const Plan::Amount amount :
+         {Plan::Amount{kGold, gift.gold}, Plan::Amount{kGem, gift.gem}, Plan::Amount{kGas, gift.gas}}) {
         if (amount.amount > 0) {
             plan.grants.push_back(amount);
         }
@@ -108,7 +110,8 @@ void AddGift(Plan& plan, const PurchaseRules::Gift& gift) {
 }
 
 /// Decides the purchase against the stored record and changes `record` as it will be stored.
-Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& record, PurchaseAnswer& answer) {
+Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& record,
+            PurchaseAnswer& answer) {
     Plan plan;
     switch (request.kind) {
         case PurchaseKind::RepairRandom:
@@ -122,7 +125,8 @@ Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& re
                 levels = json::object();
             }
             if (!levels.is_object()) {
-                Refuse(errc::kInvalidArgument, "the stored GameData record's \"repairSkillDict\" is not an object");
+                Refuse(errc::kInvalidArgument,
+                       "the stored GameData record's \"repairSkillDict\" is not an object");
             }
             int64_t total = 0;
             for (const auto& [key, level] : levels.items()) {
@@ -142,7 +146,8 @@ Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& re
                 // The price grows with every level bought, whichever way it was bought.
                 const double upper = Exact(rules, kRepairPriceUpper, "repair price step");
                 const double base = Exact(rules, kRepairPriceDefault, "first repair price");
-                plan.prices.push_back({kGold, static_cast<int64_t>(std::trunc(upper * static_cast<double>(total) + base))});
+                plan.prices.push_back(
+                    {kGold, static_cast<int64_t>(std::trunc(upper * static_cast<double>(total) + base))});
             } else {
                 plan.prices.push_back({kGem, Constant(rules, kRepairTargetPrice, "targeted repair price")});
             }
@@ -162,7 +167,8 @@ Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& re
                 Refuse(errc::kLimitReached, "no uses of this trade are left today");
             }
             if (request.kind == PurchaseKind::TradeGold) {
-                plan.prices.push_back({kGold, Constant(rules, kGoldPerTrade, "gold price of a fire-gas trade")});
+                plan.prices.push_back(
+                    {kGold, Constant(rules, kGoldPerTrade, "gold price of a fire-gas trade")});
                 plan.grants.push_back({kGas, Constant(rules, kGasForGold, "fire gas of a gold trade")});
             } else if (request.kind == PurchaseKind::TradeGem) {
                 plan.prices.push_back({kGem, Constant(rules, kGemPerTrade, "gem price of a fire-gas trade")});
@@ -217,7 +223,8 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
     }
     for (char c : request.operationId) {
         if (!IsOperationIdChar(c)) {
-            return R::Failure(errc::kInvalidArgument, "an operation id may hold only letters, digits, '-' and '_'");
+            return R::Failure(errc::kInvalidArgument,
+                              "an operation id may hold only letters, digits, '-' and '_'");
         }
     }
     if (IsRepair(request.kind) && (request.skill < 0 || request.skill > 15)) {
@@ -231,12 +238,14 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
         try {
             if (auto applied = store.FindAppliedOperation(playerId, request.operationId)) {
                 Result<PurchaseAnswer> stored = Protocol::DecodePurchaseAnswer(applied->answer);
-                const bool same = applied->kind == kind && stored.ok &&
-                                  (!IsRepair(request.kind) || stored.value.skill == request.skill) &&
-                                  (request.kind != PurchaseKind::Attendance || stored.value.day == request.day);
+                const bool same =
+                    applied->kind == kind && stored.ok &&
+                    (!IsRepair(request.kind) || stored.value.skill == request.skill) &&
+                    (request.kind != PurchaseKind::Attendance || stored.value.day == request.day);
                 if (!same) {
                     Refuse(errc::kOperationConflict,
-                           fmt::format("operation id {} was already used for another call", request.operationId));
+                           fmt::format("operation id {} was already used for another call",
+                                       request.operationId));
                 }
                 stored.value.repeated = true;
                 result = R::Success(std::move(stored.value));
@@ -266,12 +275,13 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                 const int64_t before = balance.balance;
                 if (!add && before < amount.amount) {
                     Refuse(errc::kInsufficientFunds,
-                           fmt::format("{} balance {} is less than the price {}; nothing was bought", amount.code,
-                                       before, amount.amount));
+                           fmt::format("{} balance {} is less than the price {}; nothing was bought",
+                                       amount.code, before, amount.amount));
                 }
                 if (add && before > limits_.maxBalance - amount.amount) {
-                    Refuse(errc::kBalanceLimit, fmt::format("{} would pass its ceiling of {}; nothing was bought",
-                                                            amount.code, limits_.maxBalance));
+                    Refuse(errc::kBalanceLimit,
+                           fmt::format("{} would pass its ceiling of {}; nothing was bought", amount.code,
+                                       limits_.maxBalance));
                 }
                 const int64_t signedChange = add ? amount.amount : -amount.amount;
                 balance.balance += signedChange;
@@ -297,7 +307,8 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                 Refuse(errc::kLimitExceeded, "the GameData record would grow past its size limit");
             }
             store.PutPlayerData(playerId, kRecordKey, stored, nowMs);
-            store.InsertAppliedOperation(playerId, request.operationId, kind, Protocol::Encode(answer), nowMs);
+            store.InsertAppliedOperation(playerId, request.operationId, kind, Protocol::Encode(answer),
+                                         nowMs);
             result = R::Success(std::move(answer));
             return true;
         } catch (const Refusal& refusal) {

@@ -24,9 +24,10 @@ protected:
         for (int k = 0; k < 16; ++k) {
             levels[std::to_string(k)] = 0;
         }
-        return json{{"repairSkillDict", levels},        {"gasChargeCount_Gold", 3}, {"gasChargeCount_Gem", 2},
-                    {"gasChargeCount_AD", 3},           {"delay_daily_check", false}, {"attendance_check", false},
-                    {"attendance_count", 1},            {"log_day", 24}};
+        return json{{"repairSkillDict", levels},  {"gasChargeCount_Gold", 3},
+                    {"gasChargeCount_Gem", 2},    {"gasChargeCount_AD", 3},
+                    {"delay_daily_check", false}, {"attendance_check", false},
+                    {"attendance_count", 1},      {"log_day", 24}};
     }
 
     std::string Player(const json& record, int64_t gold = 0, int64_t extraGems = 0) {
@@ -79,7 +80,13 @@ TEST_P(PurchaseTest, EachKindTakesItsPriceAndGrantsItsGoodsWithTheRecordChange) 
         {"gold trade", PurchaseKind::TradeGold, -1, 0, {{"BG", -300}, {"FG", 5}}, "gasChargeCount_Gold", 2},
         {"gem trade", PurchaseKind::TradeGem, -1, 0, {{"BD", -10}, {"FG", 10}}, "gasChargeCount_Gem", 1},
         {"advert trade", PurchaseKind::TradeAdvert, -1, 0, {{"FG", 5}}, "gasChargeCount_AD", 2},
-        {"daily box", PurchaseKind::DailyBox, -1, 0, {{"BG", 300}, {"BD", 5}, {"FG", 10}}, "delay_daily_check", true},
+        {"daily box",
+         PurchaseKind::DailyBox,
+         -1,
+         0,
+         {{"BG", 300}, {"BD", 5}, {"FG", 10}},
+         "delay_daily_check",
+         true},
         {"attendance day 1", PurchaseKind::Attendance, -1, 1, {{"BG", 200}}, "attendance_check", true},
     };
     int n = 0;
@@ -136,21 +143,24 @@ TEST_P(PurchaseTest, RefusalsChangeNothing) {
         const char* code;
     };
     const Case cases[] = {
-        {"gold one short of a trade", [](json&) {}, 299, PurchaseKind::TradeGold, -1, 0, errc::kInsufficientFunds},
-        {"gold one short of a repair", [](json&) {}, 149, PurchaseKind::RepairRandom, 0, 0, errc::kInsufficientFunds},
-        {"10 gems, 30 short of a targeted repair", [](json&) {}, 0, PurchaseKind::RepairTarget, 0, 0, errc::kInsufficientFunds},
-        {"no gold trades left", [](json& r) { r["gasChargeCount_Gold"] = 0; }, 1000, PurchaseKind::TradeGold, -1, 0,
-         errc::kLimitReached},
-        {"no advert trades left", [](json& r) { r["gasChargeCount_AD"] = 0; }, 0, PurchaseKind::TradeAdvert, -1, 0,
-         errc::kLimitReached},
-        {"skill at its maximum", [](json& r) { r["repairSkillDict"]["5"] = 10; }, 1000, PurchaseKind::RepairRandom, 5,
-         0, errc::kLimitReached},
+        {"gold one short of a trade", [](json&) {}, 299, PurchaseKind::TradeGold, -1, 0,
+         errc::kInsufficientFunds},
+        {"gold one short of a repair", [](json&) {}, 149, PurchaseKind::RepairRandom, 0, 0,
+         errc::kInsufficientFunds},
+        {"10 gems, 30 short of a targeted repair", [](json&) {}, 0, PurchaseKind::RepairTarget, 0, 0,
+         errc::kInsufficientFunds},
+        {"no gold trades left", [](json& r) { r["gasChargeCount_Gold"] = 0; }, 1000, PurchaseKind::TradeGold,
+         -1, 0, errc::kLimitReached},
+        {"no advert trades left", [](json& r) { r["gasChargeCount_AD"] = 0; }, 0, PurchaseKind::TradeAdvert,
+         -1, 0, errc::kLimitReached},
+        {"skill at its maximum", [](json& r) { r["repairSkillDict"]["5"] = 10; }, 1000,
+         PurchaseKind::RepairRandom, 5, 0, errc::kLimitReached},
         {"daily box taken", [](json& r) { r["delay_daily_check"] = true; }, 0, PurchaseKind::DailyBox, -1, 0,
          errc::kLimitReached},
-        {"attendance taken", [](json& r) { r["attendance_check"] = true; }, 0, PurchaseKind::Attendance, -1, 1,
-         errc::kLimitReached},
-        {"not the current attendance day", [](json& r) { r["attendance_count"] = 3; }, 0, PurchaseKind::Attendance, -1,
-         4, errc::kInvalidArgument},
+        {"attendance taken", [](json& r) { r["attendance_check"] = true; }, 0, PurchaseKind::Attendance, -1,
+         1, errc::kLimitReached},
+        {"not the current attendance day", [](json& r) { r["attendance_count"] = 3; }, 0,
+         PurchaseKind::Attendance, -1, 4, errc::kInvalidArgument},
         {"a record that lies about a counter", [](json& r) { r["gasChargeCount_Gold"] = "3"; }, 1000,
          PurchaseKind::TradeGold, -1, 0, errc::kInvalidArgument},
     };
@@ -223,9 +233,9 @@ TEST_P(PurchaseTest, RequestsAreDecodedStrictly) {
     std::string ticket = Player(FreshRecord(), 1000);
     const char* bodies[] = {
         R"({"operationId":"a","kind":"trade_gold","price":1})",  // a price from the client is refused
-        R"({"operationId":"a","kind":"repair_random"})",          // a repair names its skill
-        R"({"operationId":"a","kind":"trade_gold","skill":1})",   // only a repair does
-        R"({"operationId":"a","kind":"attendance"})",             // attendance names its day
+        R"({"operationId":"a","kind":"repair_random"})",         // a repair names its skill
+        R"({"operationId":"a","kind":"trade_gold","skill":1})",  // only a repair does
+        R"({"operationId":"a","kind":"attendance"})",            // attendance names its day
         R"({"operationId":"a","kind":"buy_everything"})",
         R"({"operationId":7,"kind":"daily_box"})",
         R"({"kind":"daily_box"})",
@@ -236,7 +246,8 @@ TEST_P(PurchaseTest, RequestsAreDecodedStrictly) {
         ASSERT_FALSE(answer.ok) << body;
         EXPECT_EQ(answer.error.code, errc::kBadRequest) << body;
     }
-    for (const char* id : {"", "has space", "é", "0123456789012345678901234567890123456789012345678901234567890123x"}) {
+    for (const char* id :
+         {"", "has space", "é", "0123456789012345678901234567890123456789012345678901234567890123x"}) {
         auto answer = Buy(ticket, PurchaseKind::DailyBox, id);
         ASSERT_FALSE(answer.ok) << id;
         EXPECT_EQ(answer.error.code, errc::kInvalidArgument) << id;

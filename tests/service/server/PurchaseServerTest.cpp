@@ -27,8 +27,8 @@ protected:
     }
 
     int Launch(ServerProcess& server, bool seed) {
-        std::vector<std::string> args = {"--db", (dir_ / "backend.sqlite").string(), "--listen", "127.0.0.1:0",
-                                         "--threads", "32"};
+        std::vector<std::string> args = {
+            "--db", (dir_ / "backend.sqlite").string(), "--listen", "127.0.0.1:0", "--threads", "32"};
         if (seed) {
             args.insert(args.end(), {"--title-data", (dir_ / "td").string()});
         }
@@ -41,7 +41,8 @@ protected:
     static std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
     static std::string Login(HttpTransport& t, bool create) {
-        auto answer = Protocol::DecodeLogin(t.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest("p", create)}));
+        auto answer = Protocol::DecodeLogin(
+            t.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest("p", create)}));
         EXPECT_TRUE(answer.ok) << answer.error.Report();
         return answer.value.ticket;
     }
@@ -50,10 +51,11 @@ protected:
     static void Prepare(HttpTransport& t, const std::string& ticket, int64_t gold, int trades) {
         json record = {{"repairSkillDict", json::object()}, {"gasChargeCount_Gold", trades}};
         auto body = Protocol::PlayerDataUpdateRequest({{"GameData", record.dump()}});
-        ASSERT_TRUE(Protocol::DecodeUpdate(t.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value})).ok);
+        ASSERT_TRUE(
+            Protocol::DecodeUpdate(t.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value})).ok);
         if (gold > 0) {
-            ASSERT_TRUE(Protocol::DecodeCurrencyChange(
-                            t.Send({"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", gold)}))
+            ASSERT_TRUE(Protocol::DecodeCurrencyChange(t.Send({"POST", Protocol::kCurrencyAdd, ticket,
+                                                               Protocol::CurrencyRequest("BG", gold)}))
                             .ok);
         }
     }
@@ -77,8 +79,9 @@ protected:
     }
 
     static Result<PurchaseAnswer> Trade(HttpTransport& t, const std::string& ticket, const std::string& id) {
-        return Protocol::DecodePurchase(t.Send(
-            {"POST", Protocol::kPurchase, ticket, Protocol::Encode(PurchaseRequest{id, PurchaseKind::TradeGold})}));
+        return Protocol::DecodePurchase(
+            t.Send({"POST", Protocol::kPurchase, ticket,
+                    Protocol::Encode(PurchaseRequest{id, PurchaseKind::TradeGold})}));
     }
 
     bool AuditClean() {
@@ -120,8 +123,8 @@ TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurren
     EXPECT_EQ(once.gas, before.gas + 5);
 
     // Gold for four trades, sixteen buyers at once, each on its own connection.
-    ASSERT_TRUE(Protocol::DecodeCurrencyChange(
-                    t.Send({"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 4 * 300 + 10)}))
+    ASSERT_TRUE(Protocol::DecodeCurrencyChange(t.Send({"POST", Protocol::kCurrencyAdd, ticket,
+                                                       Protocol::CurrencyRequest("BG", 4 * 300 + 10)}))
                     .ok);
     std::atomic<int> accepted{0};
     std::vector<std::thread> buyers;
@@ -186,8 +189,8 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
         State landed = Read(t, ticket);
         const bool whole = landed.gold == before.gold - 300 && landed.gas == before.gas + 5 &&
                            landed.tradesLeft == before.tradesLeft - 1;
-        const bool none = landed.gold == before.gold && landed.gas == before.gas &&
-                          landed.tradesLeft == before.tradesLeft;
+        const bool none =
+            landed.gold == before.gold && landed.gas == before.gas && landed.tradesLeft == before.tradesLeft;
         EXPECT_TRUE(whole || none) << "gold " << before.gold << " -> " << landed.gold << ", trades "
                                    << before.tradesLeft << " -> " << landed.tradesLeft;
         wholeBeforeRetry += whole ? 1 : 0;
