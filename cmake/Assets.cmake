@@ -126,6 +126,26 @@ foreach(role_spec ${bungeo_font_roles})
   endif()
 endforeach()
 
+# --- advert cards --------------------------------------------------------------------------------
+
+# The in-process service's house cards: assets/Adverts/<id>.json beside <id>.svg becomes the pair
+# the card directory holds, Adverts/<id>.json and Adverts/<id>.png (docs/adverts.md).
+file(GLOB bungeo_advert_cards CONFIGURE_DEPENDS ${BUNGEO_ASSET_SOURCE}/Adverts/*.json)
+foreach(card ${bungeo_advert_cards})
+  get_filename_component(id ${card} NAME_WE)
+  set(svg ${BUNGEO_ASSET_SOURCE}/Adverts/${id}.svg)
+  set(png ${BUNGEO_ASSET_OUTPUT}/Adverts/${id}.png)
+  set(json ${BUNGEO_ASSET_OUTPUT}/Adverts/${id}.json)
+  add_custom_command(OUTPUT ${png} ${json}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${BUNGEO_ASSET_OUTPUT}/Adverts
+    COMMAND ${RSVG_CONVERT} --format=png --output=${png} ${svg}
+    COMMAND ${CMAKE_COMMAND} -E copy ${card} ${json}
+    DEPENDS ${card} ${svg}
+    COMMENT "Cooking advert card Adverts/${id}"
+    VERBATIM)
+  list(APPEND bungeo_asset_outputs ${png} ${json})
+endforeach()
+
 # --- text assets ---------------------------------------------------------------------------------
 
 # A folder is copied whole (old copy removed first) whenever any file in it changes, so a deleted

@@ -1,7 +1,7 @@
 # Helpers shared by the top-level CMakeLists.
 
 # A static library from every .cpp under DIR. The repository root is the include root, so code
-# includes "engine/core/GameObject.h", "game/core/GameManager.h", "service/api/Service.h".
+# includes "engine/core/GameObject.h", "game/state/GameManager.h", "service/api/Service.h".
 function(bungeo_library NAME DIR)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${DIR}/*.cpp)
   if(NOT srcs)

@@ -16,9 +16,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Boot.h"
-#include "engine/platform/Paths.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/resource/Resources.h"
@@ -26,7 +26,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
-#include "game/ui/GameComponents.h"
+#include "game/root/GameComponents.h"
 
 namespace fs = std::filesystem;
 

@@ -12,8 +12,8 @@
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/routine/Waits.h"
 #include "game/backend/BackendManager.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/core/Define.h"
+#include "game/state/Define.h"
 
 /// What the executable does around the game's own start-up: signing in for the player when asked
 /// (--sign-in, and before a --scene picture), stepping frames for a headless picture, and letting

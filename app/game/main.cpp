@@ -9,16 +9,16 @@
 
 #include "app/game/StartupDriver.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
 #include "engine/platform/Boot.h"
-#include "engine/platform/Paths.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "game/backend/BackendSettings.h"
-#include "game/core/Define.h"
 #include "game/data/TitleDataChecker.h"
-#include "game/ui/GameComponents.h"
+#include "game/root/GameComponents.h"
+#include "game/state/Define.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "benchmarks/support/Recorder.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/log/Log.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
-#include "game/skills/ISkillHandler.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/ISkillHandler.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "benchmarks/support/Summary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Boot.h"
-#include "engine/platform/Paths.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
-#include "game/core/PoolManager.h"
-#include "game/core/Poolable.h"
-#include "game/ui/GameComponents.h"
+#include "game/root/GameComponents.h"
+#include "game/state/PoolManager.h"
+#include "game/state/Poolable.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/physics/BoxCollider2D.h"
-#include "engine/resource/ComponentRegistry.h"
 
 namespace engine {
 

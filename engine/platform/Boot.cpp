@@ -1,9 +1,9 @@
 #include "engine/platform/Boot.h"
 
+#include "engine/files/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Paths.h"
-#include "engine/resource/EngineComponents.h"
+#include "engine/platform/EngineComponents.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/tween/TweenManager.h"

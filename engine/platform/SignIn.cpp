@@ -6,9 +6,9 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/files/AtomicFile.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Paths.h"
-#include "engine/prefs/AtomicFile.h"
 
 namespace engine {
 

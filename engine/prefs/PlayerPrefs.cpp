@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/platform/Paths.h"
+#include "engine/files/Paths.h"
 #include "engine/prefs/PrefsStore.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/files/AtomicFile.h"
 #include "engine/log/Log.h"
-#include "engine/prefs/AtomicFile.h"
 
 namespace engine {
 

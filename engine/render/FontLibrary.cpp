@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/platform/Paths.h"
+#include "engine/files/Paths.h"
 
 namespace engine {
 

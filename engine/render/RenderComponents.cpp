@@ -6,10 +6,10 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/ui/RichText.h"
 
 namespace engine {

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Paths.h"
 #include "engine/resource/Sprite.h"
 #include "engine/resource/Template.h"
 #include "engine/resource/TemplateParser.h"

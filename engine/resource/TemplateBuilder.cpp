@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
-#include "engine/resource/ComponentRegistry.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/resource/TemplateParser.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/physics/Layers.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/resource/Template.h"
 
 namespace engine {

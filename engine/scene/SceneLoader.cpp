@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Paths.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
 #include "engine/resource/TemplateBuilder.h"

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/physics/PhysicsComponents.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -5,9 +5,9 @@
 #include <mutex>
 
 #include "engine/core/Engine.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
-#include "engine/platform/Paths.h"
 #include "game/backend/VersionManager.h"
 #include "game/data/TitleDataChecker.h"
 #include "service/client/BackendClient.h"
@@ -30,6 +30,10 @@ service::ServiceOptions InProcessOptions(const BackendSettings& settings) {
         options.titleDataDir = file.parent_path();
     }
     options.validator = [](const service::TitleDataMap& titleData) { return CheckTitleData(titleData); };
+    options.adverts = settings.adverts;
+    if (!options.adverts.dir) {
+        options.adverts.dir = engine::Paths::AssetRoot() / "Adverts";
+    }
     return options;
 }
 

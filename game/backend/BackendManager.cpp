@@ -13,12 +13,12 @@
 #include "game/backend/BackendConnection.h"
 #include "game/backend/BackendSettings.h"
 #include "game/backend/NetworkManager.h"
-#include "game/core/GameData.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/SaveData.h"
 #include "game/data/DataManager.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 #include "service/api/Purchase.h"
 #include "service/client/BackendClient.h"
 
@@ -270,32 +270,58 @@ void BackendManager::SaveDataClear() {
 
 void BackendManager::AccumlateCurrency(const char* code, int amount, Define::AlarmType alarm,
                                        const char* errorLine) {
-    client().AddCurrency(code, amount,
-                         [this, code, alarm, errorLine](const service::Result<service::CurrencyChange>& r) {
-                             if (!r.ok) {
-                                 LogError(errorLine, r.error);
-                                 return;
-                             }
-                             const int change = static_cast<int>(r.value.change);
-                             if (showRewardAlarm) {
-                                 showRewardAlarm(alarm, change);
-                             }
-                             GameManager& game = Managers::Game();
-                             const std::string_view which = code;
-                             if (which == kGold) {
-                                 game.AddBurnGold(change);
-                             } else if (which == kGem) {
-                                 game.AddBurnGem(change);
-                             } else {
-                                 game.AddFireGas(change);
-                             }
-                             if (GameLinks::playSfx) {
-                                 GameLinks::playSfx("SFX/BuyPriceSuccess");
-                             }
-                             if (which == kGas) {
-                                 GetVirtualCurrencies();
-                             }
-                         });
+    client().AddCurrency(code, amount, Accumulated(code, alarm, errorLine));
+}
+
+std::function<void(const service::Result<service::CurrencyChange>&)> BackendManager::Accumulated(
+    const char* code, Define::AlarmType alarm, const char* errorLine) {
+    return [this, code, alarm, errorLine](const service::Result<service::CurrencyChange>& r) {
+        if (!r.ok) {
+            LogError(errorLine, r.error);
+            return;
+        }
+        const int change = static_cast<int>(r.value.change);
+        if (showRewardAlarm) {
+            showRewardAlarm(alarm, change);
+        }
+        GameManager& game = Managers::Game();
+        const std::string_view which = code;
+        if (which == kGold) {
+            game.AddBurnGold(change);
+        } else if (which == kGem) {
+            game.AddBurnGem(change);
+        } else {
+            game.AddFireGas(change);
+        }
+        if (GameLinks::playSfx) {
+            GameLinks::playSfx("SFX/BuyPriceSuccess");
+        }
+        if (which == kGas) {
+            GetVirtualCurrencies();
+        }
+    };
+}
+
+void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods, int amount) {
+    switch (goods) {
+        case Define::GoodsType::Burngold:
+            client().ClaimAdvertReward(
+                viewId, kGold, amount,
+                Accumulated(kGold, Define::AlarmType::GetReward_Gold, "Advert Gold Error"));
+            break;
+        case Define::GoodsType::Burngem:
+            client().ClaimAdvertReward(
+                viewId, kGem, amount,
+                Accumulated(kGem, Define::AlarmType::GetReward_Gem, "Advert Gem Error"));
+            break;
+        case Define::GoodsType::Firegas:
+            client().ClaimAdvertReward(
+                viewId, kGas, amount,
+                Accumulated(kGas, Define::AlarmType::GetReward_Gas, "Advert Gas Error"));
+            break;
+        case Define::GoodsType::None:
+            break;
+    }
 }
 
 void BackendManager::ConsumeCurrency(const char* code, int amount, const char* errorLine) {
@@ -391,10 +417,11 @@ struct BackendManager::PendingPurchase {
     PurchaseRefused refused;
 };
 
-void BackendManager::Purchase(service::PurchaseKind kind, int skill, int day, PurchaseAccepted accepted,
+void BackendManager::Purchase(service::PurchaseRequest request, PurchaseAccepted accepted,
                               PurchaseRefused refused) {
     auto purchase = std::make_shared<PendingPurchase>();
-    purchase->request = service::PurchaseRequest{NewOperationId(), kind, skill, day};
+    purchase->request = std::move(request);
+    purchase->request.operationId = NewOperationId();
     purchase->accepted = std::move(accepted);
     purchase->refused = std::move(refused);
     // The service prices from the stored records: send ours first, in order before the purchase.

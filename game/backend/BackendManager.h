@@ -6,16 +6,19 @@
 
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
-#include "game/core/Define.h"
+#include "game/state/Define.h"
 
 class BackendConnection;
 class NetworkManager;
 
 namespace service {
 class BackendClient;
+struct CurrencyChange;
 struct Error;
 struct PurchaseAnswer;
-enum class PurchaseKind;
+struct PurchaseRequest;
+template <typename T>
+struct Result;
 }  // namespace service
 
 /// The game's only client of the backend service: the login, the start-up data load (title data,
@@ -45,6 +48,9 @@ public:
     void AccumlateGold(int amount);
     void AccumlateGem(int amount);
     void AccumlateGas(int amount);
+    /// An advert reward of `amount` gold, gems or fire gas for the earned view `viewId`: one call named
+    /// by the view, so a repeat pays once. The wallet and the reward alarm follow the answer.
+    void AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods, int amount);
     void ConsumeGold(int amount);
     void ConsumeGem(int amount);
     void ConsumeGas(int amount);
@@ -57,9 +63,8 @@ public:
     /// caller raises its level, counter or flag there) and the records are saved. A refusal runs
     /// `refused` and changes nothing. When no answer comes the connection popup offers a retry of
     /// the same purchase under the same id, so it is applied at most once; nothing changes
-    /// meanwhile. `skill` names the title skill of a repair, `day` the attendance day.
-    void Purchase(service::PurchaseKind kind, int skill, int day, PurchaseAccepted accepted,
-                  PurchaseRefused refused);
+    /// meanwhile. `request` names what is bought (its operation id is made here).
+    void Purchase(service::PurchaseRequest request, PurchaseAccepted accepted, PurchaseRefused refused);
     /// Purchases sent whose answer has not been handled yet.
     int purchasesInFlight() const { return purchasesInFlight_; }
 
@@ -93,6 +98,10 @@ private:
     engine::Routine DataLoad();
     void AccumlateCurrency(const char* code, int amount, Define::AlarmType alarm, const char* errorLine);
     void ConsumeCurrency(const char* code, int amount, const char* errorLine);
+    /// What an addition's answer does: the wallet, the reward alarm and the sound, or the error lines.
+    std::function<void(const service::Result<service::CurrencyChange>&)> Accumulated(const char* code,
+                                                                                     Define::AlarmType alarm,
+                                                                                     const char* errorLine);
     /// A start-up call that failed after its probe succeeded: logged, and the loading screen's
     /// Popup_Internet shows the service's message with a retry of `retry`, so the road does not
     /// wait forever.

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "service/adverts/AdvertSettings.h"
+
 /// How the game reaches its backend and where its start-up requests go. The executable fills it in
 /// from its command line before the loading scene starts; tests fill it in too.
 struct BackendSettings {
@@ -19,6 +21,9 @@ struct BackendSettings {
     std::filesystem::path databasePath;
     /// The title data the in-process service is seeded from; empty for the cooked `TitleData/`.
     std::filesystem::path titleDataDir;
+    /// How the in-process service serves adverts; its card directory is the cooked `Adverts/` when
+    /// `adverts.dir` is unset.
+    service::AdvertSettings adverts;
     /// Tests: every backend answer and web request arrives at the first frame after it was made.
     bool deliverAtNextPoll = false;
 

@@ -4,18 +4,15 @@
 #include "engine/net/Http.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/BackendSettings.h"
-#include "game/cooking/BurnManager.h"
-#include "game/core/Managers.h"
-#include "game/ui/Popup_Internet.h"
-#include "game/ui/Scene_LoadingTitle.h"
-#include "game/ui/UIManager.h"
+#include "game/backend/StartupLinks.h"
+#include "game/state/Managers.h"
 
 namespace {
 
 /// The most of a server's answer shown on the popup.
 constexpr size_t kMessageLimit = 320;
 
-using BurnState = BurnManager::BurnState;
+using BurnState = Define::BurnState;
 
 }  // namespace
 
@@ -25,7 +22,6 @@ void NetworkManager::SetAccount(std::string account) {
 }
 
 void NetworkManager::Init() {
-    scene_LoadingTitle = Managers::UI().GetSceneUI<Scene_LoadingTitle>();
     CheckInternet();
 }
 
@@ -47,16 +43,14 @@ void NetworkManager::Probe(Then then) {
 }
 
 void NetworkManager::BeginStep(const char* text, float barTarget, int handleState) {
-    if (Scene_LoadingTitle* title = scene_LoadingTitle.Get()) {
-        title->SetLoadingText(text);
-        title->MoveBarTo(barTarget);
-        title->ChangeHandle(static_cast<BurnState>(handleState));
+    if (StartupLinks::loadingStep) {
+        StartupLinks::loadingStep(text, barTarget, static_cast<BurnState>(handleState));
     }
 }
 
 void NetworkManager::SetText(const std::string& text) {
-    if (Scene_LoadingTitle* title = scene_LoadingTitle.Get()) {
-        title->SetLoadingText(text);
+    if (StartupLinks::loadingText) {
+        StartupLinks::loadingText(text);
     }
 }
 
@@ -112,10 +106,8 @@ void NetworkManager::CheckInternetUserData() {
             Managers::Loading_Init();
             Managers::Backend().GetUserData();
             SetText("사업자 등록증 가져오기 성공!");
-            if (Scene_LoadingTitle* title = scene_LoadingTitle.Get()) {
-                title->SetActiveObject(Scene_LoadingTitle::Objects::LoadingGroup, false);
-                title->SetActiveObject(Scene_LoadingTitle::Objects::BaseGroup, true);
-                title->StartContinueDelay();
+            if (StartupLinks::loadingDone) {
+                StartupLinks::loadingDone();
             }
         } else {
             SetText("사업자 등록증이 없습니다!");
@@ -200,11 +192,7 @@ void NetworkManager::ShowOffline(const engine::net::HttpResponse& answer, std::f
 }
 
 void NetworkManager::ShowInternetPopup(std::string message, std::function<void()> retry) {
-    Popup_Internet* popup = Managers::UI().ShowPopupUI<Popup_Internet>();
-    if (!popup) {
-        return;
+    if (StartupLinks::showInternet) {
+        StartupLinks::showInternet(std::move(message), std::move(retry));
     }
-    popup->Init();
-    popup->SetMessage(message);
-    popup->SetRetry(std::move(retry));
 }

@@ -5,18 +5,18 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/core/Define.h"
+#include "game/state/Define.h"
 
 namespace engine::net {
 struct HttpResponse;
 }
-class Scene_LoadingTitle;
 
 /// The connectivity component on "@Managers": before each start-up call to the backend (and before
 /// the saves on pause and quit, and the advert operations) it probes `checkURL` and goes on only
-/// when the device is online. It also drives the loading screen's steps: status line, bar target
-/// and handle state per step. An offline probe shows Popup_Internet, whose "다시 시도" runs the
-/// failed step again. Its routines and probes survive scene changes with the root object.
+/// when the device is online. It also drives the loading screen's steps (through `StartupLinks`):
+/// status line, bar target and handle state per step. An offline probe shows Popup_Internet, whose
+/// "다시 시도" runs the failed step again. Its routines and probes survive scene changes with the root
+/// object.
 class NetworkManager : public engine::Behaviour {
 public:
     const char* TypeName() const override { return "NetworkManager"; }
@@ -41,7 +41,6 @@ public:
 
     /// The probe's address; empty for the backend's own health check (BackendSettings).
     std::string checkURL;
-    engine::Weak<Scene_LoadingTitle> scene_LoadingTitle;
     bool isTitleDataSuccess = false;
     bool isUserDataSuccess = false;
     bool isVirtualCurrenciesSuccess = false;

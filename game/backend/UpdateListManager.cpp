@@ -3,10 +3,9 @@
 #include <charconv>
 
 #include "engine/log/Log.h"
-#include "game/core/Managers.h"
-#include "game/ui/Popup_Update.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/UIManager.h"
+#include "game/backend/StartupLinks.h"
+#include "game/present/ResourceManager.h"
+#include "game/state/Managers.h"
 
 namespace {
 
@@ -88,11 +87,10 @@ std::string UpdateListManager::NotesText(const std::vector<UpdateList>& notes) c
 }
 
 void UpdateListManager::Init() {
-    Popup_Update* popup = Managers::UI().ShowPopupUI<Popup_Update>("Popup_Update");
+    UpdateNotesView* popup = StartupLinks::showUpdateNotes ? StartupLinks::showUpdateNotes() : nullptr;
     if (!popup) {
         return;
     }
-    popup->Init();
 
     updateSheet = Managers::Resource().LoadText(kAsset);
     allList.clear();
@@ -111,7 +109,7 @@ void UpdateListManager::Init() {
     Show(*popup);
 }
 
-void UpdateListManager::Show(Popup_Update& popup) {
+void UpdateListManager::Show(UpdateNotesView& popup) {
     const std::string version = popup.GetVersion();
     selectList.clear();
     for (const UpdateList& note : allList) {

@@ -7,7 +7,21 @@
 
 #include "game/backend/UpdateList.h"
 
-class Popup_Update;
+/// The notes popup as the notes fill it (Popup_Update): its drop-down of versions and its text.
+class UpdateNotesView {
+public:
+    /// Adds a version to the drop-down unless an option with that text exists.
+    virtual void SetVersion(const std::string& version) = 0;
+    /// The text of the selected option; empty when there is none.
+    virtual std::string GetVersion() const = 0;
+    /// Replaces the notes and scrolls back to their top.
+    virtual void SetUpdateList(const std::string& text) = 0;
+    /// Lets the popup be confirmed at once or only once the notes have been scrolled to their end.
+    virtual void CheckSizeScrollActive() = 0;
+
+protected:
+    ~UpdateNotesView() = default;
+};
 
 /// The update notes: the release notes of the text asset "UpdateList/UpdateList", shown one version
 /// at a time in Popup_Update, chosen from a drop-down of every version (newest first).
@@ -21,7 +35,7 @@ public:
     /// and shows the selected version. Nothing when the popup cannot be shown.
     void Init();
     /// Fills the popup with the notes of the version selected in its drop-down.
-    void Show(Popup_Update& popup);
+    void Show(UpdateNotesView& popup);
 
     /// The notes of an asset's text. A line with fewer than four fields or a second field that is
     /// not a whole number is left out, with a line in `problems` naming it; an empty line (such as

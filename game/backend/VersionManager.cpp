@@ -6,9 +6,8 @@
 #include "engine/net/Http.h"
 #include "engine/routine/Waits.h"
 #include "game/backend/BackendSettings.h"
-#include "game/core/Managers.h"
-#include "game/ui/Popup_RequestVersion.h"
-#include "game/ui/UIManager.h"
+#include "game/backend/StartupLinks.h"
+#include "game/state/Managers.h"
 
 std::string VersionManager::ApplicationVersion() {
     return BUNGEO_VERSION;
@@ -57,9 +56,7 @@ engine::Routine VersionManager::CheckVersion() {
     if (!AsksForUpdate(fetched, newAppVersion, nowAppVersion)) {
         co_return;
     }
-    if (Popup_RequestVersion* popup =
-            Managers::UI().ShowPopupUI<Popup_RequestVersion>("Popup_RequestVersion")) {
-        popup->Init();
-        popup->SetVersion(newAppVersion, nowAppVersion);
+    if (StartupLinks::showRequestVersion) {
+        StartupLinks::showRequestVersion(newAppVersion, nowAppVersion);
     }
 }

@@ -11,11 +11,11 @@
 #include "engine/ui/Image.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/tutorial/TutorialManager.h"
-#include "game/ui/SpriteManager.h"
-#include "game/ui/effects/UiSound.h"
+#include "game/present/SpriteManager.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/TutorialState.h"
 
 using engine::GameObject;
 using BurnState = BurnManager::BurnState;
@@ -90,7 +90,7 @@ bool BurnController::RollExcellent() const {
 }
 
 void BurnController::ChangeState(float time) {
-    const bool tutorial = Managers::Tutorial().CheckTutorial();
+    const bool tutorial = TutorialState::Current().CheckTutorial();
     if (state == BurnState::EXCELLENT || state == BurnState::NONE || state == BurnState::DOUGH ||
         (tutorial && state == BurnState::GOOD)) {
         return;

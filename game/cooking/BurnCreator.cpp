@@ -5,10 +5,10 @@
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/Tweens.h"
 #include "game/cooking/EffectCarpcake.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/effects/UIEffect.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/effects/UIEffect.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
 
 engine::Routine BurnCreator::AroundRoutine(engine::GameObject*) {
     co_await engine::NextFrame();

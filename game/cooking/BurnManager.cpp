@@ -5,8 +5,8 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "game/cooking/BurnCreator.h"
-#include "game/core/Managers.h"
 #include "game/data/DataManager.h"
+#include "game/state/Managers.h"
 
 void BurnManager::Init() {
     BurnCreator* found = nullptr;

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "game/state/Define.h"
+
 class BurnCreator;
 class DataManager;
 
@@ -9,16 +11,7 @@ class DataManager;
 /// sells for.
 class BurnManager {
 public:
-    enum class BurnState {
-        DOUGH = 0,
-        VLOW = 1,
-        LOW = 2,
-        GOOD = 3,
-        BURNT = 4,
-        VBURNT = 5,
-        EXCELLENT = 6,
-        NONE = 7
-    };
+    using BurnState = Define::BurnState;
 
     /// Finds the flying-pastry source (the object tagged "BurnCreator") and reads the time windows
     /// of VLOW … VBURNT from the bake grades. Runs before the pans are initialised.

@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/ui/Image.h"
-#include "game/core/Managers.h"
-#include "game/ui/SpriteManager.h"
+#include "game/present/SpriteManager.h"
+#include "game/state/Managers.h"
 
 void EffectCarpcake::Awake() {
     burnImage = gameObject()->GetComponent<engine::Image>();

@@ -6,12 +6,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "game/cooking/BurnCreator.h"
-#include "game/cooking/HudLinks.h"
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/cooking/ShelfCarpcake_Outline.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/ui/ResourceManager.h"
+#include "game/present/ResourceManager.h"
+#include "game/state/GameManager.h"
+#include "game/state/HudLinks.h"
+#include "game/state/Managers.h"
 
 namespace {
 

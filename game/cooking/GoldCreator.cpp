@@ -5,13 +5,13 @@
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Text.h"
-#include "game/cooking/HudLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/SaveData.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/Util.h"
-#include "game/ui/effects/UIEffect.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/Util.h"
+#include "game/present/effects/UIEffect.h"
+#include "game/state/GameManager.h"
+#include "game/state/HudLinks.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 
 void GoldCreator::Create() {
     engine::GameObject* coin = Managers::Resource().Instantiate("Goods/Gold", transform());

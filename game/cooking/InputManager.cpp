@@ -1,5 +1,7 @@
 #include "game/cooking/InputManager.h"
 
+#include "game/cooking/BurnManager.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -9,13 +11,13 @@
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
 #include "game/cooking/ITouchHandler.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
 #include "game/data/DataManager.h"
-#include "game/tutorial/TutorialManager.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/TutorialState.h"
 
-using Sequence = TutorialManager::Sequence;
+using Sequence = TutorialState::Sequence;
 
 void InputManager::OnUpdate() {
     const int fingers = engine::Input::touchCount();
@@ -32,7 +34,7 @@ void InputManager::OnUpdate() {
 }
 
 bool InputManager::CheckTouch() const {
-    const TutorialManager& tutorial = Managers::Tutorial();
+    const TutorialState& tutorial = TutorialState::Current();
     if (tutorial.CheckUnderEqualSequence(Sequence::Name)) {
         return false;
     }
@@ -50,7 +52,7 @@ void InputManager::Touch(engine::Vector2 screenPosition) {
         return;
     }
     const engine::Vector2 world = engine::ScreenToWorldPoint(screenPosition);
-    const TutorialManager& tutorial = Managers::Tutorial();
+    const TutorialState& tutorial = TutorialState::Current();
     static const int grillMask = engine::LayerMask::GetMask({"Pan", "Burn", "Topping"});
     static const int guestMask = engine::LayerMask::GetMask({"Guest"});
     int mask = grillMask;

@@ -14,12 +14,12 @@
 #include "engine/ui/Text.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/ToppingController.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/tutorial/TutorialManager.h"
-#include "game/ui/SpriteManager.h"
-#include "game/ui/effects/UIEffect.h"
-#include "game/ui/effects/UiSound.h"
+#include "game/present/SpriteManager.h"
+#include "game/present/effects/UIEffect.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/TutorialState.h"
 
 using engine::GameObject;
 
@@ -111,13 +111,13 @@ void PenController::FinishTurn() {
 engine::Routine PenController::BakeRoutine(float value) {
     GameManager& game = Managers::Game();
     const BurnManager& grades = Managers::Burn();
-    const TutorialManager& tutorial = Managers::Tutorial();
+    const TutorialState& tutorial = TutorialState::Current();
     const float end = grades.cookMaxTimeDict.at(BurnManager::BurnState::VBURNT);
     while (true) {
         co_await engine::WaitUntil([&game] { return game.sequence() == GameManager::GameSequence::Open; });
         co_await engine::WaitUntil([&tutorial] {
             return !tutorial.CheckTutorial() ||
-                   tutorial.CheckOverEqualSequence(TutorialManager::Sequence::Fire);
+                   tutorial.CheckOverEqualSequence(TutorialState::Sequence::Fire);
         });
         if (burn->burnTime >= end + game.burnCookTimeBonus) {
             co_return;

@@ -2,9 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
-#include "game/core/Managers.h"
-#include "game/ui/SpriteManager.h"
-#include "game/ui/Util.h"
+#include "game/present/SpriteManager.h"
+#include "game/present/Util.h"
+#include "game/state/Managers.h"
 
 void ShelfCarpcake_Outline::Awake() {
     burnImage = Util::FindChild<engine::Image>(gameObject(), "Img_Icon");

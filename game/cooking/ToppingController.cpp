@@ -4,7 +4,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "game/cooking/PenController.h"
-#include "game/ui/effects/UiSound.h"
+#include "game/present/effects/UiSound.h"
 
 void ToppingController::Bind(PenController* owner) {
     pen = owner;

@@ -1,24 +1,182 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
-#include "game/core/Define.h"
+#include "game/state/Define.h"
 
-/// The advert front: one interstitial and five rewarded kinds with their reward handlers.
-// Filled in with the advert rewards.
+class AdvertAd;
+
+/// The advert front every screen uses: one interstitial, shown before the receipt of a long day,
+/// and five rewarded kinds, each with its reward event and a cooldown kept in the daily record.
+///
+/// A screen that offers a rewarded advert registers its handler with the kind's event, then calls
+/// `Play`. When the player has watched the advert to its end, the kind's cooldown starts, both
+/// records are saved and the handlers run; the advert layer itself grants nothing. A handler is
+/// registered under its view: it is never called once that view has been destroyed, however the view
+/// went, and the view removes it on destruction as well.
+///
+///     Managers::AD().RewardedEvent_Burngem.Remove(this);
+///     Managers::AD().RewardedEvent_Burngem.Add(this, [this] { return Reward(); });
+///     Managers::AD().Play(Define::ADType::Rewarded_Burngem);
 class ADManager {
 public:
     /// A reward handler; the routine it returns runs on the root's routine runner.
     using RewardHandler = std::function<engine::Routine()>;
 
-    void Init() {}
-    void Play(Define::ADType /*_type*/) {}
+    /// One kind's reward handlers, at most one per owner.
+    class RewardEvent {
+    public:
+        /// Registers `handler` under `owner`, replacing an earlier handler of the same owner. The
+        /// handler is skipped (and forgotten) once `owner` has been destroyed.
+        void Add(const engine::Object* owner, RewardHandler handler);
+        /// Forgets the handler of `owner`; nothing when it has none.
+        void Remove(const engine::Object* owner);
+        /// Handlers whose owner is still alive.
+        size_t Count() const;
+        bool Has(const engine::Object* owner) const;
+        /// Calls every live handler in the order they were added and hands back the routine of the
+        /// last one; an empty routine when there is none.
+        engine::Routine Invoke();
 
-    std::vector<RewardHandler> RewardedEvent_Receipt;
-    std::vector<RewardHandler> RewardedEvent_Refresh;
-    std::vector<RewardHandler> RewardedEvent_Burngold;
-    std::vector<RewardHandler> RewardedEvent_Burngem;
-    std::vector<RewardHandler> RewardedEvent_Firegas;
+    private:
+        struct Entry {
+            const engine::Object* key = nullptr;
+            engine::Weak<engine::Object> life;
+            RewardHandler handler;
+        };
+        void Prune();
+        std::vector<Entry> entries_;
+    };
+
+    /// The record of one advert kind's readiness.
+    class Gift {
+    public:
+        virtual ~Gift() = default;
+    };
+
+    /// A rewarded kind's readiness with its cooldown operations on the daily record. Every operation
+    /// does nothing while no daily record is loaded, and `Interstitial` has no cooldown.
+    class RewardedGift : public Gift {
+    public:
+        /// The reward: logs "{kind} 보상", sets the kind's cooldown flag and saves both records.
+        void Use(Define::ADType _type);
+        /// Every frame while the kind's cooldown flag is set: takes the frame's real time off the
+        /// seconds left, logging what remains; when none remain, `ClearDelay`. Ends at once when the
+        /// flag is not set.
+        static engine::Routine Cooldown(Define::ADType _type);
+
+        static bool CheckDelay(Define::ADType _type);
+        static float GetDelayTime(Define::ADType _type);
+        static void DecreaseDelay(Define::ADType _type, float seconds);
+        /// Ends the cooldown: the seconds left go back to the kind's full length, the flag clears.
+        static void ClearDelay(Define::ADType _type);
+    };
+
+    /// The interstitial: requested at start-up and again after each one closes.
+    class Interstitial {
+    public:
+        /// Once per run: initialises the advertising layer and leads to the first request.
+        void Init();
+        /// Shows the loaded interstitial; without one, warns and asks for a fresh one.
+        void Show();
+        /// Drops the marker and the advert object and requests a new interstitial.
+        void ClearGift();
+
+        bool isInit = false;
+        std::shared_ptr<AdvertAd> interstitial;
+        std::unique_ptr<Gift> interGift;
+
+    private:
+        void RequestInterstitial();
+        void Reload();
+        void LoadGift();
+        void CloseGift();
+        static engine::Routine ReloadCheck();
+        void HandleOnAdLoaded();
+        void HandleOnAdFailedToLoad(const std::string& error);
+        void HandleOnAdOpening();
+        void HandleOnAdClosed();
+    };
+
+    /// The five rewarded kinds.
+    class Rewarded {
+    public:
+        /// Once per run: initialises the advertising layer, then for each kind its reload wait,
+        /// which creates the kind's first advert once a cooldown left from the last run is over.
+        void Init();
+        /// Shows the kind's loaded advert; without one, warns and goes through the reload wait.
+        void Show(Define::ADType _type);
+        /// True exactly when the kind has an advert object and it has loaded.
+        bool CheckLoaded(Define::ADType _type) const;
+        /// Forgets the kind's entry, destroys its advert object and creates and loads a new one.
+        void ClearGift(Define::ADType _type);
+
+        /// The view of the kind's last earned reward ("" when none since start-up): the id under which
+        /// a currency reward for it is claimed from the service.
+        const std::string& EarnedViewId(Define::ADType _type) const;
+        /// The same, forgotten once taken (a reward claims its view once).
+        std::string TakeEarnedViewId(Define::ADType _type);
+
+        bool isInit = false;
+        std::shared_ptr<AdvertAd> receiptRewardedAd;
+        std::shared_ptr<AdvertAd> refreshRewardedAd;
+        std::shared_ptr<AdvertAd> burngoldRewardedAd;
+        std::shared_ptr<AdvertAd> firegasRewardedAd;
+        std::shared_ptr<AdvertAd> burngemRewardedAd;
+        std::map<Define::ADType, RewardedGift> rewardedGiftDict;
+
+    private:
+        std::shared_ptr<AdvertAd>* GetRewardedAd(Define::ADType _type);
+        const std::shared_ptr<AdvertAd>* GetRewardedAd(Define::ADType _type) const;
+        std::shared_ptr<AdvertAd> CreateAndLoadRewardedAd(const std::string& _adUnitID);
+        void RewardedAdLoaded(const std::string& _id);
+        void LoadGift(Define::ADType _type);
+        void EarnedReward(const std::string& _id);
+        void UseGift(Define::ADType _type);
+        void RewardedAdClosed(const std::string& _id);
+        void CloseGift(Define::ADType _type);
+        static engine::Routine ReloadWait(Define::ADType _type);
+
+        std::map<Define::ADType, std::string> earnedViewIds_;
+    };
+
+    ADManager();
+    ~ADManager();
+    ADManager(const ADManager&) = delete;
+    ADManager& operator=(const ADManager&) = delete;
+
+    /// `interstitial.Init()` then `rewarded.Init()`; every lobby start calls it, both run once.
+    void Init();
+    /// Probes the connection; online, shows the kind's advert; offline, logs and does nothing more.
+    void Play(Define::ADType _type);
+    void Show(Define::ADType _type);
+    /// Runs the kind's handlers; the routine of the last one goes to the root's routine runner.
+    void PlayReward(Define::ADType _type);
+
+    /// The event of a rewarded kind (none for `Interstitial`).
+    RewardEvent* Event(Define::ADType _type);
+
+    /// Claims a currency reward for the kind's last earned view from the service: one call named by
+    /// that view, so a repeat pays once and a view never pays twice. The wallet follows the answer;
+    /// a refusal is logged with `errorLine`. Handlers call it after their cooldown flag is set.
+    void ClaimReward(Define::ADType _type, Define::GoodsType goods, int amount);
+
+    /// The advert-unit identifier of each kind (build configuration).
+    static const char* UnitId(Define::ADType _type);
+    /// "Rewarded_Receipt", … as the logs name the kind.
+    static const char* KindName(Define::ADType _type);
+
+    Interstitial interstitial;
+    Rewarded rewarded;
+    RewardEvent RewardedEvent_Receipt;
+    RewardEvent RewardedEvent_Refresh;
+    RewardEvent RewardedEvent_Burngold;
+    RewardEvent RewardedEvent_Burngem;
+    RewardEvent RewardedEvent_Firegas;
 };

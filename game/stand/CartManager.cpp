@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "engine/time/Time.h"
-#include "game/cooking/HudLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/SaveData.h"
-#include "game/tutorial/TutorialManager.h"
-#include "game/ui/effects/UiSound.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/HudLinks.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
+#include "game/state/TutorialState.h"
 
 void CartManager::OnUpdate() {
     CheckOpenTime();
@@ -17,8 +17,8 @@ void CartManager::OnUpdate() {
 }
 
 void CartManager::CheckOpenTime() {
-    const TutorialManager& tutorial = Managers::Tutorial();
-    if (tutorial.CheckTutorial() && !tutorial.CheckEqualSequence(TutorialManager::Sequence::OpenTime)) {
+    const TutorialState& tutorial = TutorialState::Current();
+    if (tutorial.CheckTutorial() && !tutorial.CheckEqualSequence(TutorialState::Sequence::OpenTime)) {
         return;  // the tutorial runs the clock only in its open-time step
     }
     GameManager& game = Managers::Game();

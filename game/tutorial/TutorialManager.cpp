@@ -1,7 +1,7 @@
 #include "game/tutorial/TutorialManager.h"
 
 #include "game/backend/BackendManager.h"
-#include "game/core/Managers.h"
+#include "game/state/Managers.h"
 
 bool TutorialManager::CheckTutorial() const {
     return Managers::Backend().nowState == BackendManager::State::Tutorial;

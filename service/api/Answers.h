@@ -44,6 +44,23 @@ struct CurrencyChange {
     int64_t balance = 0;
 };
 
+/// An advert to show: one house card, under a view id of its own.
+struct AdvertView {
+    /// Names this showing in the report and in a reward claim (32 hexadecimal characters).
+    std::string viewId;
+    /// "rewarded" or "interstitial".
+    std::string format;
+    std::string cardId;
+    std::string title;
+    std::string text;
+    /// The card's PNG image.
+    std::string image;
+    /// Rewarded: seconds to watch before the reward is earned.
+    double countdownSeconds = 0;
+    /// Interstitial: seconds before it may be skipped.
+    double skipSeconds = 0;
+};
+
 struct UpdateAnswer {
     int64_t updatedKeys = 0;
 };

@@ -56,30 +56,32 @@ int64_t RequireInteger(const json& body, const char* member) {
     return found->get<int64_t>();
 }
 
-/// Refuses a member the call does not know, so that a misspelt field is never silently ignored.
-void OnlyMembers(const json& body, std::initializer_list<const char*> known) {
-    for (const auto& [key, value] : body.items()) {
-        bool found = false;
+/// Refuses members a call does not know, so a misspelt one is an error rather than silently ignored.
+void RejectUnknownMembers(const json& body, std::initializer_list<const char*> known) {
+    for (const auto& [member, value] : body.items()) {
+        bool listed = false;
         for (const char* name : known) {
-            found = found || key == name;
+            listed = listed || member == name;
         }
-        if (!found) {
-            throw BadRequest{fmt::format("\"{}\" is not a member of this call", key)};
+        if (!listed) {
+            throw BadRequest{fmt::format("\"{}\" is not part of this call", member)};
         }
     }
 }
 
 PurchaseRequest ReadPurchase(const json& body) {
-    OnlyMembers(body, {"operationId", "kind", "skill", "day"});
+    RejectUnknownMembers(body, {"operationId", "kind", "skill", "day", "viewId"});
     PurchaseRequest request;
     request.operationId = RequireString(body, "operationId");
     auto kind = PurchaseKindFromName(RequireString(body, "kind"));
     if (!kind) {
-        throw BadRequest{"\"kind\" must be one of repair_random, repair_target, trade_gold, trade_gem, "
-                         "trade_advert, daily_box, attendance"};
+        throw BadRequest{
+            "\"kind\" must be one of repair_random, repair_target, trade_gold, trade_gem, "
+            "trade_advert, daily_box, attendance"};
     }
     request.kind = *kind;
-    const bool repair = request.kind == PurchaseKind::RepairRandom || request.kind == PurchaseKind::RepairTarget;
+    const bool repair =
+        request.kind == PurchaseKind::RepairRandom || request.kind == PurchaseKind::RepairTarget;
     const bool attendance = request.kind == PurchaseKind::Attendance;
     if (repair) {
         request.skill = RequireInteger(body, "skill");
@@ -90,6 +92,11 @@ PurchaseRequest ReadPurchase(const json& body) {
         request.day = RequireInteger(body, "day");
     } else if (body.contains("day")) {
         throw BadRequest{"\"day\" belongs only to an attendance purchase"};
+    }
+    if (request.kind == PurchaseKind::TradeAdvert) {
+        request.viewId = RequireString(body, "viewId");
+    } else if (body.contains("viewId")) {
+        throw BadRequest{"\"viewId\" belongs only to an advert trade"};
     }
     return request;
 }
@@ -194,6 +201,34 @@ WireResponse ApiRouter::Handle(const WireRequest& request) {
           [](Service& service, int64_t playerId, const std::string& body) {
               return Answer(service.Purchase(playerId, ReadPurchase(ParseObject(body, false))),
                             [](const PurchaseAnswer& answer) { return Protocol::Encode(answer); });
+          }}},
+        {Protocol::kAdvertLoad,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"format", "unit"});
+              return Answer(service.LoadAdvert(playerId, RequireString(request, "format"),
+                                               RequireString(request, "unit")),
+                            [](const AdvertView& view) { return Protocol::Encode(view); });
+          }}},
+        {Protocol::kAdvertReport,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"viewId", "outcome"});
+              return Answer(service.ReportAdvertView(playerId, RequireString(request, "viewId"),
+                                                     RequireString(request, "outcome")),
+                            [](const Done&) { return Protocol::EncodeReported(); });
+          }}},
+        {Protocol::kAdvertClaim,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"viewId", "code", "amount"});
+              return Answer(service.ClaimAdvertReward(playerId, RequireString(request, "viewId"),
+                                                      RequireString(request, "code"),
+                                                      RequireInteger(request, "amount")),
+                            [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
     };
 

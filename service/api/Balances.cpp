@@ -1,5 +1,7 @@
 #include "service/api/Balances.h"
 
+#include <fmt/format.h>
+
 #include "service/api/Recharge.h"
 
 namespace service {
@@ -21,6 +23,30 @@ StoredBalance CatchUpBalance(Store& store, int64_t playerId, const CurrencyRule&
         store.AppendLedger(playerId, rule.code, credit, balance.balance, "recharge", nowMs);
     }
     return balance;
+}
+
+Result<CurrencyChange> ApplyCurrencyChange(Store& store, int64_t playerId, const CurrencyRule& rule,
+                                           int64_t change, int64_t maxBalance, int64_t nowMs,
+                                           const char* reason) {
+    using R = Result<CurrencyChange>;
+    const std::string& code = rule.code;
+    StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
+    int64_t before = balance.balance;
+    if (change > 0 && before > maxBalance - change) {
+        return R::Failure(
+            errc::kBalanceLimit,
+            fmt::format("{} would pass its ceiling of {}; nothing was added", code, maxBalance));
+    }
+    if (change < 0 && before < -change) {
+        return R::Failure(
+            errc::kInsufficientFunds,
+            fmt::format("{} balance {} is less than {}; nothing was taken", code, before, -change));
+    }
+    balance.balance += change;
+    Recharge::AfterChange(balance, before, rule, nowMs);
+    store.UpdateBalance(playerId, code, balance);
+    store.AppendLedger(playerId, code, change, balance.balance, reason, nowMs);
+    return R::Success(CurrencyChange{code, change, balance.balance});
 }
 
 }  // namespace service

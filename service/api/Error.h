@@ -17,10 +17,11 @@ inline constexpr const char* kMethodNotAllowed = "method_not_allowed";
 inline constexpr const char* kInsufficientFunds = "insufficient_funds";
 inline constexpr const char* kBalanceLimit = "balance_limit";  // the balance would pass its ceiling
 inline constexpr const char* kLimitReached = "limit_reached";  // a daily use spent, a level at its maximum
-inline constexpr const char* kOperationConflict = "operation_conflict";  // an id reused for another call
 inline constexpr const char* kStorage = "storage_error";
 inline constexpr const char* kInternal = "internal";
 inline constexpr const char* kUnavailable = "unavailable";  // the service did not start
+inline constexpr const char* kNoFill = "no_fill";           // no advert to show for this request
+inline constexpr const char* kConflict = "conflict";        // the call does not fit the record's state
 inline constexpr const char* kUnreachable = "unreachable";  // client side: no answer from the server
 inline constexpr const char* kBadAnswer = "bad_answer";     // client side: the answer did not decode
 }  // namespace errc

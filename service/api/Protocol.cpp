@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "service/util/Base64.h"
+
 namespace service {
 
 namespace {
@@ -40,11 +42,14 @@ std::map<std::string, std::string> ReadStringMap(const json& value) {
 
 int Protocol::StatusFor(const std::string& code) {
     static const std::map<std::string, int> kStatus = {
-        {errc::kBadRequest, 400},       {errc::kInvalidArgument, 400},   {errc::kLimitExceeded, 400},
-        {errc::kPayloadTooLarge, 413},  {errc::kUnauthorized, 401},      {errc::kNotFound, 404},
-        {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409}, {errc::kBalanceLimit, 409},
-        {errc::kLimitReached, 409},     {errc::kOperationConflict, 409},
-        {errc::kStorage, 500},          {errc::kInternal, 500},          {errc::kUnavailable, 503},
+        {errc::kBadRequest, 400},       {errc::kInvalidArgument, 400},
+        {errc::kLimitExceeded, 400},    {errc::kPayloadTooLarge, 413},
+        {errc::kUnauthorized, 401},     {errc::kNotFound, 404},
+        {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409},
+        {errc::kBalanceLimit, 409},     {errc::kLimitReached, 409},
+        {errc::kStorage, 500},          {errc::kInternal, 500},
+        {errc::kUnavailable, 503},      {errc::kNoFill, 404},
+        {errc::kConflict, 409},
     };
     auto found = kStatus.find(code);
     return found == kStatus.end() ? 500 : found->second;
@@ -84,7 +89,22 @@ std::string Protocol::Encode(const PurchaseRequest& request) {
     if (request.kind == PurchaseKind::Attendance) {
         body["day"] = request.day;
     }
+    if (request.kind == PurchaseKind::TradeAdvert) {
+        body["viewId"] = request.viewId;
+    }
     return Dump(body);
+}
+
+std::string Protocol::AdvertLoadRequest(const std::string& format, const std::string& unit) {
+    return Dump(json{{"format", format}, {"unit", unit}});
+}
+
+std::string Protocol::AdvertReportRequest(const std::string& viewId, const std::string& outcome) {
+    return Dump(json{{"viewId", viewId}, {"outcome", outcome}});
+}
+
+std::string Protocol::AdvertClaimRequest(const std::string& viewId, const std::string& code, int64_t amount) {
+    return Dump(json{{"viewId", viewId}, {"code", code}, {"amount", amount}});
 }
 
 std::string Protocol::Encode(const LoginAnswer& answer) {
@@ -130,14 +150,31 @@ std::string Protocol::Encode(const PurchaseAnswer& answer) {
                  {"repeated", answer.repeated},
                  {"changes", answer.changes},
                  {"balances", answer.balances}};
-    const std::pair<const char*, const std::optional<int64_t>*> optional[] = {
-        {"skill", &answer.skill}, {"level", &answer.level}, {"usesLeft", &answer.usesLeft}, {"day", &answer.day}};
+    const std::pair<const char*, const std::optional<int64_t>*> optional[] = {{"skill", &answer.skill},
+                                                                              {"level", &answer.level},
+                                                                              {"usesLeft", &answer.usesLeft},
+                                                                              {"day", &answer.day}};
     for (const auto& [name, value] : optional) {
         if (*value) {
             body[name] = **value;
         }
     }
     return Dump(body);
+}
+
+std::string Protocol::Encode(const AdvertView& view) {
+    return Dump(json{{"viewId", view.viewId},
+                     {"format", view.format},
+                     {"cardId", view.cardId},
+                     {"title", view.title},
+                     {"text", view.text},
+                     {"image", Base64Encode(view.image)},
+                     {"countdownSeconds", view.countdownSeconds},
+                     {"skipSeconds", view.skipSeconds}});
+}
+
+std::string Protocol::EncodeReported() {
+    return Dump(json{{"reported", true}});
 }
 
 Result<LoginAnswer> Protocol::DecodeLogin(const WireResponse& response) {
@@ -200,8 +237,10 @@ PurchaseAnswer ReadPurchaseAnswer(const json& body) {
     answer.repeated = body.at("repeated").get<bool>();
     answer.changes = body.at("changes").get<std::map<std::string, int64_t>>();
     answer.balances = body.at("balances").get<std::map<std::string, int64_t>>();
-    const std::pair<const char*, std::optional<int64_t>*> optional[] = {
-        {"skill", &answer.skill}, {"level", &answer.level}, {"usesLeft", &answer.usesLeft}, {"day", &answer.day}};
+    const std::pair<const char*, std::optional<int64_t>*> optional[] = {{"skill", &answer.skill},
+                                                                        {"level", &answer.level},
+                                                                        {"usesLeft", &answer.usesLeft},
+                                                                        {"day", &answer.day}};
     for (const auto& [name, value] : optional) {
         if (auto found = body.find(name); found != body.end()) {
             *value = found->get<int64_t>();
@@ -218,6 +257,37 @@ Result<PurchaseAnswer> Protocol::DecodePurchase(const WireResponse& response) {
 
 Result<PurchaseAnswer> Protocol::DecodePurchaseAnswer(const std::string& body) {
     return DecodeWith<PurchaseAnswer>(WireResponse{200, body}, ReadPurchaseAnswer);
+}
+
+Result<AdvertView> Protocol::DecodeAdvertView(const WireResponse& response) {
+    auto decoded = DecodeWith<AdvertView>(response, [](const json& body) {
+        AdvertView view;
+        view.viewId = body.at("viewId").get<std::string>();
+        view.format = body.at("format").get<std::string>();
+        view.cardId = body.at("cardId").get<std::string>();
+        view.title = body.at("title").get<std::string>();
+        view.text = body.at("text").get<std::string>();
+        view.image = body.at("image").get<std::string>();  // still base64 here
+        view.countdownSeconds = body.at("countdownSeconds").get<double>();
+        view.skipSeconds = body.at("skipSeconds").get<double>();
+        return view;
+    });
+    if (!decoded.ok) {
+        return decoded;
+    }
+    auto image = Base64Decode(decoded.value.image);
+    if (!image) {
+        return Result<AdvertView>::Failure(errc::kBadAnswer, "the card image is not base64");
+    }
+    decoded.value.image = std::move(*image);
+    return decoded;
+}
+
+Result<Done> Protocol::DecodeReported(const WireResponse& response) {
+    return DecodeWith<Done>(response, [](const json& body) {
+        body.at("reported").get<bool>();
+        return Done{};
+    });
 }
 
 Error Protocol::DecodeError(const WireResponse& response) {

@@ -24,6 +24,9 @@ public:
     static constexpr const char* kCurrencyAdd = "/v1/currency/add";
     static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
     static constexpr const char* kPurchase = "/v1/purchase";
+    static constexpr const char* kAdvertLoad = "/v1/advert/load";
+    static constexpr const char* kAdvertReport = "/v1/advert/report";
+    static constexpr const char* kAdvertClaim = "/v1/advert/claim";
 
     static int StatusFor(const std::string& errorCode);
     static WireResponse ErrorResponse(const Error& error);
@@ -34,6 +37,9 @@ public:
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string CurrencyRequest(const std::string& code, int64_t amount);
     static std::string Encode(const PurchaseRequest& request);
+    static std::string AdvertLoadRequest(const std::string& format, const std::string& unit);
+    static std::string AdvertReportRequest(const std::string& viewId, const std::string& outcome);
+    static std::string AdvertClaimRequest(const std::string& viewId, const std::string& code, int64_t amount);
 
     // Answers, as the router sends them.
     static std::string Encode(const LoginAnswer& answer);
@@ -43,6 +49,8 @@ public:
     static std::string Encode(const Inventory& inventory);
     static std::string Encode(const CurrencyChange& change);
     static std::string Encode(const PurchaseAnswer& answer);
+    static std::string Encode(const AdvertView& view);
+    static std::string EncodeReported();
 
     // Answers, as the client reads them; an error status turns into the error it carries.
     static Result<LoginAnswer> DecodeLogin(const WireResponse& response);
@@ -54,6 +62,8 @@ public:
     static Result<PurchaseAnswer> DecodePurchase(const WireResponse& response);
     /// A purchase answer's JSON text, as the service stores it for repeats.
     static Result<PurchaseAnswer> DecodePurchaseAnswer(const std::string& body);
+    static Result<AdvertView> DecodeAdvertView(const WireResponse& response);
+    static Result<Done> DecodeReported(const WireResponse& response);
     /// The error of a response that is not a success.
     static Error DecodeError(const WireResponse& response);
 };

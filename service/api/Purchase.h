@@ -15,7 +15,7 @@ enum class PurchaseKind {
     RepairTarget,  // a repair level for gems, at a fixed price
     TradeGold,     // fire gas for gold, a number of times per calendar day
     TradeGem,      // fire gas for gems, likewise
-    TradeAdvert,   // fire gas for a watched advert, likewise
+    TradeAdvert,   // fire gas for an advert watched to its end, likewise
     DailyBox,      // the shop's daily gift, once per calendar day
     Attendance,    // the gift of the current attendance day, once per calendar day
 };
@@ -33,6 +33,8 @@ struct PurchaseRequest {
     int64_t skill = -1;
     /// The attendance day the player is taking (the service refuses a day that is not current).
     int64_t day = 0;
+    /// The advert trade: the earned advert view that pays for it (each view pays once).
+    std::string viewId;
 };
 
 struct PurchaseAnswer {

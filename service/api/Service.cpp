@@ -3,10 +3,13 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 
 #include "service/api/Balances.h"
+#include "service/api/Protocol.h"
 #include "service/api/Recharge.h"
 #include "service/store/Database.h"
 #include "service/store/Migrations.h"
@@ -137,13 +140,22 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
       clock_(std::move(options.clock)),
       titleData_(std::move(titleData)),
       writer_(std::make_unique<WriteQueue>(options.databasePath)),
-      readers_(std::make_unique<ReadPool>(options.databasePath)) {
+      readers_(std::make_unique<ReadPool>(options.databasePath)),
+      adverts_(options.adverts) {
     for (auto& rule : currencies) {
         std::string code = rule.code;
         currencies_.emplace(std::move(code), std::move(rule));
     }
     std::vector<std::string> checkedAtOpen;
     purchaseRules_ = PurchaseRules::Read(titleData_, checkedAtOpen);
+    if (adverts_.dir) {
+        AdvertCatalog::Loaded loaded = AdvertCatalog::Load(*adverts_.dir, adverts_.maxImageBytes);
+        cards_ = std::move(loaded.cards);
+        advertProblems_ = std::move(loaded.problems);
+        for (const auto& problem : advertProblems_) {
+            spdlog::warn("service: advert card left out: {}", problem);
+        }
+    }
 }
 
 Service::~Service() = default;
@@ -350,27 +362,9 @@ Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::stri
     R result;
     int64_t nowMs = NowMs();
     auto failed = writer_->Run([&](Store& store) {
-        StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
-        int64_t before = balance.balance;
-        if (add && before > limits_.maxBalance - amount) {
-            result = R::Failure(
-                errc::kBalanceLimit,
-                fmt::format("{} would pass its ceiling of {}; nothing was added", code, limits_.maxBalance));
-            return false;
-        }
-        if (!add && before < amount) {
-            result = R::Failure(
-                errc::kInsufficientFunds,
-                fmt::format("{} balance {} is less than {}; nothing was taken", code, before, amount));
-            return false;
-        }
-        int64_t change = add ? amount : -amount;
-        balance.balance += change;
-        Recharge::AfterChange(balance, before, rule, nowMs);
-        store.UpdateBalance(playerId, code, balance);
-        store.AppendLedger(playerId, code, change, balance.balance, add ? "add" : "subtract", nowMs);
-        result = R::Success(CurrencyChange{code, change, balance.balance});
-        return true;
+        result = ApplyCurrencyChange(store, playerId, rule, add ? amount : -amount, limits_.maxBalance, nowMs,
+                                     add ? "add" : "subtract");
+        return result.ok;
     });
     if (failed) {
         return StorageFailure<CurrencyChange>(add ? "adding currency" : "subtracting currency", *failed);
@@ -381,6 +375,183 @@ Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::stri
 std::vector<LedgerMismatch> Service::Audit() {
     auto reader = readers_->Acquire();
     return reader->FindLedgerMismatches();
+}
+
+namespace {
+
+constexpr const char* kRewarded = "rewarded";
+constexpr const char* kInterstitial = "interstitial";
+constexpr const char* kAdvertRewardKind = "advert_reward";
+
+/// A uniform draw from 0 to `bound` - 1 from the system's random source.
+uint32_t Draw(uint32_t bound) {
+    uint64_t raw = 0;
+    SecureRandom::Fill(&raw, sizeof raw);
+    return static_cast<uint32_t>(raw % bound);
+}
+
+int UtcMonth(int64_t nowMs) {
+    using namespace std::chrono;
+    const year_month_day date{floor<days>(sys_time<milliseconds>(milliseconds(nowMs)))};
+    return static_cast<int>(static_cast<unsigned>(date.month()));
+}
+
+bool IsViewId(const std::string& viewId) {
+    return viewId.size() == 32 && HexDecode(viewId).has_value();
+}
+
+}  // namespace
+
+Result<AdvertView> Service::LoadAdvert(int64_t playerId, const std::string& format, const std::string& unit) {
+    using R = Result<AdvertView>;
+    const bool rewarded = format == kRewarded;
+    if (!rewarded && format != kInterstitial) {
+        return R::Failure(errc::kInvalidArgument, "\"format\" must be \"rewarded\" or \"interstitial\"");
+    }
+    if (!AdvertCatalog::IsPlainName(unit)) {
+        return R::Failure(errc::kInvalidArgument,
+                          "the advert unit must have 1 to 64 letters, digits, '_', '-' or '.'");
+    }
+    const int64_t nowMs = NowMs();
+    const int month = UtcMonth(nowMs);
+    std::vector<const AdvertCardFile*> fitting;
+    uint32_t totalWeight = 0;
+    for (const auto& card : cards_) {
+        if ((rewarded ? card.rewarded : card.interstitial) && card.ShownIn(month)) {
+            fitting.push_back(&card);
+            totalWeight += static_cast<uint32_t>(card.weight);
+        }
+    }
+    if (fitting.empty()) {
+        return R::Failure(errc::kNoFill, fmt::format("there is no {} card to show", format));
+    }
+    const AdvertCardFile* chosen = fitting.back();
+    std::string viewId;
+    try {
+        if (static_cast<int>(Draw(100)) >= adverts_.fillPercent) {
+            return R::Failure(errc::kNoFill, "no advert this time (fill rate)");
+        }
+        uint32_t pick = Draw(totalWeight);
+        for (const AdvertCardFile* card : fitting) {
+            if (pick < static_cast<uint32_t>(card->weight)) {
+                chosen = card;
+                break;
+            }
+            pick -= static_cast<uint32_t>(card->weight);
+        }
+        viewId = SecureRandom::HexToken(16);
+    } catch (const std::runtime_error& e) {
+        spdlog::error("service: advert load failed: {}", e.what());
+        return R::Failure(errc::kInternal, "no advert could be drawn");
+    }
+
+    StoredAdvertView view{viewId, playerId, chosen->id, format, unit, nowMs, {}, false};
+    auto failed = writer_->Run([&](Store& store) {
+        store.InsertAdvertView(view);
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<AdvertView>("loading an advert", *failed);
+    }
+    AdvertView answer;
+    answer.viewId = viewId;
+    answer.format = format;
+    answer.cardId = chosen->id;
+    answer.title = chosen->title;
+    answer.text = chosen->text;
+    answer.image = chosen->image;
+    answer.countdownSeconds = rewarded ? adverts_.rewardedSeconds : 0;
+    answer.skipSeconds = rewarded ? 0 : adverts_.interstitialSkipSeconds;
+    return R::Success(std::move(answer));
+}
+
+Result<Done> Service::ReportAdvertView(int64_t playerId, const std::string& viewId,
+                                       const std::string& outcome) {
+    using R = Result<Done>;
+    if (outcome != "earned" && outcome != "closed") {
+        return R::Failure(errc::kInvalidArgument, "\"outcome\" must be \"earned\" or \"closed\"");
+    }
+    if (!IsViewId(viewId)) {
+        return R::Failure(errc::kInvalidArgument, "the view id must be 32 hexadecimal characters");
+    }
+    R result;
+    StoredAdvertView seen;
+    auto failed = writer_->Run([&](Store& store) {
+        auto view = store.FindAdvertView(viewId);
+        if (!view || view->playerId != playerId) {
+            result = R::Failure(errc::kNotFound, "there is no such advert view");
+            return false;
+        }
+        if (!view->outcome.empty()) {
+            result = R::Failure(errc::kConflict,
+                                fmt::format("this view was already reported as {}", view->outcome));
+            return false;
+        }
+        if (outcome == "earned" && view->format != kRewarded) {
+            result = R::Failure(errc::kInvalidArgument, "only a rewarded advert can be earned");
+            return false;
+        }
+        store.SetAdvertOutcome(viewId, outcome, NowMs());
+        seen = *view;
+        result = R::Success(Done{});
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<Done>("reporting an advert view", *failed);
+    }
+    if (result.ok) {
+        spdlog::info("service: advert view {} of card {} ({}, unit {}) by player {}: {}", viewId, seen.cardId,
+                     seen.format, seen.unit, playerId, outcome);
+    }
+    return result;
+}
+
+Result<CurrencyChange> Service::ClaimAdvertReward(int64_t playerId, const std::string& viewId,
+                                                  const std::string& code, int64_t amount) {
+    using R = Result<CurrencyChange>;
+    if (!IsViewId(viewId)) {
+        return R::Failure(errc::kInvalidArgument, "the view id must be 32 hexadecimal characters");
+    }
+    auto found = currencies_.find(code);
+    if (found == currencies_.end()) {
+        return R::Failure(errc::kNotFound, fmt::format("there is no currency \"{}\"", code));
+    }
+    const int64_t ceiling = std::min(adverts_.maxReward, limits_.maxBalance);
+    if (amount <= 0 || amount > ceiling) {
+        return R::Failure(errc::kInvalidArgument,
+                          fmt::format("an advert reward must be a whole number from 1 to {}", ceiling));
+    }
+    const std::string operationId = "advert:" + viewId;
+    R result;
+    const int64_t nowMs = NowMs();
+    auto failed = writer_->Run([&](Store& store) {
+        if (auto answer = store.AppliedOperationAnswer(playerId, operationId)) {
+            result = Protocol::DecodeCurrencyChange(WireResponse{200, *answer});
+            return false;
+        }
+        auto view = store.FindAdvertView(viewId);
+        if (!view || view->playerId != playerId) {
+            result = R::Failure(errc::kNotFound, "there is no such advert view");
+            return false;
+        }
+        if (view->outcome != "earned" || view->claimed) {
+            result = R::Failure(errc::kConflict, "this advert view has not earned a reward");
+            return false;
+        }
+        result =
+            ApplyCurrencyChange(store, playerId, found->second, amount, limits_.maxBalance, nowMs, "advert");
+        if (!result.ok) {
+            return false;
+        }
+        store.SetAdvertClaimed(viewId);
+        store.InsertAppliedOperation(playerId, operationId, kAdvertRewardKind, Protocol::Encode(result.value),
+                                     nowMs);
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<CurrencyChange>("paying an advert reward", *failed);
+    }
+    return result;
 }
 
 }  // namespace service

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "service/adverts/AdvertCatalog.h"
+#include "service/adverts/AdvertSettings.h"
 #include "service/api/Answers.h"
 #include "service/api/Error.h"
 #include "service/api/Purchase.h"
@@ -34,6 +36,7 @@ struct ServiceOptions {
     ServiceLimits limits;
     /// The system clock when null.
     std::shared_ptr<const Clock> clock;
+    AdvertSettings adverts;
 };
 
 /// The game-backend operations on one SQLite file: custom-identifier accounts, session tickets,
@@ -70,6 +73,19 @@ public:
     /// zero or past its ceiling, a daily use is spent or a level is at its maximum. A repeated
     /// operation id answers the first answer again and changes nothing.
     Result<PurchaseAnswer> Purchase(int64_t playerId, const PurchaseRequest& request);
+    /// A card for an advert of `format` ("rewarded" or "interstitial") asked for by the advert unit
+    /// `unit`; no_fill when there is no card to show or the fill rate turned the request down.
+    Result<AdvertView> LoadAdvert(int64_t playerId, const std::string& format, const std::string& unit);
+    /// How the player's view ended: "earned" (a rewarded advert watched to its end) or "closed".
+    /// Reported once; a second report is refused.
+    Result<Done> ReportAdvertView(int64_t playerId, const std::string& viewId, const std::string& outcome);
+    /// Pays `amount` of `code` for an earned rewarded view, in one transaction named by the view: a
+    /// repeat answers the first payment again and pays nothing, and a view pays at most once.
+    Result<CurrencyChange> ClaimAdvertReward(int64_t playerId, const std::string& viewId,
+                                             const std::string& code, int64_t amount);
+    /// The cards left out of the advert directory at open, one line each.
+    const std::vector<std::string>& AdvertProblems() const { return advertProblems_; }
+    size_t AdvertCardCount() const { return cards_.size(); }
 
     /// Balances that differ from the sum of their ledger (an empty list for a sound store).
     std::vector<LedgerMismatch> Audit();
@@ -90,6 +106,9 @@ private:
     PurchaseRules purchaseRules_;
     std::unique_ptr<WriteQueue> writer_;
     std::unique_ptr<ReadPool> readers_;
+    AdvertSettings adverts_;
+    std::vector<AdvertCardFile> cards_;
+    std::vector<std::string> advertProblems_;
 };
 
 }  // namespace service

@@ -10,7 +10,6 @@
 
 #include "service/api/Balances.h"
 #include "service/api/Protocol.h"
-#include "service/api/Recharge.h"
 #include "service/api/Service.h"
 #include "service/store/WriteQueue.h"
 
@@ -107,6 +106,19 @@ void AddGift(Plan& plan, const PurchaseRules::Gift& gift) {
             plan.grants.push_back(amount);
         }
     }
+}
+
+/// The advert trade is paid by an advert view of this player that earned its reward and has not
+/// paid one yet; it pays now.
+void SpendAdvertView(Store& store, int64_t playerId, const std::string& viewId) {
+    auto view = store.FindAdvertView(viewId);
+    if (!view || view->playerId != playerId) {
+        Refuse(errc::kNotFound, "there is no such advert view");
+    }
+    if (view->outcome != "earned" || view->claimed) {
+        Refuse(errc::kConflict, "this advert view has not earned a reward");
+    }
+    store.SetAdvertClaimed(viewId);
 }
 
 /// Decides the purchase against the stored record and changes `record` as it will be stored.
@@ -227,6 +239,12 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                               "an operation id may hold only letters, digits, '-' and '_'");
         }
     }
+    if (request.kind == PurchaseKind::TradeAdvert &&
+        (request.viewId.size() != 32 ||
+         request.viewId.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)) {
+        return R::Failure(errc::kInvalidArgument,
+                          "an advert trade names its advert view (32 hexadecimal characters)");
+    }
     if (IsRepair(request.kind) && (request.skill < 0 || request.skill > 15)) {
         return R::Failure(errc::kInvalidArgument, "a repair purchase names a skill from 0 to 15");
     }
@@ -243,9 +261,8 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                     (!IsRepair(request.kind) || stored.value.skill == request.skill) &&
                     (request.kind != PurchaseKind::Attendance || stored.value.day == request.day);
                 if (!same) {
-                    Refuse(errc::kOperationConflict,
-                           fmt::format("operation id {} was already used for another call",
-                                       request.operationId));
+                    Refuse(errc::kConflict, fmt::format("operation id {} was already used for another call",
+                                                        request.operationId));
                 }
                 stored.value.repeated = true;
                 result = R::Success(std::move(stored.value));
@@ -264,6 +281,9 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
             answer.operationId = request.operationId;
             answer.kind = request.kind;
             Plan plan = Decide(purchaseRules_, request, record, answer);
+            if (request.kind == PurchaseKind::TradeAdvert) {
+                SpendAdvertView(store, playerId, request.viewId);
+            }
 
             const std::string reason = "purchase " + kind;
             auto change = [&](const Plan::Amount& amount, bool add) {
@@ -271,25 +291,14 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                 if (rule == currencies_.end()) {
                     Refuse(errc::kNotFound, fmt::format("there is no currency \"{}\"", amount.code));
                 }
-                StoredBalance balance = CatchUpBalance(store, playerId, rule->second, nowMs);
-                const int64_t before = balance.balance;
-                if (!add && before < amount.amount) {
-                    Refuse(errc::kInsufficientFunds,
-                           fmt::format("{} balance {} is less than the price {}; nothing was bought",
-                                       amount.code, before, amount.amount));
+                auto changed =
+                    ApplyCurrencyChange(store, playerId, rule->second, add ? amount.amount : -amount.amount,
+                                        limits_.maxBalance, nowMs, reason.c_str());
+                if (!changed.ok) {
+                    Refuse(changed.error.code.c_str(), changed.error.message + "; nothing was bought");
                 }
-                if (add && before > limits_.maxBalance - amount.amount) {
-                    Refuse(errc::kBalanceLimit,
-                           fmt::format("{} would pass its ceiling of {}; nothing was bought", amount.code,
-                                       limits_.maxBalance));
-                }
-                const int64_t signedChange = add ? amount.amount : -amount.amount;
-                balance.balance += signedChange;
-                Recharge::AfterChange(balance, before, rule->second, nowMs);
-                store.UpdateBalance(playerId, amount.code, balance);
-                store.AppendLedger(playerId, amount.code, signedChange, balance.balance, reason, nowMs);
-                answer.changes[amount.code] += signedChange;
-                answer.balances[amount.code] = balance.balance;
+                answer.changes[amount.code] += changed.value.change;
+                answer.balances[amount.code] = changed.value.balance;
             };
             for (const auto& price : plan.prices) {
                 if (price.amount > 0) {

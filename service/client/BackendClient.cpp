@@ -167,6 +167,32 @@ void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, Ca
     });
 }
 
+void BackendClient::LoadAdvert(const std::string& format, const std::string& unit,
+                               Callback<AdvertView> done) {
+    Enqueue([this, body = Protocol::AdvertLoadRequest(format, unit), done = std::move(done)](Transport& t) {
+        return Deliver(done,
+                       Protocol::DecodeAdvertView(t.Send(Request("POST", Protocol::kAdvertLoad, body))));
+    });
+}
+
+void BackendClient::ReportAdvertView(const std::string& viewId, const std::string& outcome,
+                                     Callback<Done> done) {
+    Enqueue(
+        [this, body = Protocol::AdvertReportRequest(viewId, outcome), done = std::move(done)](Transport& t) {
+            return Deliver(done,
+                           Protocol::DecodeReported(t.Send(Request("POST", Protocol::kAdvertReport, body))));
+        });
+}
+
+void BackendClient::ClaimAdvertReward(const std::string& viewId, const std::string& code, int64_t amount,
+                                      Callback<CurrencyChange> done) {
+    Enqueue([this, body = Protocol::AdvertClaimRequest(viewId, code, amount),
+             done = std::move(done)](Transport& t) {
+        return Deliver(done,
+                       Protocol::DecodeCurrencyChange(t.Send(Request("POST", Protocol::kAdvertClaim, body))));
+    });
+}
+
 }  // namespace service
 
 namespace service {

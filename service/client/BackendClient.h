@@ -76,6 +76,14 @@ public:
     /// same `request.operationId` again after a lost answer answers the first outcome again.
     void Purchase(PurchaseRequest request, Callback<PurchaseAnswer> done);
 
+    /// A card for an advert of `format` ("rewarded" or "interstitial") for the advert unit `unit`.
+    void LoadAdvert(const std::string& format, const std::string& unit, Callback<AdvertView> done);
+    /// How a view ended: "earned" or "closed".
+    void ReportAdvertView(const std::string& viewId, const std::string& outcome, Callback<Done> done);
+    /// Pays an earned view's reward once, however often it is asked.
+    void ClaimAdvertReward(const std::string& viewId, const std::string& code, int64_t amount,
+                           Callback<CurrencyChange> done);
+
     /// Runs the continuations of the calls answered so far, in call order.
     void Poll();
     /// Calls made whose continuation has not run yet.

@@ -61,10 +61,22 @@ CREATE TABLE ledger (
 );
 CREATE INDEX ledger_by_player ON ledger(player_id, code, id);
 )sql",
-    // Operations named by a client id (purchases, a day's settlement), with the answer they gave, so
-    // a repeat after a lost answer is answered again instead of applied twice.
     R"sql(
 CREATE TABLE applied_operations (player_id INTEGER NOT NULL, operation_id TEXT NOT NULL, kind TEXT NOT NULL, answer TEXT NOT NULL, applied_ms INTEGER NOT NULL, PRIMARY KEY (player_id, operation_id));
+)sql",
+    R"sql(
+CREATE TABLE advert_views (
+    view_id TEXT PRIMARY KEY,
+    player_id INTEGER NOT NULL REFERENCES players(id),
+    card_id TEXT NOT NULL,
+    format TEXT NOT NULL,
+    unit TEXT NOT NULL,
+    loaded_ms INTEGER NOT NULL,
+    outcome TEXT,
+    reported_ms INTEGER,
+    claimed INTEGER NOT NULL
+);
+CREATE INDEX advert_views_by_player ON advert_views(player_id, loaded_ms);
 )sql",
 };
 

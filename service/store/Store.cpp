@@ -171,26 +171,13 @@ void Store::AppendLedger(int64_t playerId, std::string_view code, int64_t change
 }
 
 std::optional<AppliedOperation> Store::FindAppliedOperation(int64_t playerId, std::string_view operationId) {
-    auto query = db_.Prepare(
-        "SELECT kind, answer FROM applied_operations WHERE player_id = ?1 AND operation_id = ?2");
+    auto query =
+        db_.Prepare("SELECT kind, answer FROM applied_operations WHERE player_id = ?1 AND operation_id = ?2");
     query.Bind(1, playerId).Bind(2, operationId);
     if (!query.Step()) {
         return std::nullopt;
     }
     return AppliedOperation{query.ColumnText(0), query.ColumnText(1)};
-}
-
-void Store::InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
-                                   std::string_view answer, int64_t nowMs) {
-    db_.Prepare(
-           "INSERT INTO applied_operations (player_id, operation_id, kind, answer, applied_ms) "
-           "VALUES (?1, ?2, ?3, ?4, ?5)")
-        .Bind(1, playerId)
-        .Bind(2, operationId)
-        .Bind(3, kind)
-        .Bind(4, answer)
-        .Bind(5, nowMs)
-        .Run();
 }
 
 int64_t Store::LedgerSum(int64_t playerId, std::string_view code) {
@@ -217,6 +204,73 @@ std::vector<LedgerMismatch> Store::FindLedgerMismatches() {
             {query.ColumnInt(0), query.ColumnText(1), query.ColumnInt(2), query.ColumnInt(3)});
     }
     return mismatches;
+}
+
+std::optional<std::string> Store::AppliedOperationAnswer(int64_t playerId, std::string_view operationId) {
+    auto applied = FindAppliedOperation(playerId, operationId);
+    if (!applied) {
+        return std::nullopt;
+    }
+    return std::move(applied->answer);
+}
+
+void Store::InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
+                                   std::string_view answer, int64_t nowMs) {
+    db_.Prepare(
+           "INSERT INTO applied_operations (player_id, operation_id, kind, answer, applied_ms) VALUES (?1, "
+           "?2, "
+           "?3, ?4, ?5)")
+        .Bind(1, playerId)
+        .Bind(2, operationId)
+        .Bind(3, kind)
+        .Bind(4, answer)
+        .Bind(5, nowMs)
+        .Run();
+}
+
+void Store::InsertAdvertView(const StoredAdvertView& view) {
+    db_.Prepare(
+           "INSERT INTO advert_views (view_id, player_id, card_id, format, unit, loaded_ms, claimed) VALUES "
+           "(?1, ?2, ?3, ?4, ?5, ?6, 0)")
+        .Bind(1, view.viewId)
+        .Bind(2, view.playerId)
+        .Bind(3, view.cardId)
+        .Bind(4, view.format)
+        .Bind(5, view.unit)
+        .Bind(6, view.loadedMs)
+        .Run();
+}
+
+std::optional<StoredAdvertView> Store::FindAdvertView(std::string_view viewId) {
+    auto query = db_.Prepare(
+        "SELECT view_id, player_id, card_id, format, unit, loaded_ms, outcome, claimed FROM advert_views "
+        "WHERE view_id = ?1");
+    query.Bind(1, viewId);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    StoredAdvertView view;
+    view.viewId = query.ColumnText(0);
+    view.playerId = query.ColumnInt(1);
+    view.cardId = query.ColumnText(2);
+    view.format = query.ColumnText(3);
+    view.unit = query.ColumnText(4);
+    view.loadedMs = query.ColumnInt(5);
+    view.outcome = query.ColumnIsNull(6) ? std::string() : query.ColumnText(6);
+    view.claimed = query.ColumnInt(7) != 0;
+    return view;
+}
+
+void Store::SetAdvertOutcome(std::string_view viewId, std::string_view outcome, int64_t nowMs) {
+    db_.Prepare("UPDATE advert_views SET outcome = ?2, reported_ms = ?3 WHERE view_id = ?1")
+        .Bind(1, viewId)
+        .Bind(2, outcome)
+        .Bind(3, nowMs)
+        .Run();
+}
+
+void Store::SetAdvertClaimed(std::string_view viewId) {
+    db_.Prepare("UPDATE advert_views SET claimed = 1 WHERE view_id = ?1").Bind(1, viewId).Run();
 }
 
 }  // namespace service

@@ -44,12 +44,22 @@ public:
     void UpdateBalance(int64_t playerId, std::string_view code, const StoredBalance& balance);
     void AppendLedger(int64_t playerId, std::string_view code, int64_t change, int64_t balanceAfter,
                       std::string_view reason, int64_t atMs);
-    std::optional<AppliedOperation> FindAppliedOperation(int64_t playerId, std::string_view operationId);
-    void InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
-                                std::string_view answer, int64_t nowMs);
     int64_t LedgerSum(int64_t playerId, std::string_view code);
     /// Every balance that is not the sum of its ledger entries.
     std::vector<LedgerMismatch> FindLedgerMismatches();
+
+    /// The stored answer of an operation the player already applied (id-named calls answer a repeat
+    /// with it and change nothing).
+    std::optional<std::string> AppliedOperationAnswer(int64_t playerId, std::string_view operationId);
+    /// The same with the kind it was applied as, so a repeat can be told from a reused id.
+    std::optional<AppliedOperation> FindAppliedOperation(int64_t playerId, std::string_view operationId);
+    void InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
+                                std::string_view answer, int64_t nowMs);
+
+    void InsertAdvertView(const StoredAdvertView& view);
+    std::optional<StoredAdvertView> FindAdvertView(std::string_view viewId);
+    void SetAdvertOutcome(std::string_view viewId, std::string_view outcome, int64_t nowMs);
+    void SetAdvertClaimed(std::string_view viewId);
 
 private:
     Database& db_;

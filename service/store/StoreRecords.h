@@ -37,4 +37,17 @@ struct LedgerMismatch {
     int64_t ledgerSum = 0;
 };
 
+/// One advert shown to a player, from its load to its report and an optional reward claim.
+struct StoredAdvertView {
+    std::string viewId;
+    int64_t playerId = 0;
+    std::string cardId;
+    std::string format;  // "rewarded" or "interstitial"
+    std::string unit;
+    int64_t loadedMs = 0;
+    /// "earned" or "closed" once reported; empty before.
+    std::string outcome;
+    bool claimed = false;
+};
+
 }  // namespace service

@@ -4,9 +4,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Boot.h"
-#include "engine/platform/Paths.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
@@ -15,7 +15,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
-#include "game/ui/GameComponents.h"
+#include "game/root/GameComponents.h"
 
 namespace test {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Paths.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsStore.h"
 #include "tests/support/TempDir.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Paths.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/Renderer.h"

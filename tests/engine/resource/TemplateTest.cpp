@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Paths.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
 #include "tests/support/TempDir.h"

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/log/Log.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/resource/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"

@@ -6,11 +6,11 @@
 
 #include "engine/time/LocalClock.h"
 #include "game/backend/BackendManager.h"
-#include "game/core/GameData.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/SaveData.h"
 #include "game/data/DataManager.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/SaveData.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {

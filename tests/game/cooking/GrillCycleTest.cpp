@@ -4,8 +4,8 @@
 #include "engine/resource/Sprite.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
-#include "game/core/Managers.h"
-#include "game/ui/SpriteManager.h"
+#include "game/present/SpriteManager.h"
+#include "game/state/Managers.h"
 #include "tests/game/cooking/GrillFixture.h"
 
 using BurnState = BurnManager::BurnState;

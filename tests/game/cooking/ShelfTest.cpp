@@ -4,10 +4,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/cooking/ShelfCarpcake_Outline.h"
-#include "game/core/Managers.h"
-#include "game/core/PoolManager.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/SpriteManager.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/SpriteManager.h"
+#include "game/state/Managers.h"
+#include "game/state/PoolManager.h"
 #include "tests/game/cooking/GrillFixture.h"
 
 using BurnState = BurnManager::BurnState;

@@ -11,10 +11,10 @@
 #include "engine/text/NetFormat.h"
 #include "engine/time/LocalClock.h"
 #include "engine/time/Time.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
 
 /// The shipped title data (with per-test overrides), a game state holding a new daily record, and
 /// links that record what the core asks of screens and managers.

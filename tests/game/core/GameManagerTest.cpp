@@ -1,4 +1,4 @@
-#include "game/core/GameManager.h"
+#include "game/state/GameManager.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "CoreFixture.h"
 #include "engine/log/Log.h"
-#include "game/skills/ISkillHandler.h"
+#include "game/state/ISkillHandler.h"
 
 namespace {
 
@@ -124,6 +124,7 @@ TEST_F(GameManagerTest, NewDayRecordTakesTheRepairShopLevels) {
     EXPECT_EQ(game.SaveData()->cartLv, 4);
 }
 
+// The pending picks (three here) are kept: the selection opens once for each of them.
 TEST_F(GameManagerTest, ContinuedDayWithAPendingSelectionOpensLevelUpAfterOpen) {
     StartDay();
     game.SaveData()->selectCount = 3;
@@ -134,7 +135,7 @@ TEST_F(GameManagerTest, ContinuedDayWithAPendingSelectionOpensLevelUpAfterOpen) 
     EXPECT_EQ(lines[lines.size() - 2], "게임 상태 : Open");
     EXPECT_EQ(lines.back(), "게임 상태 : Levelup");
     EXPECT_EQ(game.sequence(), Seq::Levelup);
-    EXPECT_EQ(game.SaveData()->selectCount, 1);
+    EXPECT_EQ(game.SaveData()->selectCount, 3);
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0);
     EXPECT_EQ(popups, std::vector<std::string>{"Popup_Select"});
 }

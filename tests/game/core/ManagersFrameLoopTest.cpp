@@ -7,12 +7,13 @@
 
 #include "engine/core/GameObject.h"
 #include "game/backend/BackendManager.h"
-#include "game/core/GameLinks.h"
-#include "game/core/GameManager.h"
-#include "game/core/Managers.h"
-#include "game/core/RoutineRunner.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
+#include "game/skills/SkillManager.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/RoutineRunner.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -33,6 +34,7 @@ protected:
         GameManager& game = Managers::Game();
         game.SetGameData(std::make_unique<GameData>(true, Managers::Data()));
         game.InitSaveData();
+        Managers::Skill().Init();  // the cart skills a level-up draws from
         // The popups of the sequences are other parts' views; record what is asked for.
         GameLinks::showPopup = [this](std::string_view name) { popups.emplace_back(name); };
         // The lobby's fire-gas timer is what the backend's update visibly does.

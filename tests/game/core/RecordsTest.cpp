@@ -2,8 +2,8 @@
 
 #include "CoreFixture.h"
 #include "engine/log/Log.h"
-#include "game/core/GameData.h"
-#include "game/core/SaveData.h"
+#include "game/state/GameData.h"
+#include "game/state/SaveData.h"
 
 namespace {
 
@@ -124,8 +124,21 @@ TEST_F(DailyRecord, NewRecordIsRolledOverForToday) {
     EXPECT_EQ(record->gasChargeCount_Gold,
               static_cast<int>(TitleValue(Label_TitleData::FireGasCharge_Gold_Count)));
     EXPECT_EQ(record->freeGoldCount_AD, 1);
-    EXPECT_FLOAT_EQ(record->delay_receipt, TitleValue(Label_TitleData::Receipt_AD_Delay));
-    EXPECT_FLOAT_EQ(record->delay_free_gas, TitleValue(Label_TitleData::Refresh_AD_Delay));
+    // Each kind starts with its own cooldown length, the one its running cooldown ends with.
+    const struct {
+        float GameData::*left;
+        Label_TitleData length;
+    } cooldowns[] = {
+        {&GameData::delay_receipt, Label_TitleData::Receipt_AD_Delay},
+        {&GameData::delay_refresh, Label_TitleData::Refresh_AD_Delay},
+        {&GameData::delay_free_gold, Label_TitleData::BurnGem_AD_Delay},
+        {&GameData::delay_free_gem, Label_TitleData::BurnGem_AD_Delay},
+        {&GameData::delay_free_gas, Label_TitleData::FireGasCharge_AD_Delay},
+    };
+    for (const auto& c : cooldowns) {
+        EXPECT_FLOAT_EQ(record->*c.left, TitleValue(c.length)) << static_cast<int>(c.length);
+    }
+    EXPECT_EQ(record->freeGemCount_AD, GameData::FreeAdvertDailyMax(Define::ADType::Rewarded_Burngem, data));
 }
 
 TEST_F(DailyRecord, SameDayOnlyCatchesUpTheCooldowns) {

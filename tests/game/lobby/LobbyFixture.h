@@ -9,7 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
-#include "game/ui/UI_Popup.h"
+#include "game/present/UI_Popup.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
 

@@ -10,8 +10,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
-#include "game/ui/NestedScrollManager.h"
-#include "game/ui/ScrollScript.h"
+#include "game/present/NestedScrollManager.h"
+#include "game/present/ScrollScript.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;

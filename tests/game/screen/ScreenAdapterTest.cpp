@@ -8,8 +8,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
-#include "game/ui/InfiniteMap.h"
-#include "game/ui/SetReference.h"
+#include "game/present/InfiniteMap.h"
+#include "game/present/SetReference.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 

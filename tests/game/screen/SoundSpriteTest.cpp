@@ -8,11 +8,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resource/Sprite.h"
 #include "engine/ui/AnimatorController.h"
-#include "game/core/Define.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/SoundManager.h"
-#include "game/ui/SpriteManager.h"
-#include "game/ui/UiLinks.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/SoundManager.h"
+#include "game/present/SpriteManager.h"
+#include "game/present/UiLinks.h"
+#include "game/state/Define.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;

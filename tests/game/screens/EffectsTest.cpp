@@ -4,22 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/resource/Resources.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/core/Poolable.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/effects/Alarm.h"
-#include "game/ui/effects/ColoringOutLine.h"
-#include "game/ui/effects/ExtensionText.h"
-#include "game/ui/effects/GetEffect.h"
-#include "game/ui/effects/GiveEffect.h"
-#include "game/ui/effects/PopupAnimation.h"
-#include "game/ui/effects/UIEffect.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/effects/ColoringOutLine.h"
+#include "game/present/effects/ExtensionText.h"
+#include "game/present/effects/GetEffect.h"
+#include "game/present/effects/GiveEffect.h"
+#include "game/present/effects/PopupAnimation.h"
+#include "game/present/effects/UIEffect.h"
+#include "game/state/Poolable.h"
+#include "game/views/effects/Alarm.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 using engine::GameObject;

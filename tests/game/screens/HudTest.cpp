@@ -15,10 +15,10 @@
 #include "game/cooking/BurnController.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
-#include "game/ui/hud/BaseArea.h"
-#include "game/ui/hud/Popup_PriceTable.h"
-#include "game/ui/hud/Roof.h"
-#include "game/ui/hud/Scene_Game.h"
+#include "game/views/hud/BaseArea.h"
+#include "game/views/hud/Popup_PriceTable.h"
+#include "game/views/hud/Roof.h"
+#include "game/views/hud/Scene_Game.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 using engine::GameObject;
@@ -172,8 +172,9 @@ TEST_F(GameScreenTest, SpecialButtonsServeAsManyPansAsTheirSkillsCountInChildOrd
     SetSkillPower("GodOfTopping", 3);
     SetSkillPower("GodOfFlippers", 2);
     StartDay();
+    // The god skills come with every day and show their buttons from the start.
     for (const char* name : {"Btn_Dough", "Btn_Topping", "Btn_Pan"}) {
-        EXPECT_EQ(h.Find(name), nullptr) << name << " is hidden until a skill shows it";
+        EXPECT_NE(h.Find(name), nullptr) << name;
     }
     SetSkillLevel(InGame_CartSkillLabel::GodOfDough, 1);
     SetSkillLevel(InGame_CartSkillLabel::LordOfDough, 0);  // a skill not taken counts nothing
@@ -210,17 +211,18 @@ TEST_F(GameScreenTest, SpecialButtonsServeAsManyPansAsTheirSkillsCountInChildOrd
 
 TEST_F(GameScreenTest, SetButtonIconShowsTheSkillIconAndTheHighlight) {
     StartDay();
-    Area()->ActiveSpecialButton(BaseArea::Topping);
+    // The topping god, granted with the day, has put its icon and highlight on its button.
     GameObject* button = h.Find("Btn_Topping");
     ASSERT_NE(button, nullptr);
     GameObject* glow = button->Find("EffectGroup");
-    EXPECT_FALSE(glow->activeSelf());
-    Area()->SetButtonIcon(BaseArea::Topping, InGame_CartSkillLabel::GodOfTopping);
     EXPECT_TRUE(glow->activeSelf());
     auto* icon = button->Find("Img_Icon")->GetComponent<engine::Image>();
     ASSERT_NE(icon->sprite(), nullptr);
     EXPECT_EQ(icon->sprite()->name, "GodOfTopping");
     EXPECT_EQ(icon->transform()->sizeDelta(), engine::Vector2(112, 112));
+    Area()->SetButtonIcon(BaseArea::Topping, InGame_CartSkillLabel::LordOfTopping);
+    EXPECT_EQ(icon->sprite()->name, "LordOfTopping");
+    EXPECT_TRUE(glow->activeSelf());
 }
 
 TEST_F(GameScreenTest, ATouchOnAPanActsOnlyWhenNoPopupCoversIt) {

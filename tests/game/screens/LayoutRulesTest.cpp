@@ -10,8 +10,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/ui/hud/BaseArea.h"
-#include "game/ui/hud/Scene_Game.h"
+#include "game/views/hud/BaseArea.h"
+#include "game/views/hud/Scene_Game.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 using engine::GameObject;

@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "game/ui/lobby/Scene_Lobby.h"
+#include "game/views/lobby/Scene_Lobby.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
 

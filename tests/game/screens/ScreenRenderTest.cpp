@@ -13,9 +13,9 @@
 #include "game/cooking/BurnController.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
-#include "game/ui/hud/BaseArea.h"
-#include "game/ui/hud/Roof.h"
-#include "game/ui/hud/Scene_Game.h"
+#include "game/views/hud/BaseArea.h"
+#include "game/views/hud/Roof.h"
+#include "game/views/hud/Scene_Game.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 // The screens drawn by the software renderer at the reference size. With BUNGEO_SCREENSHOT_DIR

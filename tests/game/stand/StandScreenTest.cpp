@@ -11,8 +11,12 @@ class StandScreenTest : public GameScreenFixture {};
 TEST_F(StandScreenTest, HeatCoolsOnTheSliderUntilItsMinimum) {
     titleData["HeatDefault"] = "0.5";
     titleData["HeatPerSecond"] = "0.1";
+    // The fire god comes with every day and keeps the heat above a floor; without its power the
+    // heat goes down to the slider's minimum.
+    titleData["GodOfFire"] = "27,1.0,불의 신,화력 최저값 +{0}%,붕신의 가호.,1,0,0";
     OpenDay();
     GameManager& game = Managers::Game();
+    ASSERT_FLOAT_EQ(game.cartHeatLimit(), 0);
     const float start = game.cartHeat();
     ASSERT_LT(start, 0.5f);  // the frames of the opening have cooled it already
     ASSERT_GT(start, 0.49f);

@@ -5,7 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/backend/BackendManager.h"
 #include "game/stand/CartManager.h"
-#include "game/stand/Effect_TimeLimit.h"
+#include "game/views/effects/Effect_TimeLimit.h"
 #include "tests/game/cooking/GrillFixture.h"
 
 using Sequence = GameManager::GameSequence;

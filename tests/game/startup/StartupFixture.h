@@ -11,8 +11,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/BackendSettings.h"
-#include "game/core/GameLinks.h"
-#include "game/core/Managers.h"
+#include "game/state/GameLinks.h"
+#include "game/state/Managers.h"
 #include "service/client/BackendClient.h"
 #include "tests/support/Harness.h"
 

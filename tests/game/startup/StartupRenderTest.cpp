@@ -10,12 +10,12 @@
 #include "engine/ui/Text.h"
 #include "game/backend/BackendConnection.h"
 #include "game/backend/UpdateListManager.h"
-#include "game/ui/Popup_Internet.h"
-#include "game/ui/Popup_RequestTip.h"
-#include "game/ui/Popup_RequestVersion.h"
-#include "game/ui/Popup_Update.h"
-#include "game/ui/Scene_LoadingTitle.h"
-#include "game/ui/UIManager.h"
+#include "game/present/UIManager.h"
+#include "game/views/loading/Scene_LoadingTitle.h"
+#include "game/views/popups/Popup_Internet.h"
+#include "game/views/popups/Popup_RequestTip.h"
+#include "game/views/popups/Popup_RequestVersion.h"
+#include "game/views/popups/Popup_Update.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {

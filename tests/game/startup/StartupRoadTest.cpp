@@ -13,11 +13,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
-#include "game/core/GameData.h"
-#include "game/core/GameManager.h"
-#include "game/ui/Popup_Internet.h"
-#include "game/ui/Scene_LoadingTitle.h"
-#include "game/ui/UIManager.h"
+#include "game/present/UIManager.h"
+#include "game/state/GameData.h"
+#include "game/state/GameManager.h"
+#include "game/views/loading/Scene_LoadingTitle.h"
+#include "game/views/popups/Popup_Internet.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "engine/ui/Text.h"
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
-#include "game/ui/Popup_RequestVersion.h"
-#include "game/ui/Popup_Update.h"
-#include "game/ui/UIManager.h"
+#include "game/present/UIManager.h"
+#include "game/views/popups/Popup_RequestVersion.h"
+#include "game/views/popups/Popup_Update.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/Paths.h"
+#include "engine/files/Paths.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
 #include "tests/support/Harness.h"

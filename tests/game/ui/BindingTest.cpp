@@ -4,9 +4,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/ui/EnumNames.h"
-#include "game/ui/Extension.h"
-#include "game/ui/UI_Popup.h"
+#include "game/present/EnumNames.h"
+#include "game/present/Extension.h"
+#include "game/present/UI_Popup.h"
 #include "tests/game/ui/UiFixture.h"
 
 using namespace engine;

@@ -10,7 +10,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/time/Time.h"
-#include "game/core/RoutineRunner.h"
+#include "game/state/RoutineRunner.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;

@@ -2,18 +2,18 @@
 
 #include <set>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/log/Log.h"
-#include "engine/platform/Paths.h"
-#include "engine/resource/ComponentRegistry.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
-#include "game/core/PoolManager.h"
-#include "game/core/Poolable.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/UiLinks.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/UiLinks.h"
+#include "game/state/PoolManager.h"
+#include "game/state/Poolable.h"
 #include "tests/support/TempDir.h"
 
 using namespace engine;

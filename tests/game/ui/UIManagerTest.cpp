@@ -2,10 +2,10 @@
 
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
-#include "game/core/Poolable.h"
-#include "game/ui/UI_Effect.h"
-#include "game/ui/UI_Popup.h"
-#include "game/ui/UI_Scene.h"
+#include "game/present/UI_Effect.h"
+#include "game/present/UI_Popup.h"
+#include "game/present/UI_Scene.h"
+#include "game/state/Poolable.h"
 #include "tests/game/ui/UiFixture.h"
 
 using namespace engine;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "game/core/PoolManager.h"
-#include "game/ui/ResourceManager.h"
-#include "game/ui/UIManager.h"
-#include "game/ui/UiLinks.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/UIManager.h"
+#include "game/present/UiLinks.h"
+#include "game/state/PoolManager.h"
 #include "tests/support/Harness.h"
 #include "tests/support/TempDir.h"
 

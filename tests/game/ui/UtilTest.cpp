@@ -5,8 +5,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
-#include "game/ui/Extension.h"
-#include "game/ui/Util.h"
+#include "game/present/Extension.h"
+#include "game/present/Util.h"
 #include "tests/support/Harness.h"
 
 using namespace engine;

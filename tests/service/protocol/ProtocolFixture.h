@@ -50,6 +50,8 @@ protected:
 
     /// The title data the service starts on; a suite may write its own.
     virtual void WriteTitleData(const std::filesystem::path& dir) { WriteFixtureTitleData(dir); }
+    /// A suite's own service settings, applied before the service opens.
+    virtual void Configure(ServiceOptions&) {}
 
     void SetUp() override {
         WriteTitleData(dir_ / "td");
@@ -58,6 +60,7 @@ protected:
         options.titleDataDir = dir_ / "td";
         options.limits = SmallLimits();
         options.clock = clock_;
+        Configure(options);
         if (GetParam() == TransportKind::InProcess) {
             auto transport = std::make_unique<InProcessTransport>(options);
             ASSERT_TRUE(transport->GetService()) << transport->Problems().at(0);

@@ -18,6 +18,23 @@ using nlohmann::json;
 class PurchaseTest : public ProtocolTest {
 protected:
     void WriteTitleData(const std::filesystem::path& dir) override { CopyShippedTitleData(dir); }
+    void Configure(ServiceOptions& options) override {
+        WriteCard(dir_ / "cards", "gas",
+                  R"({"title": "가스", "text": "설명", "image": "gas.png", "formats": ["rewarded"]})");
+        options.adverts.dir = dir_ / "cards";
+        options.adverts.fillPercent = 100;
+    }
+
+    /// A rewarded advert watched to its end, which may pay for one advert trade.
+    std::string EarnedView(const std::string& ticket) {
+        auto view = Protocol::DecodeAdvertView(Raw("POST", Protocol::kAdvertLoad, ticket,
+                                                   Protocol::AdvertLoadRequest("rewarded", "house-test")));
+        EXPECT_TRUE(view.ok) << view.error.Report();
+        EXPECT_TRUE(Protocol::DecodeReported(Raw("POST", Protocol::kAdvertReport, ticket,
+                                                 Protocol::AdvertReportRequest(view.value.viewId, "earned")))
+                        .ok);
+        return view.value.viewId;
+    }
 
     static json FreshRecord() {
         json levels = json::object();
@@ -51,7 +68,8 @@ protected:
 
     Result<PurchaseAnswer> Buy(const std::string& ticket, PurchaseKind kind, const std::string& id,
                                int64_t skill = -1, int64_t day = 0) {
-        PurchaseRequest request{id, kind, skill, day};
+        PurchaseRequest request{id, kind, skill, day,
+                                kind == PurchaseKind::TradeAdvert ? EarnedView(ticket) : ""};
         return Protocol::DecodePurchase(Raw("POST", Protocol::kPurchase, ticket, Protocol::Encode(request)));
     }
 
@@ -187,6 +205,53 @@ TEST_P(PurchaseTest, RefusalsChangeNothing) {
     }
 }
 
+// An advert trade is paid by a view that earned its reward, and each view pays once, whether for a
+// trade or as a plain advert reward.
+TEST_P(PurchaseTest, AnAdvertTradeNeedsAnEarnedViewThatHasNotPaid) {
+    std::string ticket = Player(FreshRecord());
+    auto unseen = Protocol::DecodeAdvertView(
+        Raw("POST", Protocol::kAdvertLoad, ticket, Protocol::AdvertLoadRequest("rewarded", "house-test")));
+    ASSERT_TRUE(unseen.ok);
+    const std::string earned = EarnedView(ticket);
+    const std::string stranger = Login("stranger");
+    StoreRecord(stranger, FreshRecord());
+    struct Case {
+        const char* name;
+        std::string ticket;
+        std::string view;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"a view still running", ticket, unseen.value.viewId, errc::kConflict},
+        {"another player's view", stranger, earned, errc::kNotFound},
+        {"no such view", ticket, std::string(32, 'a'), errc::kNotFound},
+        {"not a view id", ticket, "seen", errc::kInvalidArgument},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto refused = Protocol::DecodePurchase(
+            Raw("POST", Protocol::kPurchase, c.ticket,
+                Protocol::Encode(
+                    PurchaseRequest{"ad-" + std::to_string(n++), PurchaseKind::TradeAdvert, -1, 0, c.view})));
+        ASSERT_FALSE(refused.ok);
+        EXPECT_EQ(refused.error.code, c.code) << refused.error.Report();
+    }
+    auto traded = Protocol::DecodePurchase(
+        Raw("POST", Protocol::kPurchase, ticket,
+            Protocol::Encode(PurchaseRequest{"ad-ok", PurchaseKind::TradeAdvert, -1, 0, earned})));
+    ASSERT_TRUE(traded.ok) << traded.error.Report();
+    auto twice = Protocol::DecodePurchase(
+        Raw("POST", Protocol::kPurchase, ticket,
+            Protocol::Encode(PurchaseRequest{"ad-again", PurchaseKind::TradeAdvert, -1, 0, earned})));
+    ASSERT_FALSE(twice.ok);
+    EXPECT_EQ(twice.error.code, errc::kConflict);
+    auto claimed = Protocol::DecodeCurrencyChange(
+        Raw("POST", Protocol::kAdvertClaim, ticket, Protocol::AdvertClaimRequest(earned, "BG", 100)));
+    EXPECT_FALSE(claimed.ok) << "the view has paid for the trade";
+    EXPECT_EQ(Record(ticket)["gasChargeCount_AD"], 2);
+}
+
 TEST_P(PurchaseTest, ExactlyThePriceGoesThroughAndLeavesZero) {
     std::string ticket = Player(FreshRecord(), 300);
     auto bought = Buy(ticket, PurchaseKind::TradeGold, "exact");
@@ -219,7 +284,7 @@ TEST_P(PurchaseTest, ARepeatedIdAppliesOnceAndAnswersTheSame) {
     // The id names that one purchase: used for another, it is refused.
     auto other = Buy(ticket, PurchaseKind::TradeGem, "same-id");
     ASSERT_FALSE(other.ok);
-    EXPECT_EQ(other.error.code, errc::kOperationConflict);
+    EXPECT_EQ(other.error.code, errc::kConflict);
     // Ids belong to their player: another player may use the same one.
     std::string stranger = Login("stranger");
     StoreRecord(stranger, FreshRecord());

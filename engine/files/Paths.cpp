@@ -1,0 +1,119 @@
+#include "engine/files/Paths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/log/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PathState {
+    fs::path dataDirOverride;
+    fs::path assetRootOverride;
+};
+
+PathState& state() {
+    static PathState s;
+    return s;
+}
+
+fs::path FromEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? fs::path(value) : fs::path();
+}
+
+}  // namespace
+
+fs::path Paths::ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+fs::path Paths::AssetRoot() {
+    if (!state().assetRootOverride.empty()) {
+        return state().assetRootOverride;
+    }
+    if (fs::path env = FromEnv("BUNGEO_ASSET_DIR"); !env.empty()) {
+        return env;
+    }
+#ifdef BUNGEO_ASSET_DIR
+    {
+        std::error_code ec;
+        fs::path built(BUNGEO_ASSET_DIR);
+        if (fs::is_directory(built, ec)) {
+            return built;
+        }
+    }
+#endif
+    if (fs::path exe = ExecutableDir(); !exe.empty()) {
+        return exe.parent_path() / "assets";
+    }
+    return fs::path("assets");
+}
+
+fs::path Paths::SourceAssetRoot() {
+#ifdef BUNGEO_SOURCE_DIR
+    return fs::path(BUNGEO_SOURCE_DIR) / "assets";
+#else
+    return {};
+#endif
+}
+
+fs::path Paths::FindAsset(std::string_view relativePath) {
+    std::error_code ec;
+    fs::path cooked = AssetRoot() / relativePath;
+    if (fs::is_regular_file(cooked, ec)) {
+        return cooked;
+    }
+    // A test that points the asset root somewhere else must not see the checkout's files.
+    if (!state().assetRootOverride.empty()) {
+        return {};
+    }
+    if (fs::path source = SourceAssetRoot(); !source.empty()) {
+        fs::path file = source / relativePath;
+        if (fs::is_regular_file(file, ec)) {
+            return file;
+        }
+    }
+    return {};
+}
+
+fs::path Paths::DataDir() {
+    if (!state().dataDirOverride.empty()) {
+        return state().dataDirOverride;
+    }
+    if (fs::path xdg = FromEnv("XDG_DATA_HOME"); !xdg.empty() && xdg.is_absolute()) {
+        return xdg / "bungeo";
+    }
+    if (fs::path home = FromEnv("HOME"); !home.empty()) {
+        return home / ".local" / "share" / "bungeo";
+    }
+    return fs::current_path() / ".bungeo";
+}
+
+void Paths::SetDataDir(fs::path dir) {
+    state().dataDirOverride = std::move(dir);
+}
+
+void Paths::SetAssetRoot(fs::path dir) {
+    state().assetRootOverride = std::move(dir);
+}
+
+bool Paths::InitDataDir() {
+    fs::path dir = DataDir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        log::Error("Cannot create the data directory " + dir.string() + ": " + ec.message());
+        return false;
+    }
+    log::OpenFile((dir / "bungeo.log").string());
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,490 @@
+#include "game/economy/ADManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "engine/log/Log.h"
+#include "engine/routine/Waits.h"
+#include "engine/text/NetFormat.h"
+#include "engine/time/Time.h"
+#include "game/backend/BackendManager.h"
+#include "game/backend/NetworkManager.h"
+#include "game/data/DataManager.h"
+#include "game/economy/AdvertAd.h"
+#include "game/economy/AdvertKit.h"
+#include "game/state/GameData.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+
+namespace {
+
+::GameData* Record() {
+    return Managers::Game().GameData();
+}
+
+GameData::AdCooldown CooldownOf(Define::ADType type) {
+    ::GameData* record = Record();
+    return record ? record->Cooldown(type) : GameData::AdCooldown{};
+}
+
+/// The rewarded kind whose advert unit is `unitId`; none when it is not one of the five.
+std::optional<Define::ADType> KindOfUnit(const std::string& unitId) {
+    for (Define::ADType kind : GameData::kRewardedKinds) {
+        if (unitId == ADManager::UnitId(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+void Probe(const std::function<void(NetworkManager&)>& probe) {
+    if (NetworkManager* network = Managers::Backend().network.Get()) {
+        probe(*network);
+    } else {
+        engine::log::Error("ADManager: no NetworkManager on \"@Managers\"; the advert goes no further");
+    }
+}
+
+/// One routine per kind and purpose at a time: a second cooldown routine would count the same
+/// seconds twice, and a second reload wait would create the kind's advert twice.
+std::map<Define::ADType, engine::RoutineHandle> cooldownRoutines;
+std::map<Define::ADType, engine::RoutineHandle> reloadWaits;
+
+}  // namespace
+
+// --- RewardEvent ------------------------------------------------------------------------------
+
+void ADManager::RewardEvent::Add(const engine::Object* owner, RewardHandler handler) {
+    Remove(owner);
+    entries_.push_back(
+        Entry{owner, engine::Weak<engine::Object>(const_cast<engine::Object*>(owner)), std::move(handler)});
+}
+
+void ADManager::RewardEvent::Remove(const engine::Object* owner) {
+    std::erase_if(entries_, [owner](const Entry& e) { return e.key == owner; });
+}
+
+void ADManager::RewardEvent::Prune() {
+    std::erase_if(entries_, [](const Entry& e) { return !e.life.Get(); });
+}
+
+size_t ADManager::RewardEvent::Count() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [](const Entry& e) { return e.life.Get() != nullptr; }));
+}
+
+bool ADManager::RewardEvent::Has(const engine::Object* owner) const {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [owner](const Entry& e) { return e.key == owner && e.life.Get(); });
+}
+
+engine::Routine ADManager::RewardEvent::Invoke() {
+    Prune();
+    // A handler may add or remove handlers; the ones registered now are the ones called.
+    std::vector<RewardHandler> handlers;
+    for (const Entry& e : entries_) {
+        handlers.push_back(e.handler);
+    }
+    engine::Routine last;
+    for (auto& handler : handlers) {
+        if (handler) {
+            last = handler();
+        }
+    }
+    return last;
+}
+
+// --- RewardedGift -----------------------------------------------------------------------------
+
+void ADManager::RewardedGift::Use(Define::ADType _type) {
+    engine::log::Info(engine::Format("{0} 보상", KindName(_type)));
+    GameData::AdCooldown cooldown = CooldownOf(_type);
+    if (!cooldown) {
+        return;
+    }
+    *cooldown.running = true;
+    Managers::Backend().Save();
+}
+
+bool ADManager::RewardedGift::CheckDelay(Define::ADType _type) {
+    GameData::AdCooldown cooldown = CooldownOf(_type);
+    return cooldown && *cooldown.running;
+}
+
+float ADManager::RewardedGift::GetDelayTime(Define::ADType _type) {
+    GameData::AdCooldown cooldown = CooldownOf(_type);
+    return cooldown ? *cooldown.left : 0;
+}
+
+void ADManager::RewardedGift::DecreaseDelay(Define::ADType _type, float seconds) {
+    if (GameData::AdCooldown cooldown = CooldownOf(_type)) {
+        *cooldown.left -= seconds;
+    }
+}
+
+void ADManager::RewardedGift::ClearDelay(Define::ADType _type) {
+    if (GameData::AdCooldown cooldown = CooldownOf(_type)) {
+        *cooldown.left = GameData::CooldownLength(_type, Managers::Data());
+        *cooldown.running = false;
+    }
+}
+
+engine::Routine ADManager::RewardedGift::Cooldown(Define::ADType _type) {
+    static constexpr const char* kLines[] = {
+        "", "Receipt : {0}", "Refresh : {0}", "Burngold : {0}", "Firegas : {0}", "Burngem : {0}"};
+    const char* line = kLines[static_cast<int>(_type)];
+    int logged = -1;
+    while (CheckDelay(_type)) {
+        if (GetDelayTime(_type) > 0) {
+            DecreaseDelay(_type, engine::Time::unscaledDeltaTime());
+            // The whole seconds left, once each: a line every frame would bury the rest of the log.
+            const int shown = static_cast<int>(std::nearbyint(GetDelayTime(_type)));
+            if (shown != logged) {
+                logged = shown;
+                engine::log::Info(engine::Format(line, shown));
+            }
+            co_await engine::NextFrame{};
+            continue;
+        }
+        ClearDelay(_type);
+        co_return;
+    }
+}
+
+// --- Interstitial -----------------------------------------------------------------------------
+
+void ADManager::Interstitial::Init() {
+    if (isInit) {
+        return;
+    }
+    isInit = true;
+    AdvertKit::Initialize([] {});
+    LoadGift();
+    CloseGift();
+}
+
+void ADManager::Interstitial::LoadGift() {
+    engine::log::Info("전면 광고 로드 완료");
+    interGift = std::make_unique<Gift>();
+}
+
+void ADManager::Interstitial::CloseGift() {
+    engine::log::Info("전면 광고 종료!");
+    Managers::PlayRoutine(ReloadCheck());
+}
+
+engine::Routine ADManager::Interstitial::ReloadCheck() {
+    co_await engine::NextFrame{};
+    Probe([](NetworkManager& network) { network.CheckReloadConnection(); });
+}
+
+void ADManager::Interstitial::ClearGift() {
+    interGift.reset();
+    if (interstitial) {
+        interstitial->Destroy();
+        interstitial.reset();
+    }
+    RequestInterstitial();
+}
+
+void ADManager::Interstitial::RequestInterstitial() {
+    interstitial = AdvertKit::CreateInterstitial(UnitId(Define::ADType::Interstitial));
+    interstitial->OnAdLoaded = [this](const std::string&) { HandleOnAdLoaded(); };
+    interstitial->OnAdFailedToLoad = [this](const std::string&, const std::string& error) {
+        HandleOnAdFailedToLoad(error);
+    };
+    interstitial->OnAdOpening = [this](const std::string&) { HandleOnAdOpening(); };
+    interstitial->OnAdClosed = [this](const std::string&) { HandleOnAdClosed(); };
+    Reload();
+}
+
+void ADManager::Interstitial::Reload() {
+    interstitial->LoadAd();
+}
+
+void ADManager::Interstitial::HandleOnAdLoaded() {
+    LoadGift();
+}
+
+void ADManager::Interstitial::HandleOnAdFailedToLoad(const std::string& error) {
+    engine::log::Info("전면 광고 로드 실패");
+    engine::log::Info(error);
+}
+
+void ADManager::Interstitial::HandleOnAdOpening() {
+    engine::log::Info("전면 광고 시작");
+}
+
+void ADManager::Interstitial::HandleOnAdClosed() {
+    CloseGift();
+}
+
+void ADManager::Interstitial::Show() {
+    if (interstitial && interstitial->IsLoaded()) {
+        interstitial->Show();
+        return;
+    }
+    engine::log::Warning("전면 광고 로드 안됨!");
+    engine::log::Warning("다시 불러올거임!");
+    LoadGift();
+    CloseGift();
+}
+
+// --- Rewarded ---------------------------------------------------------------------------------
+
+void ADManager::Rewarded::Init() {
+    if (isInit) {
+        return;
+    }
+    isInit = true;
+    AdvertKit::Initialize([] {});
+    for (Define::ADType kind : GameData::kRewardedKinds) {
+        LoadGift(kind);
+        CloseGift(kind);
+    }
+}
+
+std::shared_ptr<AdvertAd>* ADManager::Rewarded::GetRewardedAd(Define::ADType _type) {
+    return const_cast<std::shared_ptr<AdvertAd>*>(std::as_const(*this).GetRewardedAd(_type));
+}
+
+const std::shared_ptr<AdvertAd>* ADManager::Rewarded::GetRewardedAd(Define::ADType _type) const {
+    switch (_type) {
+        case Define::ADType::Rewarded_Receipt:
+            return &receiptRewardedAd;
+        case Define::ADType::Rewarded_Refresh:
+            return &refreshRewardedAd;
+        case Define::ADType::Rewarded_Burngold:
+            return &burngoldRewardedAd;
+        case Define::ADType::Rewarded_Firegas:
+            return &firegasRewardedAd;
+        case Define::ADType::Rewarded_Burngem:
+            return &burngemRewardedAd;
+        case Define::ADType::Interstitial:
+            break;
+    }
+    return nullptr;
+}
+
+void ADManager::Rewarded::LoadGift(Define::ADType _type) {
+    engine::log::Info(engine::Format("{0} 리워드 광고 로드 완료", KindName(_type)));
+    rewardedGiftDict[_type] = RewardedGift{};
+}
+
+void ADManager::Rewarded::CloseGift(Define::ADType _type) {
+    engine::log::Info(engine::Format("{0} 리워드 광고 종료!", KindName(_type)));
+    engine::RoutineHandle& wait = reloadWaits[_type];
+    if (!wait.IsRunning()) {
+        wait = Managers::PlayRoutine(ReloadWait(_type));
+    }
+}
+
+engine::Routine ADManager::Rewarded::ReloadWait(Define::ADType _type) {
+    engine::RoutineHandle& cooldown = cooldownRoutines[_type];
+    if (!cooldown.IsRunning()) {
+        cooldown = Managers::PlayRoutine(RewardedGift::Cooldown(_type));
+    }
+    co_await engine::WaitUntil([_type] { return !RewardedGift::CheckDelay(_type); });
+    Probe([_type](NetworkManager& network) { network.CheckReloadConnection(_type); });
+}
+
+void ADManager::Rewarded::ClearGift(Define::ADType _type) {
+    std::shared_ptr<AdvertAd>* slot = GetRewardedAd(_type);
+    if (!slot) {
+        return;
+    }
+    rewardedGiftDict.erase(_type);
+    if (*slot) {
+        (*slot)->Destroy();
+    }
+    *slot = CreateAndLoadRewardedAd(UnitId(_type));
+}
+
+std::shared_ptr<AdvertAd> ADManager::Rewarded::CreateAndLoadRewardedAd(const std::string& _adUnitID) {
+    std::shared_ptr<AdvertAd> ad = AdvertKit::CreateRewarded(_adUnitID);
+    ad->OnAdLoaded = [this](const std::string& id) { RewardedAdLoaded(id); };
+    ad->OnAdFailedToLoad = [](const std::string& id, const std::string& error) {
+        engine::log::Info(engine::Format("{0} 리워드 광고 로드 실패",
+                                         KindOfUnit(id) ? KindName(*KindOfUnit(id)) : id.c_str()));
+        engine::log::Info(error);
+    };
+    ad->OnUserEarnedReward = [this](const std::string& id) { EarnedReward(id); };
+    ad->OnAdClosed = [this](const std::string& id) { RewardedAdClosed(id); };
+    ad->LoadAd();
+    return ad;
+}
+
+void ADManager::Rewarded::RewardedAdLoaded(const std::string& _id) {
+    if (auto kind = KindOfUnit(_id)) {
+        LoadGift(*kind);
+    }
+}
+
+bool ADManager::Rewarded::CheckLoaded(Define::ADType _type) const {
+    const std::shared_ptr<AdvertAd>* slot = GetRewardedAd(_type);
+    return slot && *slot && (*slot)->IsLoaded();
+}
+
+void ADManager::Rewarded::Show(Define::ADType _type) {
+    if (CheckLoaded(_type)) {
+        (*GetRewardedAd(_type))->Show();
+        return;
+    }
+    engine::log::Warning(engine::Format("{0} 광고 로드 안됨!", KindName(_type)));
+    engine::log::Warning("다시 불러올거임!");
+    LoadGift(_type);
+    CloseGift(_type);
+}
+
+void ADManager::Rewarded::EarnedReward(const std::string& _id) {
+    auto kind = KindOfUnit(_id);
+    if (!kind) {
+        return;
+    }
+    if (const std::shared_ptr<AdvertAd>* slot = GetRewardedAd(*kind); slot && *slot) {
+        earnedViewIds_[*kind] = (*slot)->view().viewId;
+    }
+    UseGift(*kind);
+}
+
+void ADManager::Rewarded::UseGift(Define::ADType _type) {
+    rewardedGiftDict[_type].Use(_type);
+    Managers::AD().PlayReward(_type);
+}
+
+void ADManager::Rewarded::RewardedAdClosed(const std::string& _id) {
+    if (auto kind = KindOfUnit(_id)) {
+        CloseGift(*kind);
+    }
+}
+
+const std::string& ADManager::Rewarded::EarnedViewId(Define::ADType _type) const {
+    static const std::string kNone;
+    auto found = earnedViewIds_.find(_type);
+    return found == earnedViewIds_.end() ? kNone : found->second;
+}
+
+std::string ADManager::Rewarded::TakeEarnedViewId(Define::ADType _type) {
+    std::string viewId;
+    if (auto found = earnedViewIds_.find(_type); found != earnedViewIds_.end()) {
+        viewId = std::move(found->second);
+        earnedViewIds_.erase(found);
+    }
+    return viewId;
+}
+
+// --- ADManager --------------------------------------------------------------------------------
+
+ADManager::ADManager() = default;
+
+ADManager::~ADManager() {
+    // The routines of a root that goes away go with it; the next root starts its own.
+    cooldownRoutines.clear();
+    reloadWaits.clear();
+    if (interstitial.interstitial) {
+        interstitial.interstitial->Destroy();
+    }
+    for (auto* ad : {&rewarded.receiptRewardedAd, &rewarded.refreshRewardedAd, &rewarded.burngoldRewardedAd,
+                     &rewarded.firegasRewardedAd, &rewarded.burngemRewardedAd}) {
+        if (*ad) {
+            (*ad)->Destroy();
+        }
+    }
+}
+
+void ADManager::Init() {
+    NetworkManager::showAd = [](Define::ADType type) { Managers::AD().Show(type); };
+    NetworkManager::clearRewardedGift = [](Define::ADType type) { Managers::AD().rewarded.ClearGift(type); };
+    NetworkManager::clearInterstitialGift = [] { Managers::AD().interstitial.ClearGift(); };
+    interstitial.Init();
+    rewarded.Init();
+}
+
+void ADManager::Play(Define::ADType _type) {
+    Probe([_type](NetworkManager& network) { network.CheckShowConnection(_type); });
+}
+
+void ADManager::Show(Define::ADType _type) {
+    if (_type == Define::ADType::Interstitial) {
+        interstitial.Show();
+    } else {
+        rewarded.Show(_type);
+    }
+}
+
+ADManager::RewardEvent* ADManager::Event(Define::ADType _type) {
+    switch (_type) {
+        case Define::ADType::Rewarded_Receipt:
+            return &RewardedEvent_Receipt;
+        case Define::ADType::Rewarded_Refresh:
+            return &RewardedEvent_Refresh;
+        case Define::ADType::Rewarded_Burngold:
+            return &RewardedEvent_Burngold;
+        case Define::ADType::Rewarded_Burngem:
+            return &RewardedEvent_Burngem;
+        case Define::ADType::Rewarded_Firegas:
+            return &RewardedEvent_Firegas;
+        case Define::ADType::Interstitial:
+            break;
+    }
+    return nullptr;
+}
+
+void ADManager::PlayReward(Define::ADType _type) {
+    RewardEvent* event = Event(_type);
+    if (!event || event->Count() == 0) {
+        return;
+    }
+    if (engine::Routine routine = event->Invoke()) {
+        Managers::PlayRoutine(std::move(routine));
+    }
+}
+
+void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods, int amount) {
+    // A view pays once: the service refuses a second payment, and the id is spent here so that a
+    // second handler's claim is not counted into the wallet again either.
+    const std::string viewId = rewarded.TakeEarnedViewId(_type);
+    if (viewId.empty()) {
+        engine::log::Error(engine::Format("{0}: no earned advert to claim a reward for", KindName(_type)));
+        return;
+    }
+    Managers::Backend().AccumlateAdvertReward(viewId, goods, amount);
+}
+
+const char* ADManager::UnitId(Define::ADType _type) {
+    switch (_type) {
+        case Define::ADType::Interstitial:
+            return "house-interstitial";
+        case Define::ADType::Rewarded_Receipt:
+            return "house-rewarded-receipt";
+        case Define::ADType::Rewarded_Refresh:
+            return "house-rewarded-refresh";
+        case Define::ADType::Rewarded_Burngold:
+            return "house-rewarded-burngold";
+        case Define::ADType::Rewarded_Firegas:
+            return "house-rewarded-firegas";
+        case Define::ADType::Rewarded_Burngem:
+            return "house-rewarded-burngem";
+    }
+    return "";
+}
+
+const char* ADManager::KindName(Define::ADType _type) {
+    switch (_type) {
+        case Define::ADType::Interstitial:
+            return "Interstitial";
+        case Define::ADType::Rewarded_Receipt:
+            return "Rewarded_Receipt";
+        case Define::ADType::Rewarded_Refresh:
+            return "Rewarded_Refresh";
+        case Define::ADType::Rewarded_Burngold:
+            return "Rewarded_Burngold";
+        case Define::ADType::Rewarded_Firegas:
+            return "Rewarded_Firegas";
+        case Define::ADType::Rewarded_Burngem:
+            return "Rewarded_Burngem";
+    }
+    return "";
+}

@@ -1,0 +1,112 @@
+#include "game/state/SaveData.h"
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+#include "engine/text/NetFormat.h"
+#include "game/data/DataManager.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/RecordJson.h"
+
+SaveData::SaveData(bool /*_isFirst*/, const DataManager& data, const GameManager& game) {
+    for (int key = 0; key < static_cast<int>(data.InGame_CartSkillData().size()); ++key) {
+        selectSkillDict[key] = 0;
+    }
+    cartLv = 1;
+    const auto& base = data.InGame_BaseData();
+    auto baseValue = [&](InGame_BaseLabel label) {
+        auto it = base.find(label);
+        return it == base.end() ? 0.0f : it->second;
+    };
+    cartExpMax = static_cast<float>(engine::TruncateToInt(baseValue(InGame_BaseLabel::CartExpMaxDefault)));
+    cartExp = 0;
+    SetOpenTime(baseValue(InGame_BaseLabel::OpenTimeMax) +
+                game.GetRepairStat(Title_SkillLabel::TitleSkill_5, false));
+    ClearCount();
+    burnGold = 0;
+    refreshCount = engine::TruncateToInt(game.GetRepairStat(Title_SkillLabel::TitleSkill_3, false));
+    pickCount = engine::TruncateToInt(game.GetRepairStat(Title_SkillLabel::TitleSkill_15, false));
+    selectCount = engine::TruncateToInt(game.GetRepairStat(Title_SkillLabel::TitleSkill_11, false));
+    refreshCount_AD = 1;
+}
+
+std::string SaveData::ToJson() const {
+    return RecordJson::Write(*this);
+}
+
+std::optional<SaveData> SaveData::FromJson(std::string_view json, std::string& error) {
+    return RecordJson::Read<SaveData>(json, error);
+}
+
+void SaveData::SetOpenTime(float v) {
+    openTime = v;
+    totalOpenTime = v;
+    engine::log::Info("== 영업시간 ==");
+    engine::log::Info(engine::Format("적용값 : {0}", v));
+    engine::log::Info(engine::Format("최종 능력치 : {0}", openTime));
+}
+
+void SaveData::AddOpenTime(float v) {
+    openTime += v;
+    if (!isTimeCheck) {
+        const double r = engine::RoundBankers(openTime);
+        if (r >= 0 && r <= 5) {
+            isTimeCheck = true;
+            if (GameLinks::showTimeLimit)
+                GameLinks::showTimeLimit(Define::TimeLimit::Counting);
+        } else if (r == 30) {
+            isTimeCheck = true;
+            if (GameLinks::playSfx)
+                GameLinks::playSfx("SFX/HurryUp");
+            if (GameLinks::showTimeLimit)
+                GameLinks::showTimeLimit(Define::TimeLimit::Thirty);
+        } else if (std::fmod(r, 25.0) == 0) {
+            isTimeCheck = true;
+            if (GameLinks::playSfx)
+                GameLinks::playSfx("SFX/HurryUp");
+            if (GameLinks::showTimeLimit)
+                GameLinks::showTimeLimit(Define::TimeLimit::Wave);
+            const int waitMax = owner ? owner->guestWaitMax() : 0;
+            const int waiting = owner ? owner->guestWait() : 0;
+            const int active = GameLinks::activeGuestCount ? GameLinks::activeGuestCount() : 0;
+            const int n = std::max(waitMax, 0) - active - waiting + 3;
+            for (int i = 0; i < n && GameLinks::guestWaitOrVisit; ++i) {
+                GameLinks::guestWaitOrVisit();
+            }
+        }
+    }
+    if (GameLinks::refreshTimerUI)
+        GameLinks::refreshTimerUI();
+}
+
+void SaveData::AddTotalOpenTime(float v) {
+    totalOpenTime += v;
+    engine::log::Info("== 총 영업시간 ==");
+    engine::log::Info(engine::Format("적용값 : {0}", v));
+    engine::log::Info(engine::Format("최종 능력치 : {0}", totalOpenTime));
+}
+
+void SaveData::AddBurnGold(int v) {
+    burnGold += v;
+    engine::log::Info("## 붕어금화 입금 ##");
+    engine::log::Info(engine::Format("입금 : {0}", v));
+    engine::log::Info(engine::Format("최종 : {0}", burnGold));
+}
+
+void SaveData::AddCartLevel(int v) {
+    cartLv += v;
+    if (GameLinks::refreshLevelUI)
+        GameLinks::refreshLevelUI();
+}
+
+void SaveData::UpperSkillCount(int index) {
+    selectSkillDict[index] += 1;
+}
+
+void SaveData::ClearCount() {
+    guestTotalVisitCount = 0;
+    guestSuccessCount = 0;
+    guestFailCount = 0;
+    burnTotalSellCount = 0;
+}

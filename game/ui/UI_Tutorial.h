@@ -1,9 +1,0 @@
-#pragma once
-
-#include "game/ui/UI_Base.h"
-
-/// A view under the "Tutorial" root.
-class UI_Tutorial : public UI_Base {
-public:
-    void Init() override {}
-};

@@ -1,0 +1,122 @@
+#include "game/views/effects/Alarm.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/routine/Waits.h"
+#include "engine/text/NetFormat.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/Text.h"
+#include "game/backend/BackendManager.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/UIManager.h"
+#include "game/present/UiLinks.h"
+#include "game/state/Managers.h"
+
+namespace {
+
+bool IsReward(Define::AlarmType type) {
+    return type == Define::AlarmType::GetReward_Gold || type == Define::AlarmType::GetReward_Gem ||
+           type == Define::AlarmType::GetReward_Gas;
+}
+
+}  // namespace
+
+std::string Alarm::AlarmText(Define::AlarmType type, int amount) {
+    switch (type) {
+        case Define::AlarmType::Guest_Visit:
+            return "손님이 방문했습니다.";
+        case Define::AlarmType::Guest_Exit:
+            return "손님이 떠났습니다.";
+        case Define::AlarmType::NotEnough_Gold:
+            return "붕어금화가 부족합니다.";
+        case Define::AlarmType::NotEnough_Gem:
+            return "붕어보석이 부족합니다.";
+        case Define::AlarmType::NotEnough_Gas:
+            return "화력가스가 부족합니다.";
+        case Define::AlarmType::GetReward_Gold:
+        case Define::AlarmType::GetReward_Gem:
+        case Define::AlarmType::GetReward_Gas:
+            return engine::Format("{0}개를 획득했습니다.", amount);
+        case Define::AlarmType::RepairSkill_Max:
+            return "이미 최고 레벨을 달성했습니다.";
+        case Define::AlarmType::ADLoadFailed:
+            return "광고 로드에 실패했습니다. 다시 시도해주세요.";
+    }
+    return {};
+}
+
+void Alarm::Make(Define::AlarmType type) {
+    if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+        alarm->Init(type);
+    }
+}
+
+void Alarm::LinkRewardAlarms() {
+    BackendManager::showRewardAlarm = [](Define::AlarmType type, int amount) {
+        if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+            alarm->Init(type, amount);
+        }
+    };
+}
+
+void Alarm::Init() {
+    Bind<engine::Text, Texts>();
+    Bind<engine::Image, Images>();
+    if (engine::Image* icon = GetImage(Images::Img_Icon)) {
+        icon->gameObject()->SetActive(false);
+    }
+}
+
+void Alarm::Init(Define::AlarmType type) {
+    Init(type, 0);
+}
+
+void Alarm::Init(Define::AlarmType type, int amount) {
+    Init();
+    Show(type, amount);
+}
+
+void Alarm::Show(Define::AlarmType type, int amount) {
+    engine::Text* text = GetText(Texts::Text_Alarm);
+    if (IsReward(type)) {
+        if (engine::Image* icon = GetImage(Images::Img_Icon)) {
+            icon->gameObject()->SetActive(true);
+            // The goods sheet is indexed by Define::GoodsType: gold, gem, fire gas.
+            std::vector<const engine::Sprite*> goods =
+                UiLinks::Resource().LoadAll("Sprites/UI/Icon/UI_Icon_Goods");
+            size_t index = static_cast<size_t>(static_cast<int>(type) -
+                                               static_cast<int>(Define::AlarmType::GetReward_Gold));
+            if (index < goods.size()) {
+                icon->SetSprite(goods[index]);
+                icon->SetNativeSize();
+            }
+        }
+        if (text) {
+            engine::LayoutRebuilder::ForceRebuildLayoutImmediate(text->transform());
+        }
+    }
+    if (text) {
+        text->SetText(AlarmText(type, amount));
+    }
+    engine::StartRoutine(this, FadeOut(kShowTime));
+}
+
+engine::Routine Alarm::FadeOut(float length) {
+    for (engine::Image* image : {GetImage(Images::Alarm), GetImage(Images::Img_Icon)}) {
+        if (image) {
+            engine::tween::Fade(image, 0, length).SetEase(engine::Ease::Linear);
+        }
+    }
+    if (engine::Text* text = GetText(Texts::Text_Alarm)) {
+        engine::tween::Fade(text, 0, length).SetEase(engine::Ease::Linear);
+    }
+    if (engine::Image* banner = GetImage(Images::Alarm)) {
+        engine::tween::LocalMoveY(banner->transform(), kRise, length)
+            .SetRelative()
+            .SetEase(engine::Ease::Linear);
+    }
+    co_await engine::WaitForSeconds(length);
+    UiLinks::Resource().Destroy(gameObject());
+}

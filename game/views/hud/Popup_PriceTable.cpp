@@ -1,0 +1,53 @@
+#include "game/views/hud/Popup_PriceTable.h"
+
+#include "engine/text/NetFormat.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/data/DataManager.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+
+void Popup_PriceTable::Init() {
+    Bind<engine::Text, Texts>();
+    Bind<engine::Button, Buttons>();
+    BindEvent(GetButton(Buttons::Btn_Exit), this, &Popup_PriceTable::OnExit);
+    RefreshBurnPrice();
+    RefreshText();
+}
+
+void Popup_PriceTable::RefreshBurnPrice() {
+    const auto& burns = Managers::Data().InGame_BurnData();
+    const std::pair<Texts, InGame_BurnLabel> rows[] = {
+        {Texts::Text_Price_Worst, InGame_BurnLabel::Burn_Vlow},
+        {Texts::Text_Price_NotGood, InGame_BurnLabel::Burn_Low},
+        {Texts::Text_Price_Good, InGame_BurnLabel::Burn_Good},
+        {Texts::Text_Price_Excellent, InGame_BurnLabel::Burn_Excellent},
+    };
+    for (const auto& [text, label] : rows) {
+        auto burn = burns.find(label);
+        if (engine::Text* t = GetText(text); t && burn != burns.end()) {
+            t->SetText(engine::Format("{0}", burn->second.price));
+        }
+    }
+}
+
+void Popup_PriceTable::RefreshText() {
+    const GameManager& game = Managers::Game();
+    const std::pair<Texts, std::string> rows[] = {
+        {Texts::Text_BurnExcellent, engine::Format("대성공 확률: {0}%", game.burnExcellent())},
+        {Texts::Text_BurnDouble, engine::Format("2개 생성 확률: {0}%", game.burnDouble)},
+        {Texts::Text_BurnSuccess, engine::Format("즉시 생성 확률: {0}%", game.burnSuccess)},
+        {Texts::Text_BurnTotalPrice, engine::Format("최종 판매금액: {0}", game.burnPriceBonus())},
+    };
+    for (const auto& [text, value] : rows) {
+        if (engine::Text* t = GetText(text)) {
+            t->SetText(value);
+        }
+    }
+}
+
+void Popup_PriceTable::OnExit() {
+    PlayEffectSound("SFX/NormalButtonDown");
+    ClosePopupUI();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "game/present/UI_Popup.h"
+
+/// The price table, opened from the game screen's top bar: what each bake grade sells for and the
+/// day's chances. It does not pause the day; its texts are filled once, when it opens.
+class Popup_PriceTable : public UI_Popup {
+public:
+    BUNGEO_ENUM(Texts, Text_Price_Worst, Text_Price_NotGood, Text_Price_Good, Text_Price_Excellent,
+                Text_BurnExcellent, Text_BurnSuccess, Text_BurnDouble, Text_BurnTotalPrice)
+    BUNGEO_ENUM(Buttons, Btn_Exit)
+
+    const char* TypeName() const override { return "Popup_PriceTable"; }
+
+    void Init() override;
+    /// The prices of the grades VLOW, LOW, GOOD and EXCELLENT from the bake table.
+    void RefreshBurnPrice();
+    /// The chances of excellence, doubling and instant success, and the price bonus.
+    void RefreshText();
+    void OnExit();
+};

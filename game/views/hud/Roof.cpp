@@ -1,0 +1,178 @@
+#include "game/views/hud/Roof.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/text/NetFormat.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/present/UIManager.h"
+#include "game/present/Util.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/HudLinks.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
+#include "game/views/hud/Popup_PriceTable.h"
+
+namespace {
+
+/// The roof that the day's state and the shelf write to now (the last one initialised).
+const Roof* linkedRoof = nullptr;
+
+}  // namespace
+
+void Roof::Init() {
+    Bind<engine::Button, Buttons>();
+    Bind<engine::Text, Texts>();
+    Bind<engine::Image, Images>();
+    Bind<Transform, Transforms>();
+    BindEvent(GetButton(Buttons::Btn_Pause), this, &Roof::OnPause);
+    BindEvent(GetButton(Buttons::Btn_Table), this, &Roof::OnTable);
+    LinkHud();
+
+    RefreshLevelUI();
+    RefreshBurnGoldUI();
+    RefreshCountUI(0);
+    if (const SaveData* day = Managers::Game().SaveData(); day && day->cartExpMax != 0) {
+        SetExpValue(day->cartExp / day->cartExpMax);
+    } else {
+        SetExpValue(0);
+    }
+}
+
+void Roof::LinkHud() {
+    linkedRoof = this;
+    engine::Weak<Roof> self(this);
+    GameLinks::refreshTimerUI = [self] {
+        if (Roof* r = self.Get()) {
+            r->RefreshTimerUI();
+        }
+    };
+    GameLinks::refreshLevelUI = [self] {
+        if (Roof* r = self.Get()) {
+            r->RefreshLevelUI();
+        }
+    };
+    GameLinks::refreshWaitUI = [self](int wait, int max) {
+        if (Roof* r = self.Get()) {
+            r->RefreshWaitUI(wait, max);
+        }
+    };
+    HudLinks::refreshCountUI = [self](int count) {
+        if (Roof* r = self.Get()) {
+            r->RefreshCountUI(count);
+        }
+    };
+    HudLinks::getExpValue = [self] {
+        Roof* r = self.Get();
+        return r ? r->GetExpValue() : 0.f;
+    };
+    HudLinks::setExpValue = [self](float v) {
+        if (Roof* r = self.Get()) {
+            r->SetExpValue(v);
+        }
+    };
+    HudLinks::burnGoldText = [self]() -> engine::Text* {
+        Roof* r = self.Get();
+        return r ? r->GetBurnGoldText() : nullptr;
+    };
+}
+
+void Roof::OnDestroy() {
+    if (linkedRoof != this) {
+        return;
+    }
+    linkedRoof = nullptr;
+    GameLinks::refreshTimerUI = nullptr;
+    GameLinks::refreshLevelUI = nullptr;
+    GameLinks::refreshWaitUI = nullptr;
+    HudLinks::refreshCountUI = nullptr;
+    HudLinks::getExpValue = nullptr;
+    HudLinks::setExpValue = nullptr;
+    HudLinks::burnGoldText = nullptr;
+}
+
+void Roof::OnPause() {
+    PlayEffectSound("SFX/NormalButtonDown");
+    if (UI_Popup* popup = Managers::UI().ShowPopupUI<UI_Popup>("Popup_Pause")) {
+        popup->Init();
+    }
+}
+
+void Roof::OnTable() {
+    PlayEffectSound("SFX/NormalButtonDown");
+    if (Popup_PriceTable* popup = Managers::UI().ShowPopupUI<Popup_PriceTable>()) {
+        popup->Init();
+    }
+}
+
+void Roof::RefreshTimerUI() {
+    const SaveData* day = Managers::Game().SaveData();
+    engine::Text* text = GetText(Texts::Text_OpenTime);
+    if (!day || !text) {
+        return;
+    }
+    std::array<int, 2> t = GameManager::GetTimes(day->openTime);
+    if (t[0] == shownMinutes && t[1] == shownSeconds) {
+        return;  // called every frame of an open day; the text changes once a second
+    }
+    shownMinutes = t[0];
+    shownSeconds = t[1];
+    text->SetText(engine::Format("{0:D2}:{1:D2}", t[0], t[1]));
+}
+
+void Roof::RefreshWaitUI(int min, int max) {
+    if (engine::Text* text = GetText(Texts::Text_Wait)) {
+        text->SetText(engine::Format("{0}/{1}", min, max));
+    }
+}
+
+void Roof::RefreshLevelUI() {
+    const SaveData* day = Managers::Game().SaveData();
+    engine::Text* text = GetText(Texts::Text_Level);
+    if (day && text) {
+        text->SetText(engine::Format("Lv.{0}", day->cartLv));
+    }
+}
+
+void Roof::RefreshBurnGoldUI() {
+    const SaveData* day = Managers::Game().SaveData();
+    engine::Text* text = GetText(Texts::Text_BurnGold);
+    if (day && text) {
+        text->SetText(Util::GetThousandCommaText(day->burnGold));
+    }
+}
+
+void Roof::RefreshCountUI(int value) {
+    if (engine::Text* text = GetText(Texts::Text_BurnCount)) {
+        text->SetText(std::to_string(value));
+    }
+}
+
+engine::Text* Roof::GetBurnGoldText() const {
+    return GetText(Texts::Text_BurnGold);
+}
+
+float Roof::GetExpValue() const {
+    engine::Image* bar = GetImage(Images::Img_Exp);
+    return bar ? bar->fillAmount() : 0;
+}
+
+void Roof::SetExpValue(float v) {
+    if (engine::Image* bar = GetImage(Images::Img_Exp)) {
+        bar->SetFillAmount(v);
+    }
+}
+
+engine::RectTransform* Roof::GetTimerEffect() const {
+    return GetTransform(Transforms::EffectSpawn);
+}
+
+void Roof::AllActiveButton(bool b) {
+    for (Buttons button : {Buttons::Btn_Pause, Buttons::Btn_Table}) {
+        if (engine::Button* btn = GetButton(button)) {
+            btn->gameObject()->SetActive(b);
+        }
+    }
+}

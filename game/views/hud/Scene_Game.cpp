@@ -1,0 +1,78 @@
+#include "game/views/hud/Scene_Game.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/HudLinks.h"
+#include "game/views/hud/BaseArea.h"
+#include "game/views/hud/Roof.h"
+
+namespace {
+
+const Scene_Game* linkedScreen = nullptr;
+
+}  // namespace
+
+void Scene_Game::Init() {
+    Bind<engine::Scrollbar, Scrollbars>();
+    Bind<engine::Button, Buttons>();
+    Bind<engine::Text, Texts>();
+    Bind<Transform, Transforms>();
+
+    roof = gameObject()->GetComponentInChildren<Roof>();
+    if (roof) {
+        roof->Init();
+    }
+    baseArea = gameObject()->GetComponentInChildren<BaseArea>();
+    if (baseArea) {
+        baseArea->Init();
+    }
+    BindEvent(GetButton(Buttons::Btn_TopView), this, &Scene_Game::MoveTop);
+    BindEvent(GetButton(Buttons::Btn_BottomView), this, &Scene_Game::MoveBottom);
+
+    linkedScreen = this;
+    engine::Weak<Scene_Game> self(this);
+    HudLinks::burnShelf = [self]() -> engine::RectTransform* {
+        Scene_Game* s = self.Get();
+        return s ? s->GetBurnShelf() : nullptr;
+    };
+    HudLinks::outlineShelf = [self]() -> engine::RectTransform* {
+        Scene_Game* s = self.Get();
+        return s ? s->GetOutlineShelf() : nullptr;
+    };
+}
+
+void Scene_Game::OnDestroy() {
+    if (linkedScreen != this) {
+        return;
+    }
+    linkedScreen = nullptr;
+    HudLinks::burnShelf = nullptr;
+    HudLinks::outlineShelf = nullptr;
+}
+
+void Scene_Game::MoveTop() {
+    PlayEffectSound("SFX/NormalButtonDown");
+    SetScrollView(1);
+}
+
+void Scene_Game::MoveBottom() {
+    PlayEffectSound("SFX/NormalButtonDown");
+    SetScrollView(0);
+}
+
+void Scene_Game::SetScrollView(float v) {
+    if (engine::Scrollbar* bar = GetScrollbar(Scrollbars::Scrollbar_Main)) {
+        bar->SetValue(v);
+    }
+}
+
+engine::RectTransform* Scene_Game::GetBurnShelf() const {
+    return GetTransform(Transforms::BurnShelf);
+}
+
+engine::RectTransform* Scene_Game::GetOutlineShelf() const {
+    return GetTransform(Transforms::OutlineShelf);
+}

@@ -1,0 +1,150 @@
+#include "game/views/lobby/Scene_Lobby.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/text/NetFormat.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/backend/BackendManager.h"
+#include "game/backend/UpdateListManager.h"
+#include "game/backend/VersionManager.h"
+#include "game/data/DataManager.h"
+#include "game/present/UIManager.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
+
+namespace {
+
+const Scene_Lobby* linkedLobby = nullptr;
+
+}  // namespace
+
+void Scene_Lobby::Init() {
+    Bind<engine::Text, Texts>();
+    Bind<engine::Button, Buttons>();
+    Bind<engine::Toggle, Toggles>();
+    BindEvent(GetButton(Buttons::Btn_Option), this, &Scene_Lobby::OnOption);
+    BindEvent(GetButton(Buttons::Btn_Attendance), this, &Scene_Lobby::OnAttendance);
+    BindEvent(GetButton(Buttons::Btn_GameStart), this, &Scene_Lobby::OnGameStart);
+    BindEvent(GetButton(Buttons::Btn_Shop), this, &Scene_Lobby::OnShop);
+    BindEvent(GetButton(Buttons::Btn_Repair), this, &Scene_Lobby::OnRepair);
+    BindEvent(GetButton(Buttons::Btn_Notice), this, &Scene_Lobby::OnNotice);
+    if (engine::Toggle* boost = GetToggle(Toggles::Toggle_Boost)) {
+        boost->onValueChanged.AddListener([self = engine::Weak<Scene_Lobby>(this)](bool on) {
+            if (Scene_Lobby* lobby = self.Get()) {
+                lobby->OnBoostChanged(on);
+            }
+        });
+    }
+    if (engine::Text* version = GetText(Texts::Text_AppVersion)) {
+        version->SetText("v." + VersionManager::ApplicationVersion());
+    }
+
+    linkedLobby = this;
+    engine::Weak<Scene_Lobby> self(this);
+    GameLinks::refreshLobbyGasCount = [self] {
+        if (Scene_Lobby* lobby = self.Get()) {
+            lobby->SettingGasCount();
+        }
+    };
+    BackendManager::refreshLobbyGasTimer = [self] {
+        if (Scene_Lobby* lobby = self.Get()) {
+            lobby->SettingGasTimer();
+        }
+    };
+}
+
+void Scene_Lobby::OnDestroy() {
+    if (linkedLobby != this) {
+        return;
+    }
+    linkedLobby = nullptr;
+    GameLinks::refreshLobbyGasCount = nullptr;
+    BackendManager::refreshLobbyGasTimer = nullptr;
+}
+
+void Scene_Lobby::SettingGasTimer() {
+    if (engine::Text* text = GetText(Texts::Text_GasTimer)) {
+        std::array<int, 2> t = GameManager::GetTimes(Managers::Game().fireGasTimer());
+        text->SetText(engine::Format("{0:D2}:{1:D2}", t[0], t[1]));
+    }
+}
+
+void Scene_Lobby::SettingGasCount() {
+    if (engine::Text* text = GetText(Texts::Text_GasCount)) {
+        const GameManager& game = Managers::Game();
+        text->SetText(engine::Format("{0}/{1}", game.fireGas(), game.fireGasMax));
+        engine::LayoutRebuilder::ForceRebuildLayoutImmediate(text->transform());
+    }
+}
+
+bool Scene_Lobby::BoostOn() const {
+    engine::Toggle* boost = GetToggle(Toggles::Toggle_Boost);
+    return boost && boost->isOn();
+}
+
+float Scene_Lobby::StartCostValue(bool boost) const {
+    float cost = Managers::Data().TitleValue(Label_TitleData::GameStart_ConsumeGas);
+    return boost ? cost * 2 : cost;
+}
+
+int Scene_Lobby::GameStartCost() const {
+    return static_cast<int>(StartCostValue(BoostOn()));
+}
+
+void Scene_Lobby::ShowPopup(const char* name) {
+    PlayEffectSound("SFX/NormalButtonDown");
+    if (UI_Popup* popup = Managers::UI().ShowPopupUI<UI_Popup>(name)) {
+        popup->Init();
+    }
+}
+
+void Scene_Lobby::OnOption() {
+    ShowPopup("Popup_Option");
+}
+
+void Scene_Lobby::OnAttendance() {
+    ShowPopup("Popup_Attendance");
+}
+
+void Scene_Lobby::OnShop() {
+    ShowPopup("Popup_Shop");
+}
+
+void Scene_Lobby::OnRepair() {
+    ShowPopup("Popup_Repair");
+}
+
+void Scene_Lobby::OnNotice() {
+    PlayEffectSound("SFX/NormalButtonDown");
+    Managers::UpdateList().Init();
+}
+
+void Scene_Lobby::OnGameStart() {
+    PlayEffectSound("SFX/NormalButtonDown");
+    const int cost = GameStartCost();
+    GameManager& game = Managers::Game();
+    if (game.fireGas() < cost) {
+        if (UI_Popup* notice = Managers::UI().ShowPopupUI<UI_Popup>("Popup_Notice")) {
+            notice->Init();
+        }
+        return;
+    }
+    game.InitSaveData();
+    if (SaveData* day = game.SaveData()) {
+        day->SetBoostMode(BoostOn());
+    }
+    game.ChangeScene(Define::Scene::Game);
+    Managers::Backend().ConsumeGas(cost);
+}
+
+void Scene_Lobby::OnBoostChanged(bool isOn) {
+    PlayEffectSound("SFX/ToggleSound");
+    if (engine::Text* text = GetText(Texts::Text_Decrease)) {
+        text->SetText(engine::Format("-{0}", StartCostValue(isOn)));
+    }
+}

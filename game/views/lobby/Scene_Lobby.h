@@ -1,0 +1,42 @@
+#pragma once
+
+#include "game/present/UI_Scene.h"
+
+/// The lobby: the day's start with its fire-gas cost and the boost toggle, the fire-gas counter
+/// and its recharge timer, and the buttons of the lobby's popups.
+class Scene_Lobby : public UI_Scene {
+public:
+    BUNGEO_ENUM(Texts, Text_AppVersion, Text_GasCount, Text_GasTimer, Text_Decrease)
+    BUNGEO_ENUM(Buttons, Btn_Option, Btn_Notice, Btn_Attendance, Btn_GameStart, Btn_Shop, Btn_Repair)
+    BUNGEO_ENUM(Toggles, Toggle_Boost)
+
+    const char* TypeName() const override { return "Scene_Lobby"; }
+
+    /// Binds, hooks the buttons and the boost toggle, and shows the version.
+    void Init() override;
+
+    /// "{0:D2}:{1:D2}" of the time to the next fire-gas unit (every frame while it recharges).
+    void SettingGasTimer();
+    /// "{0}/{1}" of the fire gas and its recharge maximum.
+    void SettingGasCount();
+
+    /// Fire gas a day costs now: the title-data value, doubled with boost, truncated.
+    int GameStartCost() const;
+
+    void OnOption();
+    void OnNotice();
+    void OnAttendance();
+    void OnGameStart();
+    void OnShop();
+    void OnRepair();
+    void OnBoostChanged(bool isOn);
+
+protected:
+    void OnDestroy() override;
+
+private:
+    /// The title-data cost, doubled with boost, before truncation.
+    float StartCostValue(bool boost) const;
+    bool BoostOn() const;
+    void ShowPopup(const char* name);
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "game/backend/UpdateListManager.h"
+#include "game/present/UI_Popup.h"
+
+/// The update notes: a drop-down of versions and the notes of the selected one as rich text in a
+/// scroll view. When the notes are longer than the view, "확인" becomes usable only once the player
+/// has scrolled to their end.
+class Popup_Update : public UI_Popup, public UpdateNotesView {
+public:
+    BUNGEO_ENUM(Dropdowns, Dropdown_Version)
+    BUNGEO_ENUM(Scrollbars, Scrollbar_Update)
+    BUNGEO_ENUM(Texts, Text_Update)
+    BUNGEO_ENUM(Buttons, Btn_Ok)
+
+    const char* TypeName() const override { return "Popup_Update"; }
+
+    void Init() override;
+    /// Adds a version to the drop-down unless an option with that text exists.
+    void SetVersion(const std::string& version) override;
+    /// The text of the selected option; empty when there is none.
+    std::string GetVersion() const override;
+    /// Replaces the notes and scrolls back to their top.
+    void SetUpdateList(const std::string& text) override;
+    void AddUpdateList(const std::string& text);
+    /// Enables Btn_Ok when the notes fit the visible area; otherwise disables it and follows the
+    /// scroll bar, enabling it at the end of the scroll.
+    void CheckSizeScrollActive() override;
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void OnClickDropdown();
+    void OnChangeVersion();
+    void OnClickOk();
+    void FollowScrollbar(bool follow);
+    void SetOkEnabled(bool enabled);
+
+    int scrollListener = 0;
+};
