@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "benchmarks/support/CountingAllocator.h"
+#include "benchmarks/support/GameBoot.h"
 #include "benchmarks/support/SoftwareWindow.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
@@ -303,13 +304,7 @@ void Summarise() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    log::SetConsoleEnabled(false);
-    BootOptions boot;
-    boot.dataDir = std::filesystem::temp_directory_path() / "bungeo-bench-grill";
-    boot.console = false;
-    Boot(boot);
-    log::SetConsoleEnabled(false);
-    RegisterGameComponents();
+    bench::BootGame("grill");
 
     bench::SoftwareWindow screen;
     if (!screen.ready()) {

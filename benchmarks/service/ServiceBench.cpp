@@ -1,5 +1,6 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
-// loopback (update player data and add currency, 1, 8 and 64 keep-alive clients), and the cost of one
+// loopback (update player data and add currency at 1, 8 and 64 keep-alive clients, a day's settlement
+// at 8), and the cost of one
 // update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -66,77 +66,90 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
-/// What one load run sends: the path, the body of request `n` of client `c`, and what each client's
-/// player needs first (on its connection, with its ticket).
-struct LoadCall {
-    const char* label;
+/// The calls a load run sends: a save of both records, a gold addition, a day's settlement (a new
+/// settlement id every time, so each one pays and clears the day in its transaction), or a gold
+/// trade for fire gas (a new operation id every time, by a player rich enough for the whole run).
+enum class Call { Update, Add, Settle, Purchase };
+
+struct CallRow {
+    const char* name;
     const char* path;
-    std::function<std::string(int c, int64_t n)> body;
-    std::function<bool(httplib::Client&, const httplib::Headers&)> prepare;
 };
 
-LoadCall UpdateCall() {
-    return {"update", service::Protocol::kPlayerDataUpdate,
-            [](int, int64_t n) {
-                return fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
-            },
-            nullptr};
+// By Call.
+const CallRow kCalls[] = {
+    {"update", service::Protocol::kPlayerDataUpdate},
+    {"add", service::Protocol::kCurrencyAdd},
+    {"settle", service::Protocol::kDaySettle},
+    {"purchase", service::Protocol::kPurchase},
+};
+
+const CallRow& RowOf(Call call) {
+    return kCalls[static_cast<int>(call)];
 }
 
-LoadCall AddCall() {
-    return {"add", service::Protocol::kCurrencyAdd,
-            [](int, int64_t) { return service::Protocol::CurrencyRequest("BG", 1); }, nullptr};
+std::string CallBody(Call call, int client, int64_t n) {
+    if (call == Call::Update) {
+        return fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
+    }
+    if (call == Call::Add) {
+        return service::Protocol::CurrencyRequest("BG", 1);
+    }
+    if (call == Call::Settle) {
+        return service::Protocol::SettleDayRequest(fmt::format("day-{}-{}", client, n), 10);
+    }
+    return service::Protocol::Encode(
+        service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
 }
 
-/// A gold trade for fire gas, each under a new operation id, by a player rich enough for the run.
-LoadCall PurchaseCall() {
-    return {"purchase", service::Protocol::kPurchase,
-            [](int c, int64_t n) {
-                return service::Protocol::Encode(service::PurchaseRequest{fmt::format("bench-{}-{}", c, n),
-                                                                          service::PurchaseKind::TradeGold});
-            },
-            [](httplib::Client& client, const httplib::Headers& headers) {
-                nlohmann::json record = {{"repairSkillDict", nlohmann::json::object()},
-                                         {"gasChargeCount_Gold", 1'000'000'000}};
-                auto stored = client.Post(service::Protocol::kPlayerDataUpdate, headers,
-                                          nlohmann::json{{"data", {{"GameData", record.dump()}}}}.dump(),
-                                          "application/json");
-                auto funded = client.Post(service::Protocol::kCurrencyAdd, headers,
-                                          service::Protocol::CurrencyRequest("BG", 2'000'000'000), "application/json");
-                return stored && stored->status == 200 && funded && funded->status == 200;
-            }};
+/// What a player needs before the run: for purchases, a stored daily record with uses to spare and
+/// the gold to pay for them.
+bool Prepare(httplib::Client& client, const std::string& ticket, Call call) {
+    if (call != Call::Purchase) {
+        return true;
+    }
+    httplib::Headers headers{{"Authorization", "Bearer " + ticket}};
+    nlohmann::json record = {{"repairSkillDict", nlohmann::json::object()}, {"gasChargeCount_Gold", 1'000'000'000}};
+    auto stored = client.Post(service::Protocol::kPlayerDataUpdate, headers,
+                              nlohmann::json{{"data", {{"GameData", record.dump()}}}}.dump(), "application/json");
+    auto funded = client.Post(service::Protocol::kCurrencyAdd, headers,
+                              service::Protocol::CurrencyRequest("BG", 2'000'000'000), "application/json");
+    return stored && stored->status == 200 && funded && funded->status == 200;
 }
 
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
 /// back to back.
-LoadResult RunLoad(int port, int clients, const LoadCall& call) {
+LoadResult RunLoad(int port, int clients, Call call) {
     std::vector<std::unique_ptr<httplib::Client>> connections;
-    std::vector<httplib::Headers> headers;
-    std::atomic<int64_t> failures{0};
+    std::vector<std::string> tickets;
     for (int c = 0; c < clients; ++c) {
         auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
         client->set_keep_alive(true);
         client->set_tcp_nodelay(true);
-        std::string ticket = LoginOver(*client, fmt::format("load-{}-{}-{}", call.label, clients, c));
-        headers.push_back({{"Authorization", "Bearer " + ticket}});
-        if (call.prepare && !call.prepare(*client, headers.back())) {
-            ++failures;
-        }
+        tickets.push_back(LoginOver(*client, fmt::format("load-{}-{}-{}", RowOf(call).name, clients, c)));
         connections.push_back(std::move(client));
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
+    std::atomic<int64_t> failures{0};
+    for (int c = 0; c < clients; ++c) {
+        if (!Prepare(*connections[c], tickets[c], call)) {
+            ++failures;
+        }
+    }
     std::vector<std::vector<double>> latencies(clients);
     auto start = Clock::now();
     auto deadline = start + kRunTime;
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
+            httplib::Headers headers{{"Authorization", "Bearer " + tickets[c]}};
+            const char* path = RowOf(call).path;
             auto& mine = latencies[c];
             mine.reserve(100'000);
             for (int64_t n = 0; Clock::now() < deadline && budget.fetch_sub(1) > 0; ++n) {
-                std::string body = call.body(c, n);
+                std::string body = CallBody(call, c, n);
                 auto sent = Clock::now();
-                auto answer = connections[c]->Post(call.path, headers[c], body, "application/json");
+                auto answer = connections[c]->Post(path, headers, body, "application/json");
                 auto took = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
                 if (!answer || answer->status != 200) {
                     ++failures;
@@ -159,16 +172,6 @@ LoadResult RunLoad(int port, int clients, const LoadCall& call) {
                       failures.load()};
 }
 
-void Report(const LoadCall& call, int clients, const LoadResult& result) {
-    if (result.failures > 0) {
-        std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
-                     static_cast<long long>(result.failures), call.label, clients);
-    }
-    Summary(fmt::format("server_{}_rps_c{}", call.label, clients), result.requestsPerSecond, "rps");
-    Summary(fmt::format("server_{}_p50_ms_c{}", call.label, clients), result.p50Ms, "ms");
-    Summary(fmt::format("server_{}_p99_ms_c{}", call.label, clients), result.p99Ms, "ms");
-}
-
 bool RunServerLoad() {
     ScratchDir dir;
     service::testing::CopyShippedTitleData(dir / "td");
@@ -185,18 +188,31 @@ bool RunServerLoad() {
         std::fprintf(stderr, "bench_service: the server did not start:\n%s\n", server.Stderr().c_str());
         return false;
     }
-    for (const LoadCall& call : {UpdateCall(), AddCall()}) {
+    auto run = [port](Call call, int clients) {
+        LoadResult result = RunLoad(port, clients, call);
+        if (result.failures > 0) {
+            std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
+                         static_cast<long long>(result.failures), RowOf(call).name, clients);
+        }
+        return result;
+    };
+    for (Call call : {Call::Update, Call::Add}) {
         for (int clients : {1, 8, 64}) {
-            Report(call, clients, RunLoad(port, clients, call));
+            LoadResult result = run(call, clients);
+            std::string kind = RowOf(call).name;
+            Summary(fmt::format("server_{}_rps_c{}", kind, clients), result.requestsPerSecond, "rps");
+            Summary(fmt::format("server_{}_p50_ms_c{}", kind, clients), result.p50Ms, "ms");
+            Summary(fmt::format("server_{}_p99_ms_c{}", kind, clients), result.p99Ms, "ms");
         }
     }
-    // A purchase is a read of the record, two balance changes, two ledger rows, the record written
-    // back and the applied id, all in one transaction.
-    const LoadCall purchase = PurchaseCall();
-    LoadResult purchases = RunLoad(port, 8, purchase);
-    Report(purchase, 8, purchases);
-    Summary("purchase_rps_c8", purchases.requestsPerSecond, "rps");
-    Summary("purchase_p99_ms_c8", purchases.p99Ms, "ms");
+    LoadResult settle = run(Call::Settle, 8);
+    Summary("settle_day_rps_c8", settle.requestsPerSecond, "rps");
+    Summary("settle_day_p99_ms_c8", settle.p99Ms, "ms");
+    // A purchase reads the record, changes two balances with their ledger rows, writes the record
+    // back and keeps its id, all in one transaction.
+    LoadResult purchase = run(Call::Purchase, 8);
+    Summary("purchase_rps_c8", purchase.requestsPerSecond, "rps");
+    Summary("purchase_p99_ms_c8", purchase.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
     return true;

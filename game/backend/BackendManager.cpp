@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/routine/Waits.h"
+#include "engine/text/NetFormat.h"
 #include "engine/time/Time.h"
 #include "game/backend/BackendConnection.h"
 #include "game/backend/BackendSettings.h"
@@ -361,6 +362,59 @@ void BackendManager::ConsumeGem(int amount) {
 }
 void BackendManager::ConsumeGas(int amount) {
     ConsumeCurrency(kGas, amount, "Consume Gas Error");
+}
+
+void BackendManager::SettleDay(int payout, std::function<void(const service::Error*)> done) {
+    ::SaveData* day = Managers::Game().SaveData();
+    if (!day) {
+        const service::Error none{"no_day", "there is no day to settle"};
+        LogError("Settle Day Error", none);
+        if (done) {
+            done(&none);
+        }
+        return;
+    }
+    if (day->settlementId.empty()) {
+        // A day stored by a build that did not name its settlement: name it now, and keep the name
+        // in the record so that a retry (or a restart) sends the same one.
+        day->settlementId = ::SaveData::NewSettlementId();
+    }
+    client().SettleDay(
+        day->settlementId, payout,
+        [this, done = std::move(done)](const service::Result<service::Settlement>& r) {
+            if (!r.ok) {
+                LogError("Settle Day Error", r.error);
+                if (done) {
+                    done(&r.error);
+                }
+                return;
+            }
+            engine::log::Info(engine::Format("Day settled: {0}{1}", r.value.settlementId,
+                                             r.value.repeated ? " (already settled before)" : ""));
+            GameManager& game = Managers::Game();
+            const int change = static_cast<int>(r.value.change);
+            game.AddBurnGold(change);
+            game.SetSaveData(nullptr);
+            if (r.value.repeated) {
+                // The first answer was lost; a save made since may have stored the day again.
+                Save();
+            }
+            // The receipt leaves for the lobby at once; the reward shows there.
+            if (GameLinks::runWhen) {
+                GameLinks::runWhen([] { return SceneNameContains("Lobby"); },
+                                   [change] {
+                                       if (showRewardAlarm) {
+                                           showRewardAlarm(Define::AlarmType::GetReward_Gold, change);
+                                       }
+                                       if (GameLinks::playSfx) {
+                                           GameLinks::playSfx("SFX/BuyPriceSuccess");
+                                       }
+                                   });
+            }
+            if (done) {
+                done(nullptr);
+            }
+        });
 }
 
 void BackendManager::OnUpdate() {

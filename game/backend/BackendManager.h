@@ -68,6 +68,13 @@ public:
     /// Purchases sent whose answer has not been handled yet.
     int purchasesInFlight() const { return purchasesInFlight_; }
 
+    /// Settles the day in `GameManager.SaveData`: one call that adds `payout` to the gold and clears
+    /// the stored day on the service, named by the day's settlement id, so sending it again after a
+    /// lost answer pays once. On success the gold is added locally, the day's record is dropped,
+    /// the gold-reward alarm and its sound wait for the lobby, and `done` gets no error. A refused
+    /// or lost call changes nothing here: the day stays (locally and stored) and `done` gets the
+    /// error, whose message the receipt shows beside its retry.
+    void SettleDay(int payout, std::function<void(const service::Error*)> done);
     /// Every frame: the lobby's fire-gas recharge timer.
     void OnUpdate();
 

@@ -25,6 +25,7 @@
 #include "game/state/Managers.h"
 #include "game/state/Poolable.h"
 #include "game/state/RoutineRunner.h"
+#include "game/tutorial/Tutorial_Speech.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/effects/Effect_TimeLimit.h"
 #include "game/views/hud/BaseArea.h"
@@ -47,9 +48,17 @@
 #include "game/views/attendance/Popup_Attendance.h"
 #include "game/views/options/Popup_Notice.h"
 #include "game/views/options/Popup_Option.h"
+#include "game/views/repair/DescriptionGroup.h"
+#include "game/views/repair/Popup_Repair.h"
+#include "game/views/repair/RepairStatusBox.h"
+#include "game/views/repair/UpgradeBox.h"
 #include "game/views/shop/Popup_Shop.h"
 #include "game/views/shop/Shop_DailyBox.h"
 #include "game/views/shop/TradeBox.h"
+#include "game/views/receipt/Popup_Receipt.h"
+#include "game/views/receipt/ReceiptList.h"
+#include "game/views/tutorial/Scene_Tutorial.h"
+#include "game/views/tutorial/TutorialScene.h"
 
 namespace {
 
@@ -109,6 +118,11 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_Attendance>("Popup_Attendance"),
     Entry<AttendanceBox>("AttendanceBox"),
     Entry<AttendanceBox_Large>("AttendanceBox_Large"),
+    Entry<Popup_Repair>("Popup_Repair"),
+    Entry<UpgradeBox>("UpgradeBox"),
+    Entry<DescriptionGroup>("DescriptionGroup"),
+    Entry<RepairStatusBox>("RepairStatusBox"),
+    Entry<Popup_RepairStatus>("Popup_RepairStatus"),
     Entry<Popup_Option>("Popup_Option"),
     Entry<Popup_Notice>("Popup_Notice"),
     // The grill, the shelf and the flying goods.
@@ -123,9 +137,15 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    Entry<Popup_Receipt, &ReadPopupReceipt>("Popup_Receipt"),
+    Entry<ReceiptList>("ReceiptList"),
     // The level-up selection.
     Entry<Popup_Select>("Popup_Select"),
     Entry<SelectBox>("SelectBox"),
+    // The tutorial.
+    Entry<TutorialScene>("TutorialScene"),
+    Entry<Scene_Tutorial>("Scene_Tutorial"),
+    Entry<Tutorial_Speech>("Tutorial_Speech"),
     // Screen adapter and page views.
     Entry<SetReference, &ReadSetReference>("SetReference"),
     Entry<InfiniteMap, &ReadInfiniteMap>("InfiniteMap"),

@@ -13,9 +13,11 @@
 #include "game/backend/StartupLinks.h"
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
+#include "game/cooking/BurnController.h"
 #include "game/cooking/BurnManager.h"
 #include "game/cooking/GoldCreator.h"
 #include "game/cooking/InputManager.h"
+#include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
@@ -36,6 +38,7 @@
 #include "game/state/PoolManager.h"
 #include "game/state/RoutineRunner.h"
 #include "game/state/TutorialState.h"
+#include "game/tutorial/TutorialLinks.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/views/effects/Effect_TimeLimit.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
@@ -152,6 +155,7 @@ void Managers::OnDestroy() {
         UiLinks::Reset();
         StartupLinks::Reset();
         TutorialState::link = nullptr;
+        TutorialLinks::Reset();
     }
 }
 
@@ -203,6 +207,14 @@ void Managers::LinkManagers() {
         }
     };
     TutorialState::link = &h.tutorial;
+    TutorialLinks::anyPastryIn = [](Define::BurnState state) {
+        for (const PenController* pan : Pen().pens) {
+            if (pan && pan->burn && pan->burn->gameObject()->activeSelf() && pan->burn->State() == state) {
+                return true;
+            }
+        }
+        return false;
+    };
     LinkStartupViews();
 }
 

@@ -287,6 +287,12 @@ bool GameManager::Init() {
         }
     }
     engine::log::Info("############ 초기 능력치 적용 종료 ############");
+    if (saveData->IsOpenTimeSpent()) {
+        // A stored day whose time ran out (the game was closed on its receipt) goes straight back
+        // to that receipt; opening it would only end it again at 00:00.
+        ChangeSequence(GameSequence::Close);
+        return true;
+    }
     ChangeSequence(GameSequence::Open);
     return true;
 }

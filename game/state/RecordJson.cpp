@@ -67,6 +67,14 @@ void Writer::operator()(std::string_view name, const engine::DateTime& value) {
     text += '"' + value.ToIso() + '"';
 }
 
+void Writer::operator()(std::string_view name, const std::string& value) {
+    if (value.empty()) {
+        return;
+    }
+    Name(name);
+    text += nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string Writer::Finish() {
     text.push_back('}');
     return std::move(text);
@@ -216,6 +224,16 @@ bool ParseObject(std::string_view text, nlohmann::json& out, bool& isNull, std::
     }
     out = std::move(parsed);
     return true;
+}
+
+void Reader::operator()(std::string_view name, std::string& value) {
+    if (const auto* v = Find(name)) {
+        if (!v->is_string()) {
+            Fail(name, "is not a text");
+            return;
+        }
+        value = v->get<std::string>();
+    }
 }
 
 }  // namespace RecordJson

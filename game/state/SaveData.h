@@ -43,6 +43,8 @@ public:
     void SetCartExp(float v) { cartExp = v; }
     void SetCartExpMax(float v) { cartExpMax = v; }
     void SetBoostMode(bool v) { boostMod = v; }
+    /// The day's open time has run out: all that is left of it is its receipt.
+    bool IsOpenTimeSpent() const { return openTime <= 0; }
 
     /// The game state that the rush warning reads (line capacity, waiting and active guests).
     /// Set by `GameManager` when it takes the record.
@@ -68,6 +70,7 @@ public:
         v("refreshCount_AD", refreshCount_AD);
         v("boostMod", boostMod);
         v("isTimeCheck", isTimeCheck);
+        v("settlementId", settlementId);
     }
 
     std::map<int, int> selectSkillDict;
@@ -88,6 +91,12 @@ public:
     int refreshCount_AD = 0;
     bool boostMod = false;
     bool isTimeCheck = false;
+    /// Names this day's settlement on the backend, so a cash-up sent again after a lost answer pays
+    /// once. Made with the day's record; a day stored by an older build gets one at its cash-up.
+    std::string settlementId;
+
+    /// A new settlement id: 128 random bits as 32 hexadecimal digits.
+    static std::string NewSettlementId();
 
 private:
     const GameManager* owner = nullptr;

@@ -1,7 +1,298 @@
 #include "game/tutorial/TutorialManager.h"
 
+#include <array>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/routine/Waits.h"
 #include "game/backend/BackendManager.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/UIManager.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
 #include "game/state/Managers.h"
+#include "game/state/SaveData.h"
+#include "game/tutorial/TutorialLinks.h"
+#include "game/tutorial/Tutorial_Speech.h"
+
+namespace {
+
+using Sequence = TutorialState::Sequence;
+
+// One line per step, in step order. Every line starts with a space, as the panel lays them out.
+constexpr std::array<std::string_view, static_cast<size_t>(Sequence::MaxCount)> kScript = {
+    " 안녕하세요!\n 솔빛마을에 오신 것을 환영합니다.",
+    " 저는 당신이 최고의 포장마차를 운영할 수 있도록\n도움을 주려고 나타난, 붕어빵의 신 \"붕신\"입니다.",
+    " 반죽은 붕어빵을 만드는데 있어서 필요한\n 가장 기본적인 재료입니다.\n 붕어빵 팬을 터치하여 반죽을 "
+    "뿌려볼까요?",
+    " 반죽이 잘 뿌려졌네요!\n 붕어빵 팬을 터치하여 달콤하고 고소한 팥 토핑을\n뿌려볼까요?",
+    " 토핑이 넉넉하게 잘 뿌려졌네요!\n 붕어빵 팬을 터치하여 붕어빵을 뒤집어 볼까요?",
+    " 붕어빵을 맛있게 구우려면 화력이 필요해요!\n 화력가스를 눌러 화력을 보충해볼까요?",
+    " 붕어빵이 맛있게 구워졌어요!\n 이 기세를 몰아서 붕어빵 12개를 구워볼까요?",
+    " 만들어진 붕어빵은 하단의 진열대로 이동됩니다.\n 현재 붕어빵이 얼마나 있는지 확인이 가능해요.",
+    " 첫 손님이 찾아왔어요!\n 손님을 확인하러 가볼까요?",
+    " 영역 버튼을 누르면 원하는 곳으로 이동이 가능해요.\n 손님 영역으로 이동해볼까요?",
+    " 지금 손님이 있는 곳을 \"오더존\"이라고 해요.\n 그리고, 전광판에서 \"웨이팅존\"에 손님이 얼마나\n있는지 "
+    "확인할 수 있어요.",
+    " 손님을 터치해서 몇 개를 주문했는지 확인해볼까요?",
+    " 손님에게 충분히 붕어빵을 지급할 수 있어요.\n 지급하기 버튼을 눌러 붕어빵을 지급해볼까요?",
+    " 포장마차 레벨이 상승했어요!\n 레벨이 상승하면 새로운 스킬을 얻을 수 있어요.",
+    " 영업시간이 얼마 안남았어요!\n 영업시간이 끝나면 매출을 정산하면서 하루 장사가\n끝나게 되요.\n",
+    " 오늘 매출 정산표에요.\n 정산표에서 다양한 정보들을 확인해볼 수 있어요.",
+    " 제 역할은 여기까지에요.\n 본격적으로 장사를 시작해봐요!",
+    " 당신에게 붕신의 가호가 깃들기를...",
+};
+
+/// The shelf count at which the `Make` step has baked its dozen.
+constexpr size_t kMadeDozen = 11;
+/// The open time left once the level-up has been picked: the day closes shortly after.
+constexpr float kClosingOpenTime = 5;
+
+TutorialScreen* Screen() {
+    return TutorialLinks::screen ? TutorialLinks::screen() : nullptr;
+}
+
+bool AnyPastryIn(Define::BurnState state) {
+    return !TutorialLinks::anyPastryIn || TutorialLinks::anyPastryIn(state);
+}
+
+int ActiveGuests() {
+    return GameLinks::activeGuestCount ? GameLinks::activeGuestCount() : 0;
+}
+
+}  // namespace
+
+std::string_view TutorialManager::Script(Sequence step) {
+    const auto i = static_cast<size_t>(step);
+    return i < kScript.size() ? kScript[i] : std::string_view{};
+}
+
+void TutorialManager::Init() {
+    StopWait();
+    ChangeSequence(Sequence::Welcome);
+}
+
+void TutorialManager::ChangeSequence(Sequence next) {
+    curSequence_ = next;
+    if (next > Sequence::God) {
+        return;
+    }
+    Tutorial_Speech* panel = Managers::UI().MakeTutorial<Tutorial_Speech>();
+    panel_ = panel;
+    if (!panel) {
+        // No panel to tap (its template is missing and logged): the step goes on without its line.
+        ChangeEvent(nullptr);
+        return;
+    }
+    const std::string_view line = Script(next);
+    switch (next) {
+        case Sequence::Welcome:
+            panel->NameChangeInit(line);
+            break;
+        case Sequence::Fire:
+        case Sequence::Make:
+            panel->Init(line);
+            panel->SetActiveTable(true);
+            break;
+        default:
+            panel->Init(line);
+            break;
+    }
+}
+
+void TutorialManager::ChangeEvent(Tutorial_Speech* target) {
+    if (target != panel_.Get()) {
+        return;  // a panel that has already been tapped away
+    }
+    if (target) {
+        Managers::Resource().Destroy(target->gameObject());
+    }
+    panel_ = nullptr;
+    if (curSequence_ > Sequence::God) {
+        return;
+    }
+    if (AdvancesAtOnce(curSequence_)) {
+        Advance();
+        return;
+    }
+    StopWait();
+    wait_ = Managers::PlayRoutine(StepWait(curSequence_));
+}
+
+void TutorialManager::Pass() {
+    if (curSequence_ > Sequence::God) {
+        return;
+    }
+    const bool waiting = wait_.IsRunning();
+    StopWait();
+    if (Tutorial_Speech* panel = panel_.Get()) {
+        Managers::Resource().Destroy(panel->gameObject());
+    }
+    panel_ = nullptr;
+    if (!AdvancesAtOnce(curSequence_)) {
+        // The step counts as done: what it lifts before its wait and what it does after both happen.
+        if (!waiting) {
+            SetPulses(curSequence_, true);
+        }
+        AfterWait(curSequence_);
+    }
+    if (curSequence_ == Sequence::God) {
+        curSequence_ = Sequence::MaxCount;
+        return;
+    }
+    Advance();
+}
+
+void TutorialManager::Skip() {
+    if (!CheckTutorial()) {
+        return;  // the lobby is already on its way
+    }
+    PlayEffectSound("SFX/NormalButtonDown");
+    StoreDone();
+    StopWait();
+    engine::log::Warning("진행된 데이터가 모두 소멸합니다.");
+    GameManager& game = Managers::Game();
+    game.SetSaveData(nullptr);
+    Managers::Backend().SaveDataClear();
+    game.ChangeSequence(GameManager::GameSequence::Server);
+    game.ChangeScene(Define::Scene::Lobby);
+}
+
+void TutorialManager::Clear() {
+    StopWait();
+    panel_ = nullptr;
+}
+
+bool TutorialManager::AdvancesAtOnce(Sequence step) {
+    return step == Sequence::Welcome || step == Sequence::Name || step == Sequence::Zone ||
+           step == Sequence::Bye;
+}
+
+void TutorialManager::Advance() {
+    ChangeSequence(static_cast<Sequence>(static_cast<int>(curSequence_) + 1));
+}
+
+void TutorialManager::StopWait() {
+    wait_.Stop();
+    wait_ = {};
+}
+
+engine::Routine TutorialManager::StepWait(Sequence step) {
+    SetPulses(step, true);
+    if (step == Sequence::God) {
+        co_await engine::NextFrame{};
+        StoreDone();
+        co_return;
+    }
+    co_await engine::WaitUntil([this, step] { return !CheckTutorial() || Done(step); });
+    if (!CheckTutorial()) {
+        co_return;  // the screen has gone; nothing to move on to
+    }
+    AfterWait(step);
+    Advance();
+}
+
+void TutorialManager::SetPulses(Sequence step, bool on) {
+    TutorialScreen* screen = Screen();
+    if (!screen) {
+        return;
+    }
+    switch (step) {
+        case Sequence::Dough:
+        case Sequence::Topping:
+        case Sequence::Flipper:
+            on ? screen->TutorialPanEffect(step) : screen->StopPanEffect();
+            break;
+        case Sequence::Fire:
+            if (on) {
+                screen->SetActiveGasButton(true);
+                screen->TutorialGasEffect();
+            } else {
+                screen->StopGasEffect();
+            }
+            break;
+        case Sequence::AreaButton:
+            if (on) {
+                screen->AllActiveButton(true);
+                screen->TutorialButtonEffect();
+            } else {
+                screen->StopButtonEffect();
+            }
+            break;
+        case Sequence::Order:
+            on ? screen->TutorialGuestEffect() : screen->StopGuestEffect();
+            break;
+        case Sequence::Receive:
+            if (on) {
+                screen->TutorialGiveEffect();  // its pulse goes with the guest's view
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool TutorialManager::Done(Sequence step) const {
+    const GameManager& game = Managers::Game();
+    switch (step) {
+        case Sequence::Dough:
+            return engine::World::Get().FindWithTag("Burn") != nullptr;
+        case Sequence::Topping:
+            return engine::World::Get().FindWithTag("Topping") != nullptr;
+        case Sequence::Flipper:
+            return AnyPastryIn(Define::BurnState::VLOW);
+        case Sequence::Fire:
+            return AnyPastryIn(Define::BurnState::GOOD);
+        case Sequence::Make:
+            return game.burnBag.size() > kMadeDozen;
+        case Sequence::GuestVisit:
+            return ActiveGuests() > 0;
+        case Sequence::AreaButton: {
+            TutorialScreen* screen = Screen();
+            return !screen || screen->GetScrollValue() >= 1;
+        }
+        case Sequence::Order:
+            return !TutorialLinks::firstGuestSelected || TutorialLinks::firstGuestSelected();
+        case Sequence::Receive:
+            return ActiveGuests() == 0;
+        case Sequence::Skill:
+            return game.sequence() != GameManager::GameSequence::Levelup;
+        case Sequence::OpenTime:
+        case Sequence::Receipt:
+            return game.sequence() == GameManager::GameSequence::Close;
+        default:
+            return true;
+    }
+}
+
+void TutorialManager::AfterWait(Sequence step) {
+    SetPulses(step, false);
+    switch (step) {
+        case Sequence::Shelf:
+            if (GameLinks::guestWaitOrVisit) {
+                GameLinks::guestWaitOrVisit();
+            }
+            break;
+        case Sequence::Skill:
+            if (SaveData* day = Managers::Game().SaveData()) {
+                day->SetOpenTime(kClosingOpenTime);
+            }
+            break;
+        case Sequence::God:
+            StoreDone();
+            break;
+        default:
+            break;
+    }
+}
+
+void TutorialManager::StoreDone() {
+    engine::PlayerPrefs::SetInt("Tutorial", 1);
+    engine::PlayerPrefs::Save();
+}
 
 bool TutorialManager::CheckTutorial() const {
     return Managers::Backend().nowState == BackendManager::State::Tutorial;

@@ -202,6 +202,15 @@ WireResponse ApiRouter::Handle(const WireRequest& request) {
               return Answer(service.Purchase(playerId, ReadPurchase(ParseObject(body, false))),
                             [](const PurchaseAnswer& answer) { return Protocol::Encode(answer); });
           }}},
+        {Protocol::kDaySettle,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              json request = ParseObject(body, false);
+              RejectUnknownMembers(request, {"settlementId", "payout"});
+              return Answer(service.SettleDay(playerId, RequireString(request, "settlementId"),
+                                              RequireInteger(request, "payout")),
+                            [](const Settlement& settlement) { return Protocol::Encode(settlement); });
+          }}},
         {Protocol::kAdvertLoad,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {

@@ -24,6 +24,7 @@ public:
     static constexpr const char* kCurrencyAdd = "/v1/currency/add";
     static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
     static constexpr const char* kPurchase = "/v1/purchase";
+    static constexpr const char* kDaySettle = "/v1/day/settle";
     static constexpr const char* kAdvertLoad = "/v1/advert/load";
     static constexpr const char* kAdvertReport = "/v1/advert/report";
     static constexpr const char* kAdvertClaim = "/v1/advert/claim";
@@ -37,6 +38,7 @@ public:
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string CurrencyRequest(const std::string& code, int64_t amount);
     static std::string Encode(const PurchaseRequest& request);
+    static std::string SettleDayRequest(const std::string& settlementId, int64_t payout);
     static std::string AdvertLoadRequest(const std::string& format, const std::string& unit);
     static std::string AdvertReportRequest(const std::string& viewId, const std::string& outcome);
     static std::string AdvertClaimRequest(const std::string& viewId, const std::string& code, int64_t amount);
@@ -49,6 +51,7 @@ public:
     static std::string Encode(const Inventory& inventory);
     static std::string Encode(const CurrencyChange& change);
     static std::string Encode(const PurchaseAnswer& answer);
+    static std::string Encode(const Settlement& settlement);
     static std::string Encode(const AdvertView& view);
     static std::string EncodeReported();
 
@@ -62,6 +65,7 @@ public:
     static Result<PurchaseAnswer> DecodePurchase(const WireResponse& response);
     /// A purchase answer's JSON text, as the service stores it for repeats.
     static Result<PurchaseAnswer> DecodePurchaseAnswer(const std::string& body);
+    static Result<Settlement> DecodeSettlement(const WireResponse& response);
     static Result<AdvertView> DecodeAdvertView(const WireResponse& response);
     static Result<Done> DecodeReported(const WireResponse& response);
     /// The error of a response that is not a success.

@@ -27,10 +27,20 @@ namespace service {
 namespace {
 
 constexpr size_t kTicketBytes = 32;
+constexpr size_t kMaxOperationIdBytes = 64;
+/// What a settlement pays into and what it clears: the gold and the stored business day.
+constexpr const char* kSettlementCurrency = "BG";
+constexpr const char* kDayRecordKey = "SaveData";
+constexpr const char* kSettleDayKind = "settle_day";
 
 bool IsCustomIdChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '-' || c == '.' || c == '@' || c == ':' || c == '+';
+}
+
+bool IsOperationIdChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.' || c == ':';
 }
 
 bool IsKeyChar(char c) {
@@ -372,6 +382,90 @@ Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::stri
     return result;
 }
 
+std::optional<std::string> Service::CheckOperationId(const std::string& operationId) {
+    if (operationId.empty() || operationId.size() > kMaxOperationIdBytes) {
+        return fmt::format("an operation id must have 1 to {} characters", kMaxOperationIdBytes);
+    }
+    for (char c : operationId) {
+        if (!IsOperationIdChar(c)) {
+            return std::string("an operation id may hold only letters, digits and _ - . :");
+        }
+    }
+    return std::nullopt;
+}
+
+Result<Service::OnceAnswer> Service::ApplyOnce(int64_t playerId, const std::string& operationId,
+                                               const std::string& kind, const OnceJob& apply) {
+    using R = Result<OnceAnswer>;
+    if (auto problem = CheckOperationId(operationId)) {
+        return R::Failure(errc::kInvalidArgument, *problem);
+    }
+    R result;
+    int64_t nowMs = NowMs();
+    auto failed = writer_->Run([&](Store& store) {
+        if (auto applied = store.FindAppliedOperation(playerId, operationId)) {
+            if (applied->kind != kind) {
+                result = R::Failure(errc::kInvalidArgument,
+                                    fmt::format("the operation id \"{}\" was used for a {} already",
+                                                operationId, applied->kind));
+                return false;
+            }
+            result = R::Success(OnceAnswer{std::move(applied->answer), true});
+            return true;
+        }
+        Result<std::string> applied = apply(store);
+        if (!applied.ok) {
+            result = R::Failure(std::move(applied.error));
+            return false;
+        }
+        store.InsertAppliedOperation(playerId, operationId, kind, applied.value, nowMs);
+        result = R::Success(OnceAnswer{std::move(applied.value), false});
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<OnceAnswer>(kind, *failed);
+    }
+    return result;
+}
+
+Result<Settlement> Service::SettleDay(int64_t playerId, const std::string& settlementId, int64_t payout) {
+    using R = Result<Settlement>;
+    auto found = currencies_.find(kSettlementCurrency);
+    if (found == currencies_.end()) {
+        return R::Failure(errc::kNotFound, fmt::format("there is no currency \"{}\"", kSettlementCurrency));
+    }
+    if (payout < 0 || payout > limits_.maxBalance) {
+        return R::Failure(errc::kInvalidArgument,
+                          fmt::format("the payout must be a whole number from 0 to {}", limits_.maxBalance));
+    }
+    const CurrencyRule& rule = found->second;
+    int64_t nowMs = NowMs();
+    auto once = ApplyOnce(playerId, settlementId, kSettleDayKind, [&](Store& store) -> Result<std::string> {
+        CurrencyChange paid{rule.code, 0, CatchUpBalance(store, playerId, rule, nowMs).balance};
+        if (payout > 0) {
+            auto added =
+                ApplyCurrencyChange(store, playerId, rule, payout, limits_.maxBalance, nowMs, kSettleDayKind);
+            if (!added.ok) {
+                return Result<std::string>::Failure(std::move(added.error));
+            }
+            paid = added.value;
+        }
+        store.PutPlayerData(playerId, kDayRecordKey, "null", nowMs);
+        return Result<std::string>::Success(Protocol::Encode(paid));
+    });
+    if (!once.ok) {
+        return R::Failure(std::move(once.error));
+    }
+    auto paid = Protocol::DecodeCurrencyChange(WireResponse{200, once.value.answer});
+    if (!paid.ok) {
+        spdlog::error("service: the recorded settlement {} cannot be read: {}", settlementId,
+                      paid.error.message);
+        return R::Failure(errc::kInternal, "the recorded settlement cannot be read");
+    }
+    return R::Success(Settlement{settlementId, paid.value.code, paid.value.change, paid.value.balance,
+                                 once.value.repeated});
+}
+
 std::vector<LedgerMismatch> Service::Audit() {
     auto reader = readers_->Acquire();
     return reader->FindLedgerMismatches();
@@ -521,37 +615,29 @@ Result<CurrencyChange> Service::ClaimAdvertReward(int64_t playerId, const std::s
         return R::Failure(errc::kInvalidArgument,
                           fmt::format("an advert reward must be a whole number from 1 to {}", ceiling));
     }
-    const std::string operationId = "advert:" + viewId;
-    R result;
-    const int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
-        if (auto answer = store.AppliedOperationAnswer(playerId, operationId)) {
-            result = Protocol::DecodeCurrencyChange(WireResponse{200, *answer});
-            return false;
-        }
-        auto view = store.FindAdvertView(viewId);
-        if (!view || view->playerId != playerId) {
-            result = R::Failure(errc::kNotFound, "there is no such advert view");
-            return false;
-        }
-        if (view->outcome != "earned" || view->claimed) {
-            result = R::Failure(errc::kConflict, "this advert view has not earned a reward");
-            return false;
-        }
-        result =
-            ApplyCurrencyChange(store, playerId, found->second, amount, limits_.maxBalance, nowMs, "advert");
-        if (!result.ok) {
-            return false;
-        }
-        store.SetAdvertClaimed(viewId);
-        store.InsertAppliedOperation(playerId, operationId, kAdvertRewardKind, Protocol::Encode(result.value),
-                                     nowMs);
-        return true;
-    });
-    if (failed) {
-        return StorageFailure<CurrencyChange>("paying an advert reward", *failed);
+    // The view names the payment: a repeat answers the first payment and pays nothing.
+    auto once =
+        ApplyOnce(playerId, "advert:" + viewId, kAdvertRewardKind, [&](Store& store) -> Result<std::string> {
+            auto view = store.FindAdvertView(viewId);
+            if (!view || view->playerId != playerId) {
+                return Result<std::string>::Failure(errc::kNotFound, "there is no such advert view");
+            }
+            if (view->outcome != "earned" || view->claimed) {
+                return Result<std::string>::Failure(errc::kConflict,
+                                                    "this advert view has not earned a reward");
+            }
+            auto paid = ApplyCurrencyChange(store, playerId, found->second, amount, limits_.maxBalance,
+                                            NowMs(), "advert");
+            if (!paid.ok) {
+                return Result<std::string>::Failure(std::move(paid.error));
+            }
+            store.SetAdvertClaimed(viewId);
+            return Result<std::string>::Success(Protocol::Encode(paid.value));
+        });
+    if (!once.ok) {
+        return R::Failure(std::move(once.error));
     }
-    return result;
+    return Protocol::DecodeCurrencyChange(WireResponse{200, once.value.answer});
 }
 
 }  // namespace service

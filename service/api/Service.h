@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 namespace service {
 
 class ReadPool;
+class Store;
 class WriteQueue;
 
 struct ServiceOptions {
@@ -73,6 +75,15 @@ public:
     /// zero or past its ceiling, a daily use is spent or a level is at its maximum. A repeated
     /// operation id answers the first answer again and changes nothing.
     Result<PurchaseAnswer> Purchase(int64_t playerId, const PurchaseRequest& request);
+    /// Settles a business day in one transaction: adds `payout` (0 allowed) to the gold "BG" and
+    /// stores the literal null under the player-data key "SaveData". Named by the client's
+    /// `settlementId`: a repeat applies nothing and answers the first call's answer, marked repeated.
+    /// A refusal (the balance ceiling) changes nothing and leaves the id free for a retry.
+    Result<Settlement> SettleDay(int64_t playerId, const std::string& settlementId, int64_t payout);
+
+    /// A client's operation id: 1 to 64 characters of letters, digits and `_ - . :`.
+    static std::optional<std::string> CheckOperationId(const std::string& operationId);
+
     /// A card for an advert of `format` ("rewarded" or "interstitial") asked for by the advert unit
     /// `unit`; no_fill when there is no card to show or the fill rate turned the request down.
     Result<AdvertView> LoadAdvert(int64_t playerId, const std::string& format, const std::string& unit);
@@ -93,6 +104,22 @@ public:
     const ServiceLimits& Limits() const { return limits_; }
 
 private:
+    /// The answer text an operation recorded when it was first applied, and whether this call is
+    /// a repeat of it.
+    struct OnceAnswer {
+        std::string answer;
+        bool repeated = false;
+    };
+    /// The change of an operation: the answer text to record, or a refusal (its changes roll back).
+    using OnceJob = std::function<Result<std::string>(Store&)>;
+
+    /// Applies an operation at most once per player and id, all in one write job: an id already
+    /// applied answers its recorded answer; otherwise `apply` runs, and the answer it gives is
+    /// recorded with the id (and `kind`) in the same transaction as its changes. Settlements and
+    /// purchases go through here.
+    Result<OnceAnswer> ApplyOnce(int64_t playerId, const std::string& operationId, const std::string& kind,
+                                 const OnceJob& apply);
+
     Service(ServiceOptions options, TitleDataMap titleData, std::vector<CurrencyRule> currencies);
 
     Result<CurrencyChange> ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,

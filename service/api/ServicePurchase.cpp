@@ -11,7 +11,6 @@
 #include "service/api/Balances.h"
 #include "service/api/Protocol.h"
 #include "service/api/Service.h"
-#include "service/store/WriteQueue.h"
 
 namespace service {
 
@@ -23,7 +22,6 @@ constexpr const char* kRecordKey = "GameData";
 constexpr const char* kGold = "BG";
 constexpr const char* kGem = "BD";
 constexpr const char* kGas = "FG";
-constexpr size_t kMaxOperationIdBytes = 64;
 
 // Indexes of the title-data constants a purchase reads.
 constexpr int kRepairPriceDefault = 100;
@@ -34,10 +32,6 @@ constexpr int kGoldPerTrade = 104;
 constexpr int kRepairTargetPrice = 113;
 constexpr int kGemPerTrade = 114;
 constexpr int kGasForGem = 116;
-
-bool IsOperationIdChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
 
 bool IsRepair(PurchaseKind kind) {
     return kind == PurchaseKind::RepairRandom || kind == PurchaseKind::RepairTarget;
@@ -229,16 +223,6 @@ Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& re
 
 Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest& request) {
     using R = Result<PurchaseAnswer>;
-    if (request.operationId.empty() || request.operationId.size() > kMaxOperationIdBytes) {
-        return R::Failure(errc::kInvalidArgument,
-                          fmt::format("an operation id must have 1 to {} characters", kMaxOperationIdBytes));
-    }
-    for (char c : request.operationId) {
-        if (!IsOperationIdChar(c)) {
-            return R::Failure(errc::kInvalidArgument,
-                              "an operation id may hold only letters, digits, '-' and '_'");
-        }
-    }
     if (request.kind == PurchaseKind::TradeAdvert &&
         (request.viewId.size() != 32 ||
          request.viewId.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)) {
@@ -249,25 +233,9 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
         return R::Failure(errc::kInvalidArgument, "a repair purchase names a skill from 0 to 15");
     }
     const std::string kind(PurchaseKindName(request.kind));
-
-    R result;
-    int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    const int64_t nowMs = NowMs();
+    auto once = ApplyOnce(playerId, request.operationId, kind, [&](Store& store) -> Result<std::string> {
         try {
-            if (auto applied = store.FindAppliedOperation(playerId, request.operationId)) {
-                Result<PurchaseAnswer> stored = Protocol::DecodePurchaseAnswer(applied->answer);
-                const bool same =
-                    applied->kind == kind && stored.ok &&
-                    (!IsRepair(request.kind) || stored.value.skill == request.skill) &&
-                    (request.kind != PurchaseKind::Attendance || stored.value.day == request.day);
-                if (!same) {
-                    Refuse(errc::kConflict, fmt::format("operation id {} was already used for another call",
-                                                        request.operationId));
-                }
-                stored.value.repeated = true;
-                result = R::Success(std::move(stored.value));
-                return false;
-            }
             auto recordText = store.PlayerDataValue(playerId, kRecordKey);
             if (!recordText) {
                 Refuse(errc::kNotFound, "the player has no stored GameData record yet");
@@ -291,9 +259,9 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                 if (rule == currencies_.end()) {
                     Refuse(errc::kNotFound, fmt::format("there is no currency \"{}\"", amount.code));
                 }
-                auto changed =
-                    ApplyCurrencyChange(store, playerId, rule->second, add ? amount.amount : -amount.amount,
-                                        limits_.maxBalance, nowMs, reason.c_str());
+                auto changed = ApplyCurrencyChange(store, playerId, rule->second,
+                                                   add ? amount.amount : -amount.amount, limits_.maxBalance,
+                                                   nowMs, reason.c_str());
                 if (!changed.ok) {
                     Refuse(changed.error.code.c_str(), changed.error.message + "; nothing was bought");
                 }
@@ -316,20 +284,31 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                 Refuse(errc::kLimitExceeded, "the GameData record would grow past its size limit");
             }
             store.PutPlayerData(playerId, kRecordKey, stored, nowMs);
-            store.InsertAppliedOperation(playerId, request.operationId, kind, Protocol::Encode(answer),
-                                         nowMs);
-            result = R::Success(std::move(answer));
-            return true;
+            return Result<std::string>::Success(Protocol::Encode(answer));
         } catch (const Refusal& refusal) {
-            result = R::Failure(refusal.error);
-            return false;
+            return Result<std::string>::Failure(refusal.error);
         }
     });
-    if (failed) {
-        spdlog::error("service: purchase {} failed in the store: {}", request.operationId, *failed);
-        return R::Failure(errc::kStorage, "the store failed; nothing was bought");
+    if (!once.ok) {
+        return R::Failure(std::move(once.error));
     }
-    return result;
+    R answer = Protocol::DecodePurchaseAnswer(once.value.answer);
+    if (!answer.ok) {
+        spdlog::error("service: the stored answer of purchase {} does not decode: {}", request.operationId,
+                      answer.error.Report());
+        return R::Failure(errc::kInternal, "the purchase's stored answer cannot be read");
+    }
+    if (once.value.repeated) {
+        // The id names one purchase: the same id for another skill or day is another purchase.
+        if ((IsRepair(request.kind) && answer.value.skill != request.skill) ||
+            (request.kind == PurchaseKind::Attendance && answer.value.day != request.day)) {
+            return R::Failure(errc::kInvalidArgument,
+                              fmt::format("the operation id \"{}\" was used for another purchase already",
+                                          request.operationId));
+        }
+        answer.value.repeated = true;
+    }
+    return answer;
 }
 
 }  // namespace service

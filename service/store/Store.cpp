@@ -128,6 +128,29 @@ void Store::ReplaceCurrencies(const std::vector<CurrencyRule>& rules) {
     }
 }
 
+std::optional<AppliedOperation> Store::FindAppliedOperation(int64_t playerId, std::string_view operationId) {
+    auto query = db_.Prepare(
+        "SELECT kind, answer, applied_ms FROM applied_operations WHERE player_id = ?1 AND operation_id = ?2");
+    query.Bind(1, playerId).Bind(2, operationId);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return AppliedOperation{query.ColumnText(0), query.ColumnText(1), query.ColumnInt(2)};
+}
+
+void Store::InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
+                                   std::string_view answer, int64_t nowMs) {
+    db_.Prepare(
+           "INSERT INTO applied_operations (player_id, operation_id, kind, answer, applied_ms) "
+           "VALUES (?1, ?2, ?3, ?4, ?5)")
+        .Bind(1, playerId)
+        .Bind(2, operationId)
+        .Bind(3, kind)
+        .Bind(4, answer)
+        .Bind(5, nowMs)
+        .Run();
+}
+
 std::optional<StoredBalance> Store::FindBalance(int64_t playerId, std::string_view code) {
     auto query =
         db_.Prepare("SELECT balance, recharge_from FROM balances WHERE player_id = ?1 AND code = ?2");
@@ -170,16 +193,6 @@ void Store::AppendLedger(int64_t playerId, std::string_view code, int64_t change
         .Run();
 }
 
-std::optional<AppliedOperation> Store::FindAppliedOperation(int64_t playerId, std::string_view operationId) {
-    auto query =
-        db_.Prepare("SELECT kind, answer FROM applied_operations WHERE player_id = ?1 AND operation_id = ?2");
-    query.Bind(1, playerId).Bind(2, operationId);
-    if (!query.Step()) {
-        return std::nullopt;
-    }
-    return AppliedOperation{query.ColumnText(0), query.ColumnText(1)};
-}
-
 int64_t Store::LedgerSum(int64_t playerId, std::string_view code) {
     auto query =
         db_.Prepare("SELECT COALESCE(SUM(change), 0) FROM ledger WHERE player_id = ?1 AND code = ?2");
@@ -204,28 +217,6 @@ std::vector<LedgerMismatch> Store::FindLedgerMismatches() {
             {query.ColumnInt(0), query.ColumnText(1), query.ColumnInt(2), query.ColumnInt(3)});
     }
     return mismatches;
-}
-
-std::optional<std::string> Store::AppliedOperationAnswer(int64_t playerId, std::string_view operationId) {
-    auto applied = FindAppliedOperation(playerId, operationId);
-    if (!applied) {
-        return std::nullopt;
-    }
-    return std::move(applied->answer);
-}
-
-void Store::InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
-                                   std::string_view answer, int64_t nowMs) {
-    db_.Prepare(
-           "INSERT INTO applied_operations (player_id, operation_id, kind, answer, applied_ms) VALUES (?1, "
-           "?2, "
-           "?3, ?4, ?5)")
-        .Bind(1, playerId)
-        .Bind(2, operationId)
-        .Bind(3, kind)
-        .Bind(4, answer)
-        .Bind(5, nowMs)
-        .Run();
 }
 
 void Store::InsertAdvertView(const StoredAdvertView& view) {

@@ -39,6 +39,12 @@ public:
     std::vector<CurrencyRule> LoadCurrencies();
     void ReplaceCurrencies(const std::vector<CurrencyRule>& rules);
 
+    /// The operation `operationId` of the player, when it has been applied (id-named calls answer a
+    /// repeat with its stored answer and change nothing).
+    std::optional<AppliedOperation> FindAppliedOperation(int64_t playerId, std::string_view operationId);
+    void InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
+                                std::string_view answer, int64_t nowMs);
+
     std::optional<StoredBalance> FindBalance(int64_t playerId, std::string_view code);
     void InsertBalance(int64_t playerId, std::string_view code, const StoredBalance& balance);
     void UpdateBalance(int64_t playerId, std::string_view code, const StoredBalance& balance);
@@ -47,14 +53,6 @@ public:
     int64_t LedgerSum(int64_t playerId, std::string_view code);
     /// Every balance that is not the sum of its ledger entries.
     std::vector<LedgerMismatch> FindLedgerMismatches();
-
-    /// The stored answer of an operation the player already applied (id-named calls answer a repeat
-    /// with it and change nothing).
-    std::optional<std::string> AppliedOperationAnswer(int64_t playerId, std::string_view operationId);
-    /// The same with the kind it was applied as, so a repeat can be told from a reused id.
-    std::optional<AppliedOperation> FindAppliedOperation(int64_t playerId, std::string_view operationId);
-    void InsertAppliedOperation(int64_t playerId, std::string_view operationId, std::string_view kind,
-                                std::string_view answer, int64_t nowMs);
 
     void InsertAdvertView(const StoredAdvertView& view);
     std::optional<StoredAdvertView> FindAdvertView(std::string_view viewId);

@@ -23,10 +23,11 @@ struct StoredBalance {
     int64_t rechargeFromMs = 0;
 };
 
-/// An operation already applied under a client's id, with the answer it gave.
+/// An operation the service has applied once, with the answer it gave then.
 struct AppliedOperation {
     std::string kind;
     std::string answer;
+    int64_t appliedMs = 0;
 };
 
 /// A balance that differs from the sum of its ledger (found by an audit; should never happen).

@@ -25,30 +25,19 @@ private:
     bool withIcon;
 };
 
-class GodOfDough final : public SpecialButtonSkill {
+/// The handler class of one special-button skill, named after it below.
+template <SpecialButton B, bool WithIcon>
+class SpecialButtonSkillOf final : public SpecialButtonSkill {
 public:
-    GodOfDough() : SpecialButtonSkill(SpecialButton::Dough, true) {}
+    SpecialButtonSkillOf() : SpecialButtonSkill(B, WithIcon) {}
 };
-class GodOfTopping final : public SpecialButtonSkill {
-public:
-    GodOfTopping() : SpecialButtonSkill(SpecialButton::Topping, true) {}
-};
-class GodOfFlippers final : public SpecialButtonSkill {
-public:
-    GodOfFlippers() : SpecialButtonSkill(SpecialButton::Pan, true) {}
-};
-class LordOfDough final : public SpecialButtonSkill {
-public:
-    LordOfDough() : SpecialButtonSkill(SpecialButton::Dough, false) {}
-};
-class LordOfTopping final : public SpecialButtonSkill {
-public:
-    LordOfTopping() : SpecialButtonSkill(SpecialButton::Topping, false) {}
-};
-class LordOfFlippers final : public SpecialButtonSkill {
-public:
-    LordOfFlippers() : SpecialButtonSkill(SpecialButton::Pan, false) {}
-};
+
+using GodOfDough = SpecialButtonSkillOf<SpecialButton::Dough, true>;
+using GodOfTopping = SpecialButtonSkillOf<SpecialButton::Topping, true>;
+using GodOfFlippers = SpecialButtonSkillOf<SpecialButton::Pan, true>;
+using LordOfDough = SpecialButtonSkillOf<SpecialButton::Dough, false>;
+using LordOfTopping = SpecialButtonSkillOf<SpecialButton::Topping, false>;
+using LordOfFlippers = SpecialButtonSkillOf<SpecialButton::Pan, false>;
 
 /// One-time: P seconds of open time when picked; already part of the stored day afterwards.
 class KittenSticker final : public ISkillHandler {

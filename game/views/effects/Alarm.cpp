@@ -103,20 +103,23 @@ void Alarm::Show(Define::AlarmType type, int amount) {
     engine::StartRoutine(this, FadeOut(kShowTime));
 }
 
+// On real time: alarms also tell of things while the day's clock stands still (a level-up
+// selection, the receipt), and must not hang over those popups until the clock runs again.
 engine::Routine Alarm::FadeOut(float length) {
     for (engine::Image* image : {GetImage(Images::Alarm), GetImage(Images::Img_Icon)}) {
         if (image) {
-            engine::tween::Fade(image, 0, length).SetEase(engine::Ease::Linear);
+            engine::tween::Fade(image, 0, length).SetEase(engine::Ease::Linear).SetUpdate(true);
         }
     }
     if (engine::Text* text = GetText(Texts::Text_Alarm)) {
-        engine::tween::Fade(text, 0, length).SetEase(engine::Ease::Linear);
+        engine::tween::Fade(text, 0, length).SetEase(engine::Ease::Linear).SetUpdate(true);
     }
     if (engine::Image* banner = GetImage(Images::Alarm)) {
         engine::tween::LocalMoveY(banner->transform(), kRise, length)
             .SetRelative()
-            .SetEase(engine::Ease::Linear);
+            .SetEase(engine::Ease::Linear)
+            .SetUpdate(true);
     }
-    co_await engine::WaitForSeconds(length);
+    co_await engine::WaitForSecondsRealtime(length);
     UiLinks::Resource().Destroy(gameObject());
 }

@@ -17,7 +17,7 @@ const Scene_Game* linkedScreen = nullptr;
 
 void Scene_Game::Init() {
     Bind<engine::Scrollbar, Scrollbars>();
-    Bind<engine::Button, Buttons>();
+    BindButtons();
     Bind<engine::Text, Texts>();
     Bind<Transform, Transforms>();
 
@@ -42,6 +42,10 @@ void Scene_Game::Init() {
         Scene_Game* s = self.Get();
         return s ? s->GetOutlineShelf() : nullptr;
     };
+}
+
+void Scene_Game::BindButtons() {
+    Bind<engine::Button, Buttons>();
 }
 
 void Scene_Game::OnDestroy() {

@@ -37,4 +37,6 @@ public:
 
 protected:
     void OnDestroy() override;
+    /// Binds the buttons by this view's enumeration (a screen built on this one adds its own).
+    virtual void BindButtons();
 };

@@ -128,6 +128,11 @@ void Scene_Lobby::OnGameStart() {
     PlayEffectSound("SFX/NormalButtonDown");
     const int cost = GameStartCost();
     GameManager& game = Managers::Game();
+    if (const SaveData* stored = game.SaveData(); stored && stored->IsOpenTimeSpent()) {
+        // A day that ended without its cash-up: back to its receipt, which costs nothing.
+        game.ChangeScene(Define::Scene::Game);
+        return;
+    }
     if (game.fireGas() < cost) {
         if (UI_Popup* notice = Managers::UI().ShowPopupUI<UI_Popup>("Popup_Notice")) {
             notice->Init();

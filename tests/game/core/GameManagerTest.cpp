@@ -272,7 +272,10 @@ TEST_F(NewDayJson, NewDayRecordSerialisesWithEveryCartSkillAtZero) {
                    0),
         0u)
         << text;
-    EXPECT_NE(text.find("\"boostMod\":false,\"isTimeCheck\":false}"), std::string::npos);
+    EXPECT_NE(text.find("\"boostMod\":false,\"isTimeCheck\":false,\"settlementId\":\""), std::string::npos);
+    // Each new day is settled under an id of its own.
+    EXPECT_EQ(game.SaveData()->settlementId.size(), 32u);
+    EXPECT_NE(game.SaveData()->settlementId, SaveData::NewSettlementId());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "game/views/hud/Roof.h"
 #include "game/views/hud/Scene_Game.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/support/ReferenceScreen.h"
 
 // The screens drawn by the software renderer at the reference size. With BUNGEO_SCREENSHOT_DIR
 // set, every picture is also written there as PNG (the series a person looks at).
@@ -25,54 +26,23 @@ namespace {
 using engine::GameObject;
 using State = BurnManager::BurnState;
 
-struct Pixel {
-    int r, g, b;
-    int Brightness() const { return r + g + b; }
-};
+using test::Pixel;
 
 class ScreenRenderTest : public SceneTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("screens", 0, 0, 1080, 1920, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        engine::RendererOptions options;
-        options.software = true;
-        options.drawEveryFrame = false;
-        std::string error;
-        ASSERT_TRUE(engine::Renderer::Init(window, options, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(screen.Open("screens"));
         titleData["BurnSuccess"] = "0";
         titleData["BurnDouble"] = "0";
         titleData["BurnExcellent"] = "0";
     }
     void TearDown() override {
-        if (frame) {
-            SDL_FreeSurface(frame);
-        }
         engine::World::Get().Reset();
-        engine::Renderer::Shutdown();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        screen.Close();
     }
 
-    /// Draws the world; writes it as `name`.png when pictures are asked for.
-    void Draw(const char* name) {
-        if (frame) {
-            SDL_FreeSurface(frame);
-        }
-        frame = engine::Renderer::RenderReferenceFrame();
-        ASSERT_NE(frame, nullptr);
-        if (const char* dir = std::getenv("BUNGEO_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(engine::SaveSurfacePng(frame, std::string(dir) + "/" + name + ".png"));
-        }
-    }
-    /// The drawn pixel under a canvas point (origin at the centre, y up).
-    Pixel At(engine::Vector2 p) const {
-        const int x = static_cast<int>(p.x + 540), y = static_cast<int>(960 - p.y);
-        Uint32 v = static_cast<const Uint32*>(frame->pixels)[y * (frame->pitch / 4) + x];
-        return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
-                static_cast<int>(v & 0xff)};
-    }
+    void Draw(const char* name) { screen.Draw(name); }
+    Pixel At(engine::Vector2 p) const { return screen.At(p); }
 
     Scene_Game* Screen() const { return Managers::UI().GetSceneUI<Scene_Game>(); }
     PenController* Pan(int i) const { return Managers::Pen().pens[static_cast<size_t>(i)]; }
@@ -136,8 +106,7 @@ protected:
         h.Step();
     }
 
-    SDL_Window* window = nullptr;
-    SDL_Surface* frame = nullptr;
+    test::ReferenceScreen screen;
 };
 
 }  // namespace
@@ -192,4 +161,44 @@ TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
     // The dimmed backdrop darkens what lies under the popup.
     const Pixel dimmed = At(beside);
     EXPECT_LT(dimmed.Brightness(), open.Brightness() * 4 / 5);
+}
+
+// The day's end: the receipt paper slides in over the stopped day, its rows arrive with digits
+// still scrambling, then the totals and the two cash-up buttons (the triple one cooling down).
+TEST_F(ScreenRenderTest, ReceiptMidRevealAndComplete) {
+    StartDay();
+    StageMidDay();
+    GameManager& game = Managers::Game();
+    game.finallyResult = 12.5f;
+    game.SaveData()->guestTotalVisitCount = 23;
+    game.SaveData()->guestSuccessCount = 19;
+    game.SaveData()->guestFailCount = 4;
+    game.SaveData()->burnTotalSellCount = 57;
+    game.GameData()->delay_receipt_check = true;
+    game.GameData()->delay_receipt = 95;
+    game.SaveData()->openTime = 0;
+    engine::Time::SetTimeScale(1);
+    h.Step();
+    ASSERT_EQ(game.sequence(), GameManager::GameSequence::Close);
+    GameObject* paper = h.Find("Popup_Receipt_Background");
+    ASSERT_NE(paper, nullptr);
+    h.StepSeconds(2.3f);
+    Draw("receipt_reveal");
+    const Pixel middle = At(test::Harness::CanvasCentre(*paper));
+    EXPECT_GT(middle.Brightness(), 600);  // cream paper, not the dimmed day
+    EXPECT_EQ(h.Find("Btn_NormalCashUp"), nullptr);
+
+    h.StepSeconds(2.5f);
+    Draw("receipt_complete");
+    GameObject* normal = h.Find("Btn_NormalCashUp");
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(h.Find("Btn_TripleCashUp"), nullptr);
+    EXPECT_GT(At(test::Harness::CanvasCentre(*normal) + engine::Vector2{0, -40}).Brightness(), 500);
+
+    // Nobody has logged in here, so the service refuses the settlement: the notice and its retry.
+    ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Btn_Retry") != nullptr; }, 30));
+    h.Step(2);
+    Draw("receipt_retry");
+    EXPECT_EQ(h.Find("Btn_NormalCashUp"), nullptr);
 }

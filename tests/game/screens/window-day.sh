@@ -3,7 +3,8 @@
 # from outside with xdotool as a player's mouse would, and checks what a person would see:
 #   - every press acts in the frame it lands (the log line it causes, timed against the press);
 #   - the frame loop keeps its pace (frame-to-frame gaps of the window's presents, from strace);
-#   - the day closes when its open time runs out.
+#   - the day closes when its open time runs out, on the receipt;
+#   - the receipt's cash-up pays the day on the backend and the lobby shows the gold it added.
 # Usage: tests/game/screens/window-day.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
@@ -119,7 +120,12 @@ press 432 850 "price table"; sleep 1
 press 0 -520 "price table closed"; sleep 0.5
 press -432 850 "pause"
 wait_for "게임 상태 : Close" 240
-sleep 1
+# The receipt's reveal runs about 10⅓ of its 0.3 s steps before the buttons show.
+sleep 5
+press -252 -815 "normal cash-up"
+wait_for "Day settled" 20
+wait_for "게임 상태 : Server" 10
+sleep 3
 kill "$game_pid" 2>/dev/null || true
 wait "$game_pid" 2>/dev/null || true
 game_pid=""
@@ -127,6 +133,7 @@ game_pid=""
 echo "== presses: $(wc -l <"$out/presses.log")"
 echo "== pastries taken off the pans: $(grep -cE '\] (VLOW|LOW|GOOD|BURNT|VBURNT|EXCELLENT)$' "$out/game.log" || true)"
 echo "== the day: $(grep -E '게임 상태' "$out/game.log" | sed 's/\[info\] //' | tr '\n' ' ')"
+echo "== the cash-up: $(grep -E 'Day settled|최종 붕어금화' "$out/game.log" | sed 's/\[info\] //' | tr '\n' ' ')"
 python3 - "$out" <<'PY'
 import re, sys, datetime
 out = sys.argv[1]
@@ -160,7 +167,12 @@ closed = [l for l in log if '게임 상태 : Close' in l]
 if opened and closed:
     day = t(closed[0][1:13]) - t(opened[0][1:13])
     print(f"== the day lasted {day:.1f} s of wall time")
-ok = bool(closed) and gaps and gaps[-1] < 0.1
+settled = [l for l in log if 'Day settled' in l]
+gold = [l for l in log if '최종 붕어금화' in l]
+lobby = [l for l in log if 'Game Scene Clear.' in l]
+if not (settled and gold and lobby):
+    print("== the receipt did not cash up and return to the lobby")
+ok = bool(closed) and bool(settled and gold and lobby) and gaps and gaps[-1] < 0.1
 print("window-day:", "ok" if ok else "FAILED")
 sys.exit(0 if ok else 1)
 PY

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/state/HudLinks.h"
+#include "game/views/popups/SelectBox.h"
 #include "tests/game/skills/SkillsFixture.h"
 
 namespace {
@@ -326,6 +327,34 @@ TEST_F(ShippedSkillsTest, TheTitleTableHoldsTheRepairSkillsBelowTheirMaximum) {
     EXPECT_DOUBLE_EQ(table.GetWeight(&first), first.weight);
     Managers::Skill().RefreshTitleTable();
     EXPECT_EQ(table.Count(), titles.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What the selection shows of a skill: written line breaks split the lines, the line's first '+'
+// (else '-') moves into the coloured number, fractions are shown × 100, a line without a sign is
+// only filled in.
+TEST_F(ShippedSkillsTest, DescriptionsShowSignedColouredNumbers) {
+    StartDay();
+    const struct {
+        L label;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {L::SuperFireGas, {"화력 상승량 <color=#FFFAC2>+3</color>%"}},
+        {L::BrassAlloyCoating,
+         {"화력 감소량 <color=#FFFAC2>-0.8</color>%", "화력 상승량 <color=#8FA0EB>-2</color>%"}},
+        {L::Flyer,
+         {"손님 방문 간격 <color=#FFFAC2>-0.6</color>초", "웨이팅 최대 손님 <color=#8FA0EB>-1</color>명"}},
+        {L::Wig, {"아무 효과도 없어요."}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SelectBox::DescriptionLines(Record(c.label)), c.lines) << Labels::Name(c.label);
+    }
+    EXPECT_EQ(SelectBox::GetUnitIndex("a-b+c"), 3);
+    EXPECT_EQ(SelectBox::GetUnitIndex("a-b"), 1);
+    EXPECT_EQ(SelectBox::GetUnitIndex("ab"), -1);
 }
 
 }  // namespace

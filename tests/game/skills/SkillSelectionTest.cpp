@@ -87,6 +87,9 @@ TEST_F(SkillSelectionTest, AWiderChoiceOffersFourDifferentSkills) {
     EXPECT_EQ(Boxes().size(), 4u);
     EXPECT_EQ(offered.size(), 4u);
     EXPECT_FALSE(offered.contains(nullptr));
+    // A new day without the repair shop's redraw has no free redraw to offer.
+    ASSERT_EQ(Day().refreshCount, 0);
+    EXPECT_FALSE(popup->GetButton(Popup_Select::Buttons::Btn_Refresh)->gameObject()->activeSelf());
 }
 
 // Three boxes open 0.28 s apart and can be touched one second after the last one started; until
@@ -275,11 +278,12 @@ TEST_F(SkillSelectionTest, AnAdvertThatIsNotReadyHidesItsButton) {
     EXPECT_FALSE(Popup()->GetButton(Popup_Select::Buttons::Btn_RefreshAD)->gameObject()->activeSelf());
     ASSERT_EQ(alarms().size(), 1u);
     EXPECT_EQ(alarms()[0]->text(), Alarm::AlarmText(Define::AlarmType::ADLoadFailed, 0));
-    WaitForReveal();
+    // It goes on real time, while the day's clock stands still behind the selection.
+    StepSeconds(Alarm::kShowTime + 0.1f);
+    EXPECT_TRUE(alarms().empty());
+    EXPECT_EQ(Managers::Game().sequence(), Seq::Levelup);
     TapBox(0);
     ASSERT_TRUE(Tap("Btn_Select"));
-    StepSeconds(Alarm::kShowTime + 0.1f);
-    ASSERT_TRUE(alarms().empty());
 
     Day().refreshCount_AD = 0;
     LevelUp();

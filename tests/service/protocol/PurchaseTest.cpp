@@ -284,7 +284,12 @@ TEST_P(PurchaseTest, ARepeatedIdAppliesOnceAndAnswersTheSame) {
     // The id names that one purchase: used for another, it is refused.
     auto other = Buy(ticket, PurchaseKind::TradeGem, "same-id");
     ASSERT_FALSE(other.ok);
-    EXPECT_EQ(other.error.code, errc::kConflict);
+    EXPECT_EQ(other.error.code, errc::kInvalidArgument);
+    // So is the same id for another skill.
+    ASSERT_TRUE(Buy(ticket, PurchaseKind::RepairTarget, "repair-id", 3).ok);
+    auto otherSkill = Buy(ticket, PurchaseKind::RepairTarget, "repair-id", 4);
+    ASSERT_FALSE(otherSkill.ok);
+    EXPECT_EQ(otherSkill.error.code, errc::kInvalidArgument);
     // Ids belong to their player: another player may use the same one.
     std::string stranger = Login("stranger");
     StoreRecord(stranger, FreshRecord());

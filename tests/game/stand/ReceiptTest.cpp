@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/text/NetFormat.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/cooking/BurnManager.h"
+#include "game/economy/ADManager.h"
+#include "game/present/SceneManagerEX.h"
+#include "game/views/receipt/Popup_Receipt.h"
+#include "game/views/receipt/ReceiptList.h"
+#include "service/client/BackendClient.h"
+#include "tests/game/screens/ScreensFixture.h"
+
+namespace {
+
+using Type = Popup_Receipt::ReceiptType;
+using State = BurnManager::BurnState;
+
+/// A day on the real game screen of a player logged in to the in-process backend, ended by its
+/// open time running out, so that the real receipt opens on it.
+class ReceiptTest : public SceneTest {
+protected:
+    void SetUp() override { Open(); }
+
+    void Open() {
+        Boot();
+        LogIn();
+        GameManager& game = Managers::Game();
+        game.SetSaveData(std::make_unique<SaveData>(true, Managers::Data(), game));
+        Managers::Backend().nowState = BackendManager::State::Game;
+        GameLinks::playAd = [this](Define::ADType type) { adverts.push_back(type); };
+        ASSERT_TRUE(h.LoadScene("Game")) << h.log().Text();
+        h.Step();
+        ASSERT_EQ(game.sequence(), GameManager::GameSequence::Open);
+    }
+
+    void LogIn() {
+        bool answered = false;
+        Managers::Backend().client().LoginWithCustomId("receipt-player", true,
+                                                       [&](const service::Result<service::LoginAnswer>& r) {
+                                                           EXPECT_TRUE(r.ok) << r.error.Report();
+                                                           answered = true;
+                                                       });
+        ASSERT_TRUE(StepUntil([&] { return answered; }));
+    }
+
+    SaveData& Day() { return *Managers::Game().SaveData(); }
+
+    void SetCleanerPrice(int price) {
+        Managers::Game().AddCleanerPrice(price - Managers::Game().cleanerPrice());
+    }
+    void Shelve(State state, int count) {
+        for (int i = 0; i < count; ++i) {
+            Managers::Game().InputCreate(state);
+        }
+    }
+
+    /// The open time runs out; the receipt opens and plays its reveal to the end.
+    Popup_Receipt* CloseDay(bool reveal = true) {
+        Day().openTime = 0;
+        h.Step();
+        EXPECT_EQ(Managers::Game().sequence(), GameManager::GameSequence::Close);
+        Popup_Receipt* receipt = Receipt();
+        EXPECT_NE(receipt, nullptr) << h.log().Text();
+        if (receipt && reveal) {
+            h.StepSeconds(RevealSeconds(*receipt) + ReceiptList::kValueTime + 0.1f);
+        }
+        return receipt;
+    }
+    static float RevealSeconds(const Popup_Receipt& receipt) { return receipt.delayAnimation * 31 / 3; }
+
+    Popup_Receipt* Receipt() const {
+        engine::GameObject* go = h.Find("Popup_Receipt");
+        return go ? go->GetComponent<Popup_Receipt>() : nullptr;
+    }
+    std::string RowText(Popup_Receipt& receipt, Type type) const {
+        ReceiptList* row = receipt.receiptLists.at(static_cast<size_t>(type));
+        return row ? row->GetText(ReceiptList::Texts::Text_Value)->text() : "<no row>";
+    }
+    static bool Shown(engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+    static bool Usable(Popup_Receipt& receipt, Popup_Receipt::Buttons which) {
+        engine::Button* button = receipt.GetButton(which);
+        return Shown(button) && button->interactable();
+    }
+
+    bool InLobby() {
+        return StepUntil([] { return Managers::Scene().CurrentSceneName() == "Lobby"; });
+    }
+
+    /// What the service holds: the gold and the stored day.
+    struct Stored {
+        int64_t gold = -1;
+        std::string day;
+    };
+    Stored OnService() {
+        Stored stored;
+        bool done = false;
+        service::BackendClient& client = Managers::Backend().client();
+        client.GetInventory([&](const service::Result<service::Inventory>& r) {
+            ASSERT_TRUE(r.ok) << r.error.Report();
+            stored.gold = r.value.currencies.at("BG").balance;
+        });
+        client.GetPlayerData({"SaveData"}, [&](const service::Result<service::PlayerDataMap>& r) {
+            ASSERT_TRUE(r.ok) << r.error.Report();
+            auto it = r.value.find("SaveData");
+            stored.day = it == r.value.end() ? "<none>" : it->second;
+            done = true;
+        });
+        StepUntil([&] { return done; });
+        return stored;
+    }
+    void AddStoredGold(int64_t amount) {
+        bool done = false;
+        auto answered = [&](const service::Result<service::CurrencyChange>& r) {
+            ASSERT_TRUE(r.ok) << r.error.Report();
+            done = true;
+        };
+        if (amount > 0) {
+            Managers::Backend().client().AddCurrency("BG", amount, answered);
+        } else {
+            Managers::Backend().client().SubtractCurrency("BG", -amount, answered);
+        }
+        ASSERT_TRUE(StepUntil([&] { return done; }));
+    }
+    void SaveNow() {
+        Managers::Backend().Save();
+        StepUntil([] { return Managers::Backend().pendingCalls() == 0; });
+    }
+
+    /// The advert layer's reward for the receipt: the cooldown flag, then every handler, the routine
+    /// of the last on the root's runner.
+    void EarnTripleReward() {
+        Managers::Game().GameData()->delay_receipt_check = true;
+        Managers::AD().PlayReward(Define::ADType::Rewarded_Receipt);
+    }
+
+    std::vector<Define::ADType> adverts;
+};
+
+TEST(ReceiptPayout, SalesBonusAndClearanceMultiplyIntoOnePayout) {
+    struct Case {
+        const char* name;
+        Popup_Receipt::DayResult day;
+        float multiplier;
+        int payout;
+    } cases[] = {
+        {"an empty day", {0, false, 0, 0, 0}, 1, 0},
+        {"boost, bonus 10 %, three to clear at 5", {1000, true, 10, 3, 5}, 1, 2215},
+        {"the same, tripled", {1000, true, 10, 3, 5}, 3, 6645},
+        {"bonus truncated toward zero", {7, false, 33.3f, 0, 0}, 1, 9},
+        {"a negative bonus lowers the payout", {1000, false, -50, 0, 0}, 1, 500},
+        {"a bonus below -100 % takes no gold away", {1000, false, -300, 2, 5}, 3, 0},
+        {"an extreme day stops at the ceiling", {INT_MAX, true, 100, INT_MAX, INT_MAX}, 3, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Popup_Receipt::Payout(c.day, c.multiplier), c.payout) << c.name;
+    }
+}
+
+struct DayCase {
+    const char* name;
+    int burnGold;
+    bool boost;
+    float bonus;
+    std::vector<std::pair<State, int>> shelf;
+    int cleanerPrice;
+    std::vector<std::pair<Type, std::string>> rows;
+    int64_t payout;
+};
+
+class ReceiptDayTest : public ReceiptTest, public ::testing::WithParamInterface<DayCase> {};
+
+// Through the real popup: the rows the player reads, then a normal cash-up that the service pays,
+// clearing the stored day, and the lobby.
+TEST_P(ReceiptDayTest, RowsThenNormalCashUpPaysTheDayOnTheService) {
+    const DayCase& c = GetParam();
+    GameManager& game = Managers::Game();
+    Day().burnGold = c.burnGold;
+    Day().boostMod = c.boost;
+    game.finallyResult = c.bonus;
+    SetCleanerPrice(c.cleanerPrice);
+    for (const auto& [state, count] : c.shelf) {
+        Shelve(state, count);
+    }
+    SaveNow();
+    const int goldBefore = game.burnGold();
+
+    Popup_Receipt* receipt = CloseDay();
+    ASSERT_NE(receipt, nullptr);
+    ASSERT_EQ(receipt->receiptLists.size(), 8u);
+    EXPECT_EQ(RowText(*receipt, Type::TotalTime), engine::Format("{0:F1}", Day().totalOpenTime));
+    for (const auto& [type, text] : c.rows) {
+        EXPECT_EQ(RowText(*receipt, type), text) << static_cast<int>(type);
+    }
+    EXPECT_EQ(SoundCount("SFX/Receipt"), 8);
+    EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_NormalCashUp));
+
+    ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
+    ASSERT_TRUE(InLobby()) << h.log().Text();
+    EXPECT_EQ(game.SaveData(), nullptr);
+    EXPECT_EQ(game.sequence(), GameManager::GameSequence::Server);
+    EXPECT_EQ(game.burnGold(), goldBefore + c.payout);
+    Stored stored = OnService();
+    EXPECT_EQ(stored.gold, c.payout);
+    EXPECT_EQ(stored.day, "null");
+    h.Step(2);
+    EXPECT_TRUE(h.log().Contains("진행된 데이터가 모두 소멸합니다."));
+    EXPECT_EQ(SoundCount("SFX/BuyPriceSuccess"), 1);
+    EXPECT_NE(h.Find("Alarm"), nullptr);  // the gold reward, shown in the lobby
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ReceiptDayTest,
+                         ::testing::Values(DayCase{"EmptyDay",
+                                                   0,
+                                                   false,
+                                                   0,
+                                                   {},
+                                                   5,
+                                                   {{Type::TotalVisit, "0"},
+                                                    {Type::TotalSuccess, "0"},
+                                                    {Type::TotalFailure, "0"},
+                                                    {Type::TotalBurn, "0"},
+                                                    {Type::TotalTimesale, "0"},
+                                                    {Type::TotalBonus, "0.0"},
+                                                    {Type::TotalGold, "0"}},
+                                                   0},
+                                           DayCase{"BoostBonusAndGoodPastries",
+                                                   1000,
+                                                   true,
+                                                   10,
+                                                   {{State::GOOD, 3}},
+                                                   5,
+                                                   {{Type::TotalTimesale, "15"},
+                                                    {Type::TotalBonus, "10.0"},
+                                                    {Type::TotalGold, "1,000"}},
+                                                   2215},
+                                           DayCase{"OnlyBurntPastriesOnTheShelf",
+                                                   40,
+                                                   false,
+                                                   0,
+                                                   {{State::BURNT, 2}, {State::VBURNT, 2}},
+                                                   300,
+                                                   {{Type::TotalTimesale, "1,200"}, {Type::TotalGold, "40"}},
+                                                   40}),
+                         [](const ::testing::TestParamInfo<DayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The reveal plays on real time while the day's clock is stopped: the buttons appear after about
+// 10⅓ steps of the popup's delay, not before.
+TEST_F(ReceiptTest, RevealTakesTenAndAThirdStepsUnderAStoppedClock) {
+    Popup_Receipt* receipt = CloseDay(false);
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    const float reveal = RevealSeconds(*receipt);
+    EXPECT_FALSE(Shown(receipt->GetButton(Popup_Receipt::Buttons::Btn_NormalCashUp)));
+    h.StepSeconds(reveal - 0.1f);
+    EXPECT_EQ(receipt->receiptLists.size(), 8u);
+    EXPECT_FALSE(Shown(receipt->GetButton(Popup_Receipt::Buttons::Btn_NormalCashUp)));
+    h.StepSeconds(0.2f);
+    EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_NormalCashUp));
+    // The numbers settle a second after they start, whatever digits they scrambled through.
+    h.StepSeconds(ReceiptList::kValueTime);
+    EXPECT_EQ(RowText(*receipt, Type::TotalGold), "0");
+}
+
+TEST_F(ReceiptTest, InterstitialPlaysFromTheAdvertDelayOn) {
+    const float delay = Managers::Data().TitleValue(Label_TitleData::Receipt_AD_Delay);
+    for (float total : {delay - 0.01f, delay}) {
+        adverts.clear();
+        Managers::Game().ChangeSequence(GameManager::GameSequence::Open);
+        Day().totalOpenTime = total;
+        Popup_Receipt* receipt = CloseDay(false);
+        ASSERT_NE(receipt, nullptr);
+        EXPECT_EQ(adverts.size(), total >= delay ? 1u : 0u) << total;
+        if (!adverts.empty()) {
+            EXPECT_EQ(adverts[0], Define::ADType::Interstitial);
+        }
+        receipt->ClosePopupUI();
+        h.Step();
+    }
+}
+
+TEST_F(ReceiptTest, TutorialDayNeverShowsTheTripleButton) {
+    Managers::Backend().nowState = BackendManager::State::Tutorial;
+    // The tutorial runs its own clock; its last step closes the day.
+    Managers::Game().ChangeSequence(GameManager::GameSequence::Close);
+    Popup_Receipt* receipt = CloseDay();
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_FALSE(Shown(receipt->GetButton(Popup_Receipt::Buttons::Btn_TripleCashUp)));
+    EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_NormalCashUp));
+}
+
+TEST_F(ReceiptTest, CoolingDownAdvertCountsDownThenTheButtonIsUsable) {
+    GameData& daily = *Managers::Game().GameData();
+    daily.delay_receipt_check = true;
+    daily.delay_receipt = 65.5f;
+    Popup_Receipt* receipt = CloseDay();
+    ASSERT_NE(receipt, nullptr);
+    engine::Text* delay = receipt->GetText(Popup_Receipt::Texts::Text_Delay);
+    EXPECT_TRUE(Shown(delay));
+    EXPECT_EQ(delay->text(), "01:05");
+    EXPECT_FALSE(Shown(receipt->GetText(Popup_Receipt::Texts::Text_Label)));
+    EXPECT_TRUE(Shown(receipt->GetButton(Popup_Receipt::Buttons::Btn_TripleCashUp)));
+    EXPECT_FALSE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
+
+    daily.delay_receipt = 0.4f;  // counted down in real time by the advert layer
+    h.Step();
+    EXPECT_EQ(delay->text(), "00:00");
+    daily.delay_receipt = 0;
+    h.Step();
+    EXPECT_FALSE(Shown(delay));
+    EXPECT_TRUE(Shown(receipt->GetText(Popup_Receipt::Texts::Text_Label)));
+    EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
+}
+
+// Two taps leave one reward handler; the reward pays three times the day once; the buttons stay as
+// they were while the advert is out (an offline probe or an early close changes nothing).
+TEST_F(ReceiptTest, TwoTapsOnTripleRegisterOneHandlerAndPayOnce) {
+    GameData& daily = *Managers::Game().GameData();
+    daily.delay_receipt_check = true;  // a cooldown that ends at once shows the button usable
+    daily.delay_receipt = 0;
+    Day().burnGold = 100;
+    Popup_Receipt* receipt = CloseDay();
+    ASSERT_NE(receipt, nullptr);
+    daily.delay_receipt_check = false;
+    ASSERT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
+
+    ASSERT_TRUE(h.Tap("Btn_TripleCashUp"));
+    ASSERT_TRUE(h.Tap("Btn_TripleCashUp"));
+    EXPECT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 1u);
+    EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
+    EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_NormalCashUp));
+
+    EarnTripleReward();
+    EarnTripleReward();  // a second delivery finds the settlement on its way
+    ASSERT_TRUE(InLobby()) << h.log().Text();
+    EXPECT_EQ(OnService().gold, 300);
+    EXPECT_EQ(Managers::Game().burnGold(), 300);
+    EXPECT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 0u);  // the receipt took its handler along
+}
+
+// A reward that arrives after the receipt has gone reaches nothing (run under the sanitizers).
+TEST_F(ReceiptTest, AHandlerLeftByADestroyedReceiptDoesNothing) {
+    GameData& daily = *Managers::Game().GameData();
+    daily.delay_receipt_check = true;
+    daily.delay_receipt = 0;
+    Popup_Receipt* receipt = CloseDay();
+    ASSERT_NE(receipt, nullptr);
+    daily.delay_receipt_check = false;
+    ASSERT_TRUE(h.Tap("Btn_TripleCashUp"));
+    ASSERT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 1u);
+    Managers::Game().ChangeScene(Define::Scene::Lobby);  // the advert is out when the scene changes
+    ASSERT_TRUE(InLobby());
+    EXPECT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 0u);
+    EarnTripleReward();
+    h.Step(3);
+    EXPECT_EQ(OnService().gold, 0);
+}
+
+// The service refuses the settlement: nothing changes on either side, the receipt shows why and
+// offers the same cash-up again, which then goes through.
+TEST_F(ReceiptTest, AFailedCashUpKeepsTheDayAndTheGoldAndOffersARetry) {
+    AddStoredGold(INT_MAX - 50);
+    Day().burnGold = 100;
+    SaveNow();
+    const std::string storedDay = OnService().day;
+    ASSERT_NE(storedDay, "null");
+
+    Popup_Receipt* receipt = CloseDay();
+    ASSERT_NE(receipt, nullptr);
+    ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
+    ASSERT_TRUE(StepUntil([&] { return !receipt->settling(); }));
+    h.Step(30);
+    EXPECT_EQ(Receipt(), receipt);
+    EXPECT_FALSE(receipt->settleError().empty());
+    EXPECT_TRUE(h.log().Contains("Settle Day Error"));
+    EXPECT_TRUE(Shown(receipt->GetText(Popup_Receipt::Texts::Text_Notice)));
+    EXPECT_NE(receipt->GetText(Popup_Receipt::Texts::Text_Notice)->text().find(receipt->settleError()),
+              std::string::npos);
+    ASSERT_NE(Managers::Game().SaveData(), nullptr);
+    EXPECT_EQ(Day().burnGold, 100);
+    Stored stored = OnService();
+    EXPECT_EQ(stored.gold, INT_MAX - 50);
+    EXPECT_EQ(stored.day, storedDay);
+
+    AddStoredGold(-1000);
+    ASSERT_TRUE(h.Tap("Btn_Retry"));
+    ASSERT_TRUE(InLobby()) << h.log().Text();
+    stored = OnService();
+    EXPECT_EQ(stored.gold, INT_MAX - 50 - 1000 + 100);
+    EXPECT_EQ(stored.day, "null");
+}
+
+// The first answer was lost (the call went through, the game never heard): the cash-up sends the
+// same id again, the service pays nothing more, and the game takes the first answer.
+TEST_F(ReceiptTest, ARepeatedSettlementIdPaysOnce) {
+    Day().burnGold = 250;
+    const std::string id = Day().settlementId;
+    bool first = false;
+    Managers::Backend().client().SettleDay(id, 250, [&](const service::Result<service::Settlement>& r) {
+        ASSERT_TRUE(r.ok) << r.error.Report();
+        first = true;
+    });
+    ASSERT_TRUE(StepUntil([&] { return first; }));
+    SaveNow();  // a save after the lost answer stores the day again
+
+    ASSERT_NE(CloseDay(), nullptr);
+    ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
+    ASSERT_TRUE(InLobby()) << h.log().Text();
+    StepUntil([] { return Managers::Backend().pendingCalls() == 0; });
+    Stored stored = OnService();
+    EXPECT_EQ(stored.gold, 250);
+    EXPECT_EQ(stored.day, "null");
+    EXPECT_TRUE(h.log().Contains("already settled before"));
+}
+
+// The game was closed on the receipt. At the next start the stored day does not open again at
+// 00:00 (and end at once); the lobby's start leads straight to its receipt, for no fire gas.
+TEST_F(ReceiptTest, ADayQuitOnItsReceiptLeadsBackToThatReceipt) {
+    Day().burnGold = 120;
+    ASSERT_NE(CloseDay(), nullptr);
+    SaveNow();  // the quit save
+    const std::string id = Day().settlementId;
+
+    engine::World::Get().Reset();
+    GameLinks::Reset();
+    Boot();
+    LogIn();
+    Managers::Backend().GetUserData();
+    ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_UserData(); }));
+    ASSERT_NE(Managers::Game().SaveData(), nullptr);
+    EXPECT_EQ(Day().settlementId, id);
+    ASSERT_TRUE(h.LoadScene("Lobby")) << h.log().Text();
+    ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_VirtualCurrencieData(); }));
+    const int gas = Managers::Game().fireGas();
+    h.log().Clear();
+
+    ASSERT_TRUE(h.Tap("Btn_GameStart"));
+    ASSERT_TRUE(StepUntil([this] { return Receipt() != nullptr; })) << h.log().Text();
+    EXPECT_EQ(Managers::Game().sequence(), GameManager::GameSequence::Close);
+    EXPECT_FALSE(h.log().Contains("게임 상태 : Open"));
+    h.StepSeconds(RevealSeconds(*Receipt()) + 0.2f);
+    ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
+    ASSERT_TRUE(InLobby()) << h.log().Text();
+    EXPECT_EQ(OnService().gold, 120);
+    EXPECT_EQ(Managers::Game().fireGas(), gas);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/tutorial/TutorialFixture.h"
+#include "tests/support/ReferenceScreen.h"
+
+// The tutorial as the player sees it, drawn by the software renderer (BUNGEO_SCREENSHOT_DIR writes
+// the pictures).
+namespace {
+
+class TutorialRenderTest : public TutorialFixture {
+protected:
+    void SetUp() override {
+        TutorialFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(pictures.Open("tutorial"));
+    }
+    void TearDown() override {
+        engine::World::Get().Reset();
+        pictures.Close();
+        TutorialFixture::TearDown();
+    }
+
+    test::ReferenceScreen pictures;
+};
+
+}  // namespace
+
+TEST_F(TutorialRenderTest, TheSpeakerTypesHisLinesOnACreamPanel) {
+    OpenTutorial();
+    StepSeconds(1.1f);
+    pictures.Draw("tutorial_welcome");
+    // The panel is cream under its dark text, low on the screen.
+    EXPECT_GT(pictures.At({360, -640}).Brightness(), 660);
+
+    PassTo(Step_::Fire);
+    StepSeconds(1.1f);
+    pictures.Draw("tutorial_fire_table");
+}
+
+TEST_F(TutorialRenderTest, ThePanThatTheDoughLinePointsAtPulses) {
+    OpenTutorial();
+    PassTo(Step_::Dough);
+    ReadLine();
+    StepSeconds(0.3f);
+    pictures.Draw("tutorial_pan_pulse");
+}

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/files/Paths.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/present/effects/ExtensionText.h"
+#include "game/views/hud/BaseArea.h"
+#include "game/views/hud/Roof.h"
+#include "tests/game/tutorial/TutorialFixture.h"
+
+using BurnState = Define::BurnState;
+
+namespace {
+
+std::string NameOnPanel(Tutorial_Speech* panel) {
+    engine::Text* name = panel ? panel->GetText(Tutorial_Speech::Texts::Text_Name) : nullptr;
+    return name ? name->text() : "";
+}
+
+std::string ScriptOnPanel(Tutorial_Speech* panel) {
+    auto* script = panel ? panel->Get<ExtensionText>(Tutorial_Speech::ExtensionTexts::Text_Script) : nullptr;
+    // The panel keeps its lines on one line each: its spaces do not break.
+    std::string shown = script ? script->text() : "";
+    for (size_t at; (at = shown.find("\u00A0")) != std::string::npos;) {
+        shown.replace(at, 2, " ");
+    }
+    return shown;
+}
+
+bool Pulsing(const engine::Component* c) {
+    return c && engine::tween::IsTweening(c->transform());
+}
+
+bool AtRest(const engine::Component* c, engine::Vector3 scale = {1, 1, 1}) {
+    return c && !engine::tween::IsTweening(c->transform()) && c->transform()->localScale() == scale;
+}
+
+std::string PrefsFile() {
+    std::ifstream in(engine::Paths::DataDir() / "prefs.json");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+class TutorialTest : public TutorialFixture {
+protected:
+    /// The pan the Dough step points at: the fastest one, the first of them in child order.
+    int FastestPan() const {
+        int best = 0;
+        for (int i = 1; i < 12; ++i) {
+            if (Pen(i)->penValue > Pen(best)->penValue) {
+                best = i;
+            }
+        }
+        return best;
+    }
+    engine::Button* GasButton() const { return screen->baseArea->GetButton(BaseArea::Buttons::Btn_Gas); }
+    engine::Slider* GasSlider() const { return screen->baseArea->GetSlider(BaseArea::Sliders::Slider_Gas); }
+    /// Lands `count` pastries of `state` on the shelf the way taken-off pastries fly there.
+    void Shelve(int count, BurnState state = BurnState::GOOD) {
+        const size_t target = Managers::Game().burnBag.size() + static_cast<size_t>(count);
+        Managers::Game().InputCreate(state, count);
+        ASSERT_TRUE(StepUntil([&] { return Managers::Game().burnBag.size() >= target; }, 5));
+        Step();  // the waits test once per frame, before the pastries land
+    }
+};
+
+TEST_F(TutorialTest, WelcomeLineIgnoresTapsForItsFirstSecondThenTheSpeakerIntroducesHimself) {
+    OpenTutorial();
+    Tutorial_Speech* welcome = Panel();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(Current(), Step_::Welcome);
+    EXPECT_EQ(NameOnPanel(welcome), "???");
+    EXPECT_TRUE(welcome->isText);
+
+    StepSeconds(0.5f);
+    ASSERT_TRUE(Tap("Btn_Speech"));
+    Step();
+    EXPECT_EQ(Current(), Step_::Welcome) << "a tap while the line types goes nowhere";
+    EXPECT_EQ(Panel(), welcome);
+
+    StepSeconds(0.5f);
+    EXPECT_FALSE(welcome->isText);
+    EXPECT_EQ(ScriptOnPanel(welcome), TutorialManager::Script(Step_::Welcome));
+    ASSERT_TRUE(Tap("Btn_Speech"));
+    Step();
+    EXPECT_EQ(Current(), Step_::Name);
+    Tutorial_Speech* name = Panel();
+    ASSERT_NE(name, nullptr);
+    EXPECT_NE(name, welcome);
+    EXPECT_EQ(NameOnPanel(name), "붕신");
+    EXPECT_TRUE(name->isText);
+    EXPECT_LT(ScriptOnPanel(name).size(), TutorialManager::Script(Step_::Name).size() / 4)
+        << "each line types from nothing";
+}
+
+TEST_F(TutorialTest, GrillStepsFollowThePlayersTouchesAndHoldTheGrillBack) {
+    OpenTutorial();
+    const float openTime = Day().openTime;
+    EXPECT_FALSE(screen->roof->GetButton(Roof::Buttons::Btn_Pause)->gameObject()->activeSelf());
+    EXPECT_FALSE(screen->roof->GetButton(Roof::Buttons::Btn_Table)->gameObject()->activeSelf());
+    EXPECT_FALSE(screen->GetButton(Scene_Tutorial::Buttons::Btn_TopView)->gameObject()->activeSelf());
+    EXPECT_FALSE(screen->GetButton(Scene_Tutorial::Buttons::Btn_BottomView)->gameObject()->activeSelf());
+    EXPECT_TRUE(screen->GetButton(Scene_Tutorial::Buttons::Btn_Skip)->gameObject()->activeSelf());
+    EXPECT_FALSE(GasButton()->interactable());
+
+    const int pan = FastestPan();
+    const engine::Vector3 panScale = Pen(pan)->transform()->localScale();
+    ReadLine();
+    TouchPan(pan);
+    EXPECT_FALSE(HasPastry(pan)) << "no touch reaches the grill while the speaker talks";
+    ReadLine();
+    ASSERT_EQ(Current(), Step_::Dough);
+    TouchPan(pan);
+    EXPECT_FALSE(HasPastry(pan));
+
+    ReadLine();  // Dough: the fastest pan pulses until dough is poured
+    Step(8);
+    EXPECT_TRUE(Pulsing(Pen(pan)));
+    TouchPan(pan);
+    ASSERT_TRUE(HasPastry(pan));
+    EXPECT_EQ(Current(), Step_::Topping);
+    EXPECT_TRUE(AtRest(Pen(pan), panScale));
+
+    ReadLine();  // Topping: the pan with plain dough pulses
+    Step(8);
+    EXPECT_TRUE(Pulsing(Pen(pan)));
+    TouchPan(pan);
+    ASSERT_TRUE(Burn(pan)->topping->gameObject()->activeSelf());
+    EXPECT_EQ(Current(), Step_::Flipper);
+
+    ReadLine();  // Flipper
+    TouchPan(pan);
+    ASSERT_TRUE(StepUntil([&] { return Current() == Step_::Fire; }, 1));
+    EXPECT_EQ(Burn(pan)->State(), BurnState::VLOW);
+    StepSeconds(0.5f);
+    EXPECT_EQ(Pen(pan)->transform()->localEulerAngles(), engine::Vector3(0, 0, 0)) << "the flip ended";
+    EXPECT_TRUE(AtRest(Pen(pan), panScale));
+    EXPECT_FALSE(GasButton()->interactable());
+
+    ReadLine();  // Fire: the gas button works from here on and the heat control pulses
+    EXPECT_TRUE(GasButton()->interactable());
+    Step(8);
+    EXPECT_TRUE(Pulsing(GasSlider()));
+    ASSERT_TRUE(Tap("Btn_Gas"));
+    ASSERT_TRUE(StepUntil([&] { return Current() == Step_::Make; }, 60));
+    EXPECT_EQ(Burn(pan)->State(), BurnState::GOOD);
+    EXPECT_TRUE(AtRest(GasSlider()));
+
+    // Left on the pan far past its burning time, a tutorial pastry stays GOOD.
+    Burn(pan)->burnTime = 1000;
+    Step(4);
+    EXPECT_EQ(Burn(pan)->State(), BurnState::GOOD);
+    EXPECT_TRUE(GasButton()->interactable());
+    EXPECT_EQ(Day().openTime, openTime) << "the clock stands still outside the open-time step";
+    EXPECT_FALSE(screen->roof->GetButton(Roof::Buttons::Btn_Pause)->gameObject()->activeSelf());
+}
+
+TEST_F(TutorialTest, MakeCountsThePastriesOnTheShelfNotThePastriesMade) {
+    OpenTutorial();
+    PassTo(Step_::Make);
+    ReadLine();
+    Shelve(11);
+    EXPECT_EQ(Current(), Step_::Make);
+    // Four leave the shelf (as a guest would take them): sixteen made, eleven on the shelf.
+    Managers::Game().OutputBag(4);
+    Shelve(4);
+    EXPECT_EQ(Current(), Step_::Make);
+    Shelve(1);
+    EXPECT_EQ(Current(), Step_::Shelf);
+}
+
+TEST_F(TutorialTest, AWaitWhoseConditionAlreadyHoldsPassesOnTheTapThatStartsIt) {
+    OpenTutorial();
+    PassTo(Step_::Make);
+    Shelve(12);
+    ASSERT_EQ(Current(), Step_::Make);
+    StepSeconds(Tutorial_Speech::kTypingSeconds + 0.05f);
+    ASSERT_TRUE(Tap("Btn_Speech"));
+    EXPECT_EQ(Current(), Step_::Shelf);
+    EXPECT_NE(Panel(), nullptr);
+}
+
+TEST_F(TutorialTest, AreaButtonsAppearAtTheirStepAndTheWayToTheGuestsPulses) {
+    OpenTutorial();
+    PassTo(Step_::AreaButton);
+    engine::Button* top = screen->GetButton(Scene_Tutorial::Buttons::Btn_TopView);
+    EXPECT_FALSE(top->gameObject()->activeSelf());
+    ReadLine();
+    EXPECT_TRUE(top->gameObject()->activeSelf());
+    EXPECT_TRUE(screen->GetButton(Scene_Tutorial::Buttons::Btn_BottomView)->gameObject()->activeSelf());
+    Step(8);
+    EXPECT_TRUE(Pulsing(top));
+    ASSERT_TRUE(Tap("Btn_TopView"));
+    Step();
+    EXPECT_EQ(Current(), Step_::Zone);
+    EXPECT_TRUE(AtRest(top));
+    EXPECT_GE(tutorialScreen->GetScrollValue(), 1);
+}
+
+TEST_F(TutorialTest, AfterTheSkillStepTheDayClosesAndTheLastLinesFollow) {
+    OpenTutorial();
+    PassTo(Step_::Skill);
+    const float frozen = Day().openTime;
+    StepSeconds(3);
+    EXPECT_EQ(Day().openTime, frozen);
+    ReadLine();  // no level-up is waiting: the step passes and five seconds are left
+    EXPECT_EQ(Current(), Step_::OpenTime);
+    EXPECT_NEAR(Day().openTime, 5, 2 * step());
+    ASSERT_TRUE(StepUntil([] { return Managers::Game().sequence() == GameManager::GameSequence::Close; }, 8));
+    ReadLine();  // OpenTime: the day is closed already
+    EXPECT_EQ(Current(), Step_::Receipt);
+    ReadLine();
+    EXPECT_EQ(Current(), Step_::Bye);
+    ReadLine();
+    EXPECT_EQ(Current(), Step_::God);
+}
+
+TEST_F(TutorialTest, ThePreferenceIsStoredOneFrameAfterTheLastLineIsTappedAway) {
+    OpenTutorial();
+    PassTo(Step_::God);
+    StepSeconds(Tutorial_Speech::kTypingSeconds + 0.05f);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Tutorial"));
+    ASSERT_TRUE(Tap("Btn_Speech"));
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Tutorial")) << "not in the frame of the tap";
+    EXPECT_EQ(PrefsFile().find("Tutorial"), std::string::npos) << "closing now would not count it";
+    Step();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Tutorial", 0), 1);
+    EXPECT_NE(PrefsFile().find("\"Tutorial\""), std::string::npos) << "written to disk at once";
+    EXPECT_EQ(Panel(), nullptr);
+    StepSeconds(2);
+    EXPECT_EQ(Panel(), nullptr) << "nothing is shown after the last line";
+    EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Tutorial) << "the receipt leaves";
+}
+
+struct SkipCase {
+    TutorialManager::Sequence step;
+    bool fromPanel;
+};
+
+class TutorialSkipTest : public TutorialFixture, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(TutorialSkipTest, SkipStoresTheTutorialAsDoneDropsTheDayAndOpensTheLobby) {
+    const SkipCase c = GetParam();
+    OpenTutorial();
+    PassTo(c.step);
+    ASSERT_NE(Panel(), nullptr);
+    if (c.fromPanel) {
+        engine::GameObject* skip = Util::FindChild(Panel()->gameObject(), "Btn_Skip", true);
+        ASSERT_NE(skip, nullptr);
+        TapAt(CanvasCentre(*skip));
+    } else {
+        // The line is tapped away first: between lines only the screen's button is there.
+        ReadLine();
+        engine::GameObject* skip = screen->GetButton(Scene_Tutorial::Buttons::Btn_Skip)->gameObject();
+        TapAt(CanvasCentre(*skip));
+    }
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Tutorial", 0), 1);
+    EXPECT_NE(PrefsFile().find("\"Tutorial\""), std::string::npos);
+    EXPECT_EQ(Managers::Game().SaveData(), nullptr);
+    EXPECT_EQ(log().Count("진행된 데이터가 모두 소멸합니다."), 1);
+    EXPECT_EQ(Managers::Game().sequence(), GameManager::GameSequence::Server);
+    ASSERT_TRUE(StepUntil([] { return engine::World::Get().activeSceneName() == "Lobby"; }, 1));
+    EXPECT_EQ(log().Count("Tutorial Scene Clear."), 1);
+    // The step's wait went with the screen: nothing of the tutorial comes back in the lobby.
+    Managers::Game().InputCreate(BurnState::GOOD);
+    StepSeconds(2);
+    EXPECT_EQ(Find("Tutorial_Speech"), nullptr);
+    EXPECT_FALSE(Tutorial().CheckTutorial());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfStep, TutorialSkipTest,
+                         ::testing::Values(SkipCase{TutorialManager::Sequence::Welcome, true},
+                                           SkipCase{TutorialManager::Sequence::Dough, false},
+                                           SkipCase{TutorialManager::Sequence::Fire, true},
+                                           SkipCase{TutorialManager::Sequence::Make, false},
+                                           SkipCase{TutorialManager::Sequence::AreaButton, false},
+                                           SkipCase{TutorialManager::Sequence::Zone, true},
+                                           SkipCase{TutorialManager::Sequence::Skill, true},
+                                           SkipCase{TutorialManager::Sequence::OpenTime, false},
+                                           SkipCase{TutorialManager::Sequence::Receipt, true},
+                                           SkipCase{TutorialManager::Sequence::God, true}));
