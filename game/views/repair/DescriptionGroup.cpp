@@ -31,7 +31,8 @@ void DescriptionGroup::SettingBox(Title_SkillLabel _label) {
             unit = candidate;
         }
     }
-    text += "\n(최대  " + Util::ChangeColorWord("527bf4", engine::Format("{0}", RepairShownValue(skill, skill.maxLevel))) +
+    text += "\n(최대  " +
+            Util::ChangeColorWord("527bf4", engine::Format("{0}", RepairShownValue(skill, skill.maxLevel))) +
             unit + ")";
     if (engine::Text* name = GetText(Texts::Text_Name)) {
         name->SetText(skill.name_ko);

@@ -147,7 +147,8 @@ void Popup_Repair::MakeSubItem() {
     }
     engine::GameObject* descriptionLayer = GetObject(GameObjects::DescriptionLayer);
     DescriptionGroup* description =
-        descriptionLayer ? Managers::UI().MakeSubItem<DescriptionGroup>(descriptionLayer->transform()) : nullptr;
+        descriptionLayer ? Managers::UI().MakeSubItem<DescriptionGroup>(descriptionLayer->transform())
+                         : nullptr;
     if (description) {
         description->Init();
     }
@@ -190,7 +191,8 @@ void Popup_Repair::RefreshUI() {
     const GameManager& game = Managers::Game();
     const std::pair<Texts, std::string> rows[] = {
         {Texts::Text_UpgradePrice_Gold, Util::GetThousandCommaText(CalculatePrice())},
-        {Texts::Text_UpgradePrice_Gem, engine::Format("{0}", Constant(Label_TitleData::RepairTargetUpgradePrice))},
+        {Texts::Text_UpgradePrice_Gem,
+         engine::Format("{0}", Constant(Label_TitleData::RepairTargetUpgradePrice))},
         {Texts::Text_BurnGold, Util::GetThousandCommaText(game.burnGold())},
         {Texts::Text_BurnGem, Util::GetThousandCommaText(game.burnGem())},
     };
@@ -242,7 +244,8 @@ void Popup_Repair::OnTargetUpgrade() {
         Alarm::Make(Define::AlarmType::RepairSkill_Max);
         return;
     }
-    if (Constant(Label_TitleData::RepairTargetUpgradePrice) > static_cast<float>(Managers::Game().burnGem())) {
+    if (Constant(Label_TitleData::RepairTargetUpgradePrice) >
+        static_cast<float>(Managers::Game().burnGem())) {
         Alarm::Make(Define::AlarmType::NotEnough_Gem);
         return;
     }
@@ -254,12 +257,14 @@ std::shared_ptr<Popup_Repair::Settle> Popup_Repair::Buy(const TitleSkill* skill,
     auto settle = std::make_shared<Settle>();
     const int index = skill->index;
     Managers::Backend().Purchase(
-        service::PurchaseRequest{.kind = gems ? service::PurchaseKind::RepairTarget : service::PurchaseKind::RepairRandom,
-                                 .skill = index},
+        service::PurchaseRequest{
+            .kind = gems ? service::PurchaseKind::RepairTarget : service::PurchaseKind::RepairRandom,
+            .skill = index},
         [settle, skill, index](const service::PurchaseAnswer& answer) {
             // The level is the player's once the service has taken the price, shop open or not.
             if (GameData* record = Managers::Game().GameData()) {
-                record->repairSkillDict[index] = static_cast<int>(answer.level.value_or(record->repairSkillDict[index] + 1));
+                record->repairSkillDict[index] =
+                    static_cast<int>(answer.level.value_or(record->repairSkillDict[index] + 1));
             }
             SkillManager& skills = Managers::Skill();
             if (skills.titleTable.CheckSkillTable(skill)) {
@@ -269,11 +274,15 @@ std::shared_ptr<Popup_Repair::Settle> Popup_Repair::Buy(const TitleSkill* skill,
             settle->answered = true;
             settle->accepted = true;
         },
-        [settle, gems](const service::Error& error) {
+        [settle, skill, gems](const service::Error& error) {
             if (error.code == service::errc::kInsufficientFunds) {
                 Alarm::Make(gems ? Define::AlarmType::NotEnough_Gem : Define::AlarmType::NotEnough_Gold);
             } else if (error.code == service::errc::kLimitReached) {
+                // The service has the skill at its maximum: no random level may land on it again.
                 Alarm::Make(Define::AlarmType::RepairSkill_Max);
+                if (Managers::Skill().titleTable.CheckSkillTable(skill)) {
+                    Managers::Skill().titleTable.Remove(skill);
+                }
             }
             settle->answered = true;
         });

@@ -25,7 +25,8 @@ std::string RepairDescription(const TitleSkill& skill, float value, bool lineBre
     const bool plus = format.find('+') != std::string::npos;
     const char sign = plus ? '+' : '-';
     const size_t at = format.find(sign);
-    const std::string shown = Util::ChangeColorWord(kValueColour, std::string(1, sign) + engine::Format("{0}", value));
+    const std::string shown =
+        Util::ChangeColorWord(kValueColour, std::string(1, sign) + engine::Format("{0}", value));
     std::string text = engine::Format(format, shown);
     if (at != std::string::npos && at < text.size()) {
         text.erase(at, 1);

@@ -21,6 +21,7 @@ protected:
 
     void Enter(bool closePopups = true) {
         Boot();
+        Record().attendance_check = false;  // a new player's first day
         engine::World::Get().Find("@Managers")->AddComponent<NetworkManager>();
         bool answered = false;
         Managers::Backend().client().LoginWithCustomId("lobby-buyer", true,

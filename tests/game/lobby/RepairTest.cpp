@@ -26,7 +26,9 @@ protected:
         return Root(repair)->Find("Panel/SkillLayer")->transform()->GetChild(k)->gameObject();
     }
     int Level(int k) { return Record().repairSkillDict[k]; }
-    int MaxLevel(int k) { return Managers::Data().Title_SkillData().at(static_cast<Title_SkillLabel>(k)).maxLevel; }
+    int MaxLevel(int k) {
+        return Managers::Data().Title_SkillData().at(static_cast<Title_SkillLabel>(k)).maxLevel;
+    }
     int TotalLevels() {
         int n = 0;
         for (const auto& [k, level] : Record().repairSkillDict) {
@@ -41,6 +43,12 @@ protected:
         }
         Managers::Backend().Save();
         Settle();
+        // As a start with these levels would have it: the table holds the skills below their maximum.
+        for (const auto& [label, skill] : Managers::Data().Title_SkillData()) {
+            if (Managers::Skill().titleTable.CheckSkillTable(&skill)) {
+                Managers::Skill().titleTable.Remove(&skill);
+            }
+        }
     }
     /// Waits out an upgrade (the answer, the roulette, the level's second).
     void Finish() {

@@ -2,9 +2,9 @@
 
 #include "engine/time/LocalClock.h"
 #include "engine/ui/Slider.h"
+#include "game/views/effects/Alarm.h"
 #include "game/views/shop/Popup_Shop.h"
 #include "game/views/shop/TradeBox.h"
-#include "game/views/effects/Alarm.h"
 #include "tests/game/lobby/LobbyFixture.h"
 
 namespace {

@@ -267,7 +267,7 @@ TEST_P(PurchaseTest, NoPurchaseBeforeTheRecordIsStored) {
 }
 
 TEST_P(PurchaseTest, ARepeatedIdAppliesOnceAndAnswersTheSame) {
-    std::string ticket = Player(FreshRecord(), 1000);
+    std::string ticket = Player(FreshRecord(), 1000, 100);
     auto first = Buy(ticket, PurchaseKind::TradeGold, "same-id");
     ASSERT_TRUE(first.ok);
     InventoryOf(ticket);  // every balance exists from here on, so a read adds no ledger row
