@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
     size_t threads = 128;
     int ticketDays = 30;
     service::ServiceLimits limits;
+    service::AdvertSettings adverts;
+    std::string advertDir;
     app.add_option("--listen", listen, "Address to serve on, HOST:PORT (port 0 picks a free one)");
     app.add_option("--db", database, "The SQLite database file")->required();
     app.add_option("--title-data", titleDataDir,
@@ -96,7 +98,23 @@ int main(int argc, char** argv) {
     app.add_option("--max-keys-per-update", limits.maxKeysPerUpdate, "Most player-data keys in one update");
     app.add_option("--max-keys", limits.maxKeysTotal, "Most player-data keys one player may hold");
     app.add_option("--max-value-bytes", limits.maxValueBytes, "Largest player-data value");
+    app.add_option(
+           "--adverts", advertDir,
+           "Directory of house cards to serve as adverts (each NAME.json with its PNG); none: no adverts")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--advert-fill", adverts.fillPercent, "Percent of advert requests that get a card")
+        ->check(CLI::Range(0, 100));
+    app.add_option("--advert-seconds", adverts.rewardedSeconds, "Seconds a rewarded advert must be watched")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--advert-skip-seconds", adverts.interstitialSkipSeconds,
+                   "Seconds before an interstitial may be skipped")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--advert-max-reward", adverts.maxReward, "The most one advert reward may pay")
+        ->check(CLI::Range(int64_t{1}, int64_t{2'147'483'647}));
     CLI11_PARSE(app, argc, argv);
+    if (!advertDir.empty()) {
+        adverts.dir = advertDir;
+    }
     limits.ticketLifetime = std::chrono::hours(24 * ticketDays);
 
     // Signals are taken by one thread with sigwait, so shutdown runs as ordinary code. The mask is
@@ -111,6 +129,7 @@ int main(int argc, char** argv) {
     options.databasePath = database;
     options.validator = MakeTitleDataValidator();
     options.limits = limits;
+    options.adverts = adverts;
     if (!reseedDir.empty()) {
         options.titleDataDir = reseedDir;
     } else if (!titleDataDir.empty()) {
@@ -150,6 +169,16 @@ int main(int argc, char** argv) {
     if (!versionFile.empty() && !ReadVersionDocument(versionFile, httpOptions.versionDocument)) {
         std::cerr << "bungeo-server: cannot read the version file " << versionFile << "\n";
         return 1;
+    }
+
+    if (adverts.dir) {
+        // Cards left out are named one by one in the log already; the count says it at a glance.
+        std::cout << "bungeo-server: " << opened.service->AdvertCardCount() << " advert card(s) from "
+                  << adverts.dir->string();
+        if (!opened.service->AdvertProblems().empty()) {
+            std::cout << ", " << opened.service->AdvertProblems().size() << " left out";
+        }
+        std::cout << std::endl;
     }
 
     service::HttpServer server(*opened.service, httpOptions);

@@ -13,6 +13,7 @@
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
 #include "game/economy/AdvertOverlay.h"
+#include "game/economy/Shop_ADBox.h"
 #include "game/present/InfiniteMap.h"
 #include "game/present/NestedScrollManager.h"
 #include "game/present/ScrollScript.h"
@@ -96,6 +97,7 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_RequestTip>("Popup_RequestTip"),
     // Adverts.
     Entry<AdvertOverlay>("AdvertOverlay"),
+    Entry<Shop_ADBox, &ReadShop_ADBox>("Shop_ADBox"),
     // UI effects.
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),

@@ -227,5 +227,35 @@ TEST_F(ServerProcessTest, UnusableArgumentsAreReported) {
     EXPECT_THAT(err, HasSubstr("holds no title data"));
 }
 
+TEST_F(ServerProcessTest, ServesTheOperatorsCardsWithItsAdvertSettings) {
+    const auto shipped = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "assets" / "Adverts";
+    const auto cards = dir_ / "cards";
+    std::filesystem::copy(shipped, cards);
+    WriteFile(cards / "broken.json", R"({"title": "깨진 카드", "image": "../outside.png"})");
+    ServerProcess server;
+    int port = Launch(server, {"--title-data", (dir_ / "td").string(), "--adverts", cards.string(),
+                               "--advert-seconds", "7"});
+    ASSERT_GT(port, 0);
+    EXPECT_THAT(server.Stdout(), HasSubstr("advert card(s) from " + cards.string() + ", 1 left out"));
+    EXPECT_THAT(server.Stderr() + server.Stdout(), HasSubstr("broken.json"));
+
+    HttpTransport transport(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+    const std::string ticket = Login(transport, "card-viewer", true);
+    auto view = Protocol::DecodeAdvertView(
+        transport.Send({"POST", Protocol::kAdvertLoad, ticket,
+                        Protocol::AdvertLoadRequest("rewarded", "house-rewarded-burngold")}));
+    ASSERT_TRUE(view.ok) << view.error.Report();
+    EXPECT_EQ(view.value.countdownSeconds, 7);
+    EXPECT_TRUE(std::filesystem::exists(cards / (view.value.cardId + ".json")));
+    EXPECT_EQ(view.value.image.substr(1, 3), "PNG");
+    auto reported = Protocol::DecodeReported(
+        transport.Send({"POST", Protocol::kAdvertReport, ticket,
+                        Protocol::AdvertReportRequest(view.value.viewId, "closed")}));
+    EXPECT_TRUE(reported.ok) << reported.error.Report();
+    server.Signal(SIGINT);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_THAT(server.Stdout() + server.Stderr(), HasSubstr("advert view " + view.value.viewId));
+}
+
 }  // namespace
 }  // namespace service::testing
