@@ -83,6 +83,12 @@ function(bungeo_tests)
         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")
     endforeach()
   endforeach()
+  # The game in a real window on a virtual display, ended in each way a window ends.
+  if(TARGET bungeo)
+    add_test(NAME app/window-close COMMAND ${PROJECT_SOURCE_DIR}/tests/app/window-close.sh $<TARGET_FILE:bungeo>)
+    set_tests_properties(app/window-close PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+      ENVIRONMENT "BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")
+  endif()
 endfunction()
 
 # One benchmark executable per folder benchmarks/<area>/ (bench_<area>).

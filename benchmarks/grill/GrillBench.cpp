@@ -31,6 +31,7 @@
 #include "engine/resource/Sprite.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/backend/BackendManager.h"
 #include "game/cooking/BurnController.h"
@@ -183,12 +184,14 @@ private:
         return burn.State() >= BurnState::GOOD;  // take it off
     }
 
+public:
     static Vector2 CanvasCentre(const GameObject& object) {
         Vector2 corners[4];
         object.transform()->GetRootCorners(corners);
         return (corners[0] + corners[2]) / 2.f;
     }
 
+private:
     void KeepBusy() {
         GameManager& game = Managers::Game();
         const int extra = static_cast<int>(game.burnBag.size()) - kShelf;
@@ -297,6 +300,17 @@ void Summarise() {
         rendered.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     bench::Summary("grill_render_frame_ms", Median(rendered), "ms");
+
+    // The UI hit test a finger going down or up pays: the topmost raycast target under each pan.
+    std::vector<double> hits;
+    for (int i = 0; i < 600; ++i) {
+        const Vector2 at =
+            BusyGrill::CanvasCentre(*Managers::Pen().pens[static_cast<size_t>(i) % 12]->gameObject());
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(EventSystem::RaycastAt(at));
+        hits.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    bench::Summary("ui_hit_test_us", Median(hits), "us");
     std::printf("busy grill: at least %d of 12 pans baking, %d flights, %zu on the shelf\n", minBaking,
                 Grill().flights(), Managers::Game().burnBag.size());
 }
