@@ -42,14 +42,12 @@ std::map<std::string, std::string> ReadStringMap(const json& value) {
 
 int Protocol::StatusFor(const std::string& code) {
     static const std::map<std::string, int> kStatus = {
-        {errc::kBadRequest, 400},       {errc::kInvalidArgument, 400},
-        {errc::kLimitExceeded, 400},    {errc::kPayloadTooLarge, 413},
-        {errc::kUnauthorized, 401},     {errc::kNotFound, 404},
-        {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409},
-        {errc::kBalanceLimit, 409},     {errc::kLimitReached, 409},
-        {errc::kStorage, 500},          {errc::kInternal, 500},
-        {errc::kUnavailable, 503},      {errc::kNoFill, 404},
-        {errc::kConflict, 409},
+        {errc::kBadRequest, 400},       {errc::kInvalidArgument, 400},   {errc::kLimitExceeded, 400},
+        {errc::kPayloadTooLarge, 413},  {errc::kUnauthorized, 401},      {errc::kNotFound, 404},
+        {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409}, {errc::kBalanceLimit, 409},
+        {errc::kStorage, 500},          {errc::kInternal, 500},          {errc::kUnavailable, 503},
+        {errc::kNoFill, 404},           {errc::kConflict, 409},          {errc::kTooManyRequests, 429},
+        {errc::kLimitReached, 409},
     };
     auto found = kStatus.find(code);
     return found == kStatus.end() ? 500 : found->second;
