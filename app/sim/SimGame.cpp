@@ -92,6 +92,7 @@ struct SimGame::Impl {
     int tapsBefore = 0;
     int slipsBefore = 0;
     int skillsBefore = 0;
+    double dayOpenedAt = 0;
     int64_t goldBeforeCashUp = 0;
 
     std::vector<std::string>* logErrors = nullptr;
@@ -267,6 +268,10 @@ bool SimGame::WaitForGas() {
 }
 
 bool SimGame::PlayDay(DayRecord& r) {
+    return OpenDay(r) && CloseDay(r);
+}
+
+bool SimGame::OpenDay(DayRecord& r) {
     Impl& g = *impl_;
     GameManager& game = Managers::Game();
     if (!WaitForGas()) {
@@ -288,7 +293,15 @@ bool SimGame::PlayDay(DayRecord& r) {
                        kRoadFrames)) {
         return Fail(day + ": the lobby did not open a day");
     }
-    const double opened = engine::Time::time();
+    g.dayOpenedAt = engine::Time::time();
+    return true;
+}
+
+bool SimGame::CloseDay(DayRecord& r) {
+    Impl& g = *impl_;
+    GameManager& game = Managers::Game();
+    const std::string day = "day " + std::to_string(r.day);
+    const double opened = g.dayOpenedAt;
     while (game.sequence() != GameManager::GameSequence::Close) {
         if (engine::Time::time() - opened > kLongestDay) {
             return Fail(day + " did not close after " + std::to_string(static_cast<int>(kLongestDay)) + " s");
@@ -323,6 +336,9 @@ bool SimGame::PlayDay(DayRecord& r) {
     r.goldBonus = static_cast<int32_t>(r.finalBonusPercent / 100.0f * static_cast<float>(base));
     r.goldClearance = r.shelfGood * r.cleanerPrice;
     g.goldBeforeCashUp = game.burnGold();
+    r.taps = g.player.taps() - g.tapsBefore;
+    r.slips = g.player.slips() - g.slipsBefore;
+    r.skillsPicked = g.player.skillsPicked() - g.skillsBefore;
     g.player.ForgetScreen();
     return true;
 }
@@ -345,9 +361,6 @@ bool SimGame::SettleDay(DayRecord& r) {
     if (const GameData* record = game.GameData()) {
         r.repairLevels = record->repairSkillDict;
     }
-    r.taps = g.player.taps() - g.tapsBefore;
-    r.slips = g.player.slips() - g.slipsBefore;
-    r.skillsPicked = g.player.skillsPicked() - g.skillsBefore;
     g.day = nullptr;
     return true;
 }

@@ -14,6 +14,10 @@
 #include "engine/core/World.h"
 #include "engine/platform/HeadlessClock.h"
 #include "engine/time/Time.h"
+#include "game/stand/CartManager.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 
 namespace {
 
@@ -171,5 +175,22 @@ TEST(SimulatorRunTest, ThreeDaysPerPolicySettleByThePayoutRuleAndReplayWhateverT
         }
         const std::vector<std::string> two = RunSim(args + " --jobs 2", status);
         EXPECT_EQ(two, one) << "the numbers of a seed depend on --jobs";
+    }
+}
+
+TEST(SimulatorTest, ALevelUpIsPickedThroughThePopupByThePolicysRule) {
+    for (const char* policy : {"careful", "hasty"}) {
+        SCOPED_TRACE(policy);
+        SimGame game(Spec(policy, 5));
+        ASSERT_TRUE(game.Start()) << game.error();
+        DayRecord day;
+        ASSERT_TRUE(game.OpenDay(day)) << game.error();
+        // Enough experience for a level at once: the bar fills and the selection opens.
+        Managers::Game().SaveData()->SetCartExp(1000);
+        Managers::Cart().isExpUpper = true;
+        ASSERT_TRUE(game.CloseDay(day)) << game.error();
+        EXPECT_GE(day.level, 2);
+        EXPECT_EQ(day.skillsPicked, day.level - 1) << "every level-up was picked and the day went on";
+        EXPECT_GE(day.openTime, 150.f);
     }
 }
