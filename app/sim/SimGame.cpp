@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 #include <chrono>
 #include <cmath>
 
@@ -23,6 +25,7 @@
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/data/DataManager.h"
 #include "game/root/GameComponents.h"
+#include "game/skills/WeightedRandomPicker.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -196,6 +199,12 @@ bool SimGame::Start() {
     boot.console = false;
     engine::Boot(boot);
     RegisterGameComponents();
+    // The in-process backend's own notes would land among the JSON lines on standard output: its
+    // warnings go to standard error, its running notes nowhere.
+    auto serviceLog =
+        std::make_shared<spdlog::logger>("service", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+    serviceLog->set_level(spdlog::level::warn);
+    spdlog::set_default_logger(serviceLog);
 
     // The title data: read here too, for a clear refusal and the fire gas's recharge.
     fs::path titleDir = g.spec.titleDataDir;
@@ -233,6 +242,7 @@ bool SimGame::Start() {
     engine::PlayerPrefs::SetInt("Tutorial", 1);
     engine::PlayerPrefs::Save();
     engine::Random::InitState(g.spec.seed);
+    FixPickerSeeds(g.spec.seed);
 
     engine::World::Get().LoadScene("Loading");
     g.player.AllowDayStart(false);
