@@ -22,6 +22,7 @@ void Behaviour::SetEnabled(bool value) {
         return;
     }
     enabled_ = value;
+    TreeChanged();
     RefreshActive();
 }
 

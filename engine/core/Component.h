@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/Object.h"
 
@@ -24,9 +27,9 @@ public:
 
     /// The registered type name ("Image", "Popup_Receipt"); empty for unregistered types.
     virtual const char* TypeName() const { return ""; }
-    /// This component as a behaviour, or null. Cheaper than a dynamic_cast on the hot paths
-    /// (activation, the update walk).
-    virtual Behaviour* AsBehaviour() { return nullptr; }
+    /// This component as a behaviour, or null. A flag test, cheaper than a dynamic_cast or a
+    /// virtual call on the hot paths (activation, the update walk).
+    Behaviour* AsBehaviour();
 
     /// Whether this component is of every kind in `bits` (see KindOf). A mask test, so the UI's
     /// per-frame walks need no dynamic_cast.
@@ -41,8 +44,10 @@ protected:
 
 private:
     friend class GameObject;
+    friend class Behaviour;
     GameObject* gameObject_ = nullptr;
     uint32_t kinds_ = 0;
+    bool behaviour_ = false;
 };
 
 /// `c` as a T when it is one, by T's kind bit: T declares `static uint32_t Kind()` (one NewKind
@@ -61,7 +66,7 @@ const T* KindOf(const Component* c) {
 /// first Update, Update once per frame while active and enabled, OnDestroy when it goes away.
 class Behaviour : public Component {
 public:
-    Behaviour* AsBehaviour() final { return this; }
+    Behaviour() { behaviour_ = true; }
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     /// Enabled and on an object that is active in the hierarchy.
@@ -71,7 +76,9 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    /// The base does nothing and says so: a behaviour that has started and does not override Update
+    /// is left out of the frame's update walk.
+    virtual void Update() { emptyUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -85,7 +92,36 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool emptyUpdate_ = false;
     bool live_ = false;  // OnEnable delivered and OnDisable not yet
 };
+
+inline Behaviour* Component::AsBehaviour() {
+    return behaviour_ ? static_cast<Behaviour*>(this) : nullptr;
+}
+
+/// dynamic_cast<T*>(c), remembered per most-derived type of `c`: within one type the answer is
+/// always the same offset (or none), and the name comparisons dynamic_cast makes on every call add
+/// up in the walks a frame makes over every component (lookups, events, layouts). Main thread only.
+template <class T>
+T* ComponentCast(Component* c) {
+    if (!c) {
+        return nullptr;
+    }
+    static std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;  // -1: not a T
+    const std::type_info* type = &typeid(*c);
+    auto found = offsets.find(type);
+    if (found == offsets.end()) {
+        T* t = dynamic_cast<T*>(c);
+        const std::ptrdiff_t offset =
+            t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : std::ptrdiff_t{-1};
+        found = offsets.emplace(type, offset).first;
+    }
+    return found->second < 0 ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + found->second);
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 }  // namespace engine

@@ -23,6 +23,7 @@ GameObject::~GameObject() {
 GameObject* GameObject::Create(std::string name, RectTransform* parent) {
     std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
     GameObject* raw = owned.get();
+    TreeChanged();
     if (parent) {
         GameObject* p = parent->gameObject();
         raw->parent_ = p;
@@ -163,6 +164,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto owned = std::move(siblings[static_cast<size_t>(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + index, std::move(owned));
+    TreeChanged();
     transform_->Touch();
 }
 
@@ -192,6 +194,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
     assert(it != siblings.end());
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
+    TreeChanged();
     parent_ = nullptr;
     return owned;
 }
@@ -210,6 +213,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     Affine world = transform_->LocalToRoot();
     Vector2 worldPos{world.tx, world.ty};
     bool persistentBefore = persistent();
+    TreeChanged();
     std::unique_ptr<GameObject> owned = DetachFromParent();
     if (newParent) {
         parent_ = newParent;
@@ -238,6 +242,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
         return;
     }
     activeInHierarchy_ = now;
+    TreeChanged();
     // Parents hear about activation before their children; deactivation reaches children first
     // the same way, which is what views that switch whole panels expect.
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -257,6 +262,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    TreeChanged();
     if (auto* b = raw->AsBehaviour()) {
         b->RefreshActive();
     }
@@ -287,6 +293,7 @@ void GameObject::RunTreeDestroy() {
 }
 
 void GameObject::RemoveDeadComponents() {
+    TreeChanged();
     std::erase_if(components_, [](const auto& c) { return !c->IsAlive(); });
 }
 

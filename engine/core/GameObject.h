@@ -75,7 +75,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) {
+            if (auto* t = ComponentCast<T>(c.get()); t && c->IsAlive()) {
                 return t;
             }
         }
@@ -109,7 +109,7 @@ public:
             return;
         }
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive()) {
+            if (auto* t = ComponentCast<T>(c.get()); t && c->IsAlive()) {
                 out.push_back(t);
             }
         }
@@ -153,6 +153,13 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
+    /// The tree versions at which the update walk last found nothing to do in this subtree, and
+    /// nothing among this object's own components.
+    uint64_t quietAt_ = 0;
+    uint64_t componentsQuietAt_ = 0;
+    /// The children (by index) in which that walk found work, valid at `busyChildrenAt_`.
+    std::vector<uint32_t> busyChildren_;
+    uint64_t busyChildrenAt_ = 0;
     GameObject* parent_ = nullptr;
     RectTransform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

@@ -22,12 +22,22 @@ public:
     /// Shared flag that turns false when the object dies; created on first use.
     const std::shared_ptr<bool>& LifeToken() const;
 
+    /// Bumped by every change that may change which behaviours a frame updates or their order: an
+    /// object made, moved, reordered, activated, deactivated or destroyed, a component added or
+    /// destroyed, a behaviour enabled or disabled.
+    static uint64_t TreeVersion() { return treeVersion_; }
+
 protected:
-    void MarkDestroying() { destroying_ = true; }
+    void MarkDestroying() {
+        destroying_ = true;
+        TreeChanged();
+    }
+    static void TreeChanged() { ++treeVersion_; }
     friend class World;
     friend class GameObject;
 
 private:
+    static inline uint64_t treeVersion_ = 1;
     uint64_t id_;
     bool destroying_ = false;
     mutable std::shared_ptr<bool> life_;

@@ -8,6 +8,7 @@ namespace engine {
 
 void RectTransform::Touch() {
     ++version_;
+    cached_ = 0;
     if (gameObject()) {
         for (const auto& child : gameObject()->children()) {
             child->transform()->Touch();
@@ -54,10 +55,14 @@ Rect RectTransform::ParentRect() const {
 }
 
 Rect RectTransform::rect() const {
-    Rect parent = ParentRect();
-    float w = (anchorMax_.x - anchorMin_.x) * parent.width + sizeDelta_.x;
-    float h = (anchorMax_.y - anchorMin_.y) * parent.height + sizeDelta_.y;
-    return {-pivot_.x * w, -pivot_.y * h, w, h};
+    if (!(cached_ & kRect)) {
+        Rect parent = ParentRect();
+        float w = (anchorMax_.x - anchorMin_.x) * parent.width + sizeDelta_.x;
+        float h = (anchorMax_.y - anchorMin_.y) * parent.height + sizeDelta_.y;
+        rect_ = {-pivot_.x * w, -pivot_.y * h, w, h};
+        cached_ |= kRect;
+    }
+    return rect_;
 }
 
 Vector2 RectTransform::AnchorReference() const {
@@ -89,21 +94,31 @@ void RectTransform::SetLocalScale(Vector3 v) {
 }
 
 Affine RectTransform::LocalMatrix() const {
-    Vector3 p = localPosition();
-    float rz = localEuler_.z * kDeg2Rad;
-    // Turning about x or y squashes the flat sprite along the other axis.
-    float sx = localScale_.x * std::cos(localEuler_.y * kDeg2Rad);
-    float sy = localScale_.y * std::cos(localEuler_.x * kDeg2Rad);
-    float cz = std::cos(rz), sz = std::sin(rz);
-    return {cz * sx, sz * sx, -sz * sy, cz * sy, p.x, p.y};
+    if (!(cached_ & kLocal)) {
+        Vector3 p = localPosition();
+        float rz = localEuler_.z * kDeg2Rad;
+        // Turning about x or y squashes the flat sprite along the other axis.
+        float sx = localScale_.x * std::cos(localEuler_.y * kDeg2Rad);
+        float sy = localScale_.y * std::cos(localEuler_.x * kDeg2Rad);
+        float cz = std::cos(rz), sz = std::sin(rz);
+        local_ = {cz * sx, sz * sx, -sz * sy, cz * sy, p.x, p.y};
+        cached_ |= kLocal;
+    }
+    return local_;
 }
 
 Affine RectTransform::LocalToRoot() const {
-    Affine m = LocalMatrix();
-    for (RectTransform* p = parent(); p; p = p->parent()) {
-        m = p->LocalMatrix() * m;
+    if (!(cached_ & kRoot)) {
+        // Multiplied from the object upwards, always in the same order, so the answer is the same
+        // to the last bit whether it was cached or not.
+        Affine m = LocalMatrix();
+        for (RectTransform* p = parent(); p; p = p->parent()) {
+            m = p->LocalMatrix() * m;
+        }
+        root_ = m;
+        cached_ |= kRoot;
     }
-    return m;
+    return root_;
 }
 
 void RectTransform::GetRootCorners(Vector2 out[4]) const {

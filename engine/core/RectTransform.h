@@ -83,6 +83,14 @@ private:
     Vector3 localEuler_{};
     Vector3 localScale_{1, 1, 1};
     uint32_t version_ = 0;
+
+    // What rect(), LocalMatrix() and LocalToRoot() answered since the last Touch (which reaches
+    // every descendant): they are asked for many times a frame and walk up the whole hierarchy.
+    enum Cached : uint8_t { kRect = 1, kLocal = 2, kRoot = 4 };
+    mutable uint8_t cached_ = 0;
+    mutable Rect rect_{};
+    mutable Affine local_{};
+    mutable Affine root_{};
 };
 
 }  // namespace engine

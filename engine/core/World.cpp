@@ -12,11 +12,13 @@ World& World::Get() {
 }
 
 void World::AddRoot(std::unique_ptr<GameObject> root, bool persistent) {
+    Object::TreeChanged();
     root->parent_ = nullptr;
     (persistent ? persistentRoots_ : sceneRoots_).push_back(std::move(root));
 }
 
 std::unique_ptr<GameObject> World::TakeRoot(GameObject* root) {
+    Object::TreeChanged();
     for (auto* list : {&sceneRoots_, &persistentRoots_}) {
         auto it = std::find_if(list->begin(), list->end(), [&](const auto& r) { return r.get() == root; });
         if (it != list->end()) {
@@ -145,31 +147,68 @@ void World::ProcessPendingSceneLoad() {
     }
 }
 
-namespace {
-
-void UpdateTree(GameObject& node) {
+bool World::UpdateTree(GameObject& node) {
     if (!node.activeInHierarchy() || !node.IsAlive()) {
-        return;
+        return false;  // nothing runs here until a change of the tree
     }
-    const auto& components = node.components();
-    for (size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i].get();
-        auto* b = c->AsBehaviour();
-        if (!b || !b->isActiveAndEnabled()) {
-            continue;
+    // A subtree whose behaviours have all started and have no Update of their own stays quiet until
+    // the tree changes; walking it would only call empty Updates.
+    const uint64_t version = Object::TreeVersion();
+    if (node.quietAt_ == version) {
+        return false;
+    }
+    bool busy = false;
+    if (node.componentsQuietAt_ != version) {
+        const auto& components = node.components();
+        for (size_t i = 0; i < components.size(); ++i) {
+            auto* b = components[i]->AsBehaviour();
+            // The object is active (above), so active-and-enabled is enabled and alive here.
+            if (!b || !b->enabled_ || !b->IsAlive() || (b->started_ && b->emptyUpdate_)) {
+                continue;
+            }
+            RunStartAndUpdate(*b);
+            busy = busy || !b->emptyUpdate_;
+            if (!node.activeInHierarchy()) {
+                return true;
+            }
         }
-        World::RunStartAndUpdate(*b);
-        if (!node.activeInHierarchy()) {
-            return;
+        if (!busy && Object::TreeVersion() == version) {
+            node.componentsQuietAt_ = version;
         }
     }
     const auto& children = node.children();
-    for (size_t i = 0; i < children.size(); ++i) {
-        UpdateTree(*children[i]);
+    std::vector<uint32_t>& busyChildren = node.busyChildren_;
+    if (node.busyChildrenAt_ == version) {
+        // The same tree as when the children with work were listed: the others are quiet. Should a
+        // child change the tree, the siblings after it are walked one by one again.
+        for (size_t k = 0; k < busyChildren.size(); ++k) {
+            const size_t i = busyChildren[k];
+            busy = UpdateTree(*children[i]) || busy;
+            if (Object::TreeVersion() != version) {
+                for (size_t j = i + 1; j < children.size(); ++j) {
+                    busy = UpdateTree(*children[j]) || busy;
+                }
+                break;
+            }
+        }
+    } else {
+        busyChildren.clear();
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (UpdateTree(*children[i])) {
+                busyChildren.push_back(static_cast<uint32_t>(i));
+                busy = true;
+            }
+        }
+        if (Object::TreeVersion() == version) {
+            node.busyChildrenAt_ = version;
+        }
     }
+    // Quiet only when nothing changed meanwhile: a change may have put work where the walk had been.
+    if (!busy && Object::TreeVersion() == version) {
+        node.quietAt_ = version;
+    }
+    return busy;
 }
-
-}  // namespace
 
 void World::RunStartAndUpdate(Behaviour& b) {
     if (!b.started_) {

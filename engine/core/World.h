@@ -75,6 +75,9 @@ public:
 
     /// Start (on first call) then Update of one behaviour.
     static void RunStartAndUpdate(Behaviour& b);
+    /// Start and Update of the behaviours of a subtree, parents first; answers whether any of them
+    /// has work in later frames (an Update of its own).
+    static bool UpdateTree(GameObject& node);
 
     // Hooks for the engine's own services (routines, tweens, input) to forget dead owners.
     using ObjectHook = void (*)(Object*);

@@ -18,8 +18,7 @@ std::vector<Canvas*>& activeList() {
 Canvas* EnabledCanvasAbove(const GameObject* object) {
     for (const GameObject* o = object ? object->parent() : nullptr; o; o = o->parent()) {
         for (const auto& c : o->components()) {
-            if (auto* canvas = dynamic_cast<Canvas*>(c.get());
-                canvas && canvas->IsAlive() && canvas->enabled()) {
+            if (auto* canvas = KindOf<Canvas>(c.get()); canvas && canvas->IsAlive() && canvas->enabled()) {
                 return canvas;
             }
         }

@@ -18,7 +18,7 @@ template <class Fn>
 void WalkGroups(const GameObject* object, Fn&& fn) {
     for (const GameObject* o = object; o; o = o->parent()) {
         for (const auto& c : o->components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            auto* g = KindOf<CanvasGroup>(c.get());
             if (!g || !g->IsAlive() || !g->enabled()) {
                 continue;
             }

@@ -23,11 +23,21 @@ public:
     float alpha() const { return alpha_; }
     void SetAlpha(float a);
     bool interactable() const { return interactable_; }
-    void SetInteractable(bool v) { interactable_ = v; }
+    void SetInteractable(bool v) {
+        if (interactable_ != v) {
+            interactable_ = v;
+            ++interactionVersion_;
+        }
+    }
     bool blocksRaycasts() const { return blocksRaycasts_; }
     void SetBlocksRaycasts(bool v) { blocksRaycasts_ = v; }
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void SetIgnoreParentGroups(bool v) { ignoreParentGroups_ = v; }
+    void SetIgnoreParentGroups(bool v) {
+        if (ignoreParentGroups_ != v) {
+            ignoreParentGroups_ = v;
+            ++interactionVersion_;
+        }
+    }
 
     /// Product of the alphas of the enabled groups on `object` and above it.
     static float EffectiveAlpha(const GameObject* object);
@@ -35,8 +45,12 @@ public:
     static bool RaycastsAllowed(const GameObject* object);
     /// False when an enabled group on or above `object` has interactable off.
     static bool InteractionAllowed(const GameObject* object);
+    /// Bumped when a group's interactable or ignoreParentGroups flag changes; with the tree version
+    /// (groups added, enabled, moved, destroyed) it says when InteractionAllowed may answer otherwise.
+    static uint64_t InteractionVersion() { return interactionVersion_; }
 
 private:
+    static inline uint64_t interactionVersion_ = 1;
     float alpha_ = 1;
     bool interactable_ = true;
     bool blocksRaycasts_ = true;

@@ -58,11 +58,11 @@ bool Execute(GameObject* o, Fn&& fn) {
     bool any = false;
     for (size_t i = 0; i < o->components().size(); ++i) {
         Component* c = o->components()[i].get();
-        auto* t = dynamic_cast<T*>(c);
+        auto* t = ComponentCast<T>(c);
         if (!t || !c->IsAlive()) {
             continue;
         }
-        if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->isActiveAndEnabled()) {
+        if (auto* b = c->AsBehaviour(); b && !b->isActiveAndEnabled()) {
             continue;
         }
         fn(*t);

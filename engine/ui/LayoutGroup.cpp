@@ -161,16 +161,35 @@ uint64_t LayoutGroup::Signature() const {
     return h;
 }
 
+LayoutGroup::Inputs LayoutGroup::InputVersions() const {
+    Inputs v{Object::TreeVersion(), transform()->version(), 0};
+    for (const auto& child : gameObject()->children()) {
+        // Versions only grow, so a sum of them changes whenever one of them does.
+        v.children += child->transform()->version();
+    }
+    return v;
+}
+
 void LayoutGroup::RememberInputs() {
     signature_ = Signature();
+    unchangedAt_ = InputVersions();
 }
 
 void LayoutGroup::MarkChangedGroups() {
     auto& groups = activeGroups();
     for (size_t i = 0; i < groups.size(); ++i) {
         LayoutGroup* g = groups[i];
-        if (g->IsAlive() && g->Signature() != g->signature_) {
+        if (!g->IsAlive()) {
+            continue;
+        }
+        const Inputs now = g->InputVersions();
+        if (now == g->unchangedAt_) {
+            continue;  // nothing the signature reads has moved since it last matched
+        }
+        if (g->Signature() != g->signature_) {
             LayoutRebuilder::MarkLayoutForRebuild(g->transform());
+        } else {
+            g->unchangedAt_ = now;
         }
     }
 }

@@ -74,11 +74,22 @@ protected:
 
 private:
     uint64_t Signature() const;
+    /// What the signature reads can only change with the tree (children added, moved, activated,
+    /// destroyed), the group's own transform or a child's (sizes, scales): their versions.
+    struct Inputs {
+        uint64_t tree = 0;
+        uint64_t own = 0;
+        uint64_t children = 0;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs InputVersions() const;
 
     RectOffset padding_;
     TextAnchor childAlignment_ = TextAnchor::UpperLeft;
     float totalMin_[2] = {0, 0}, totalPreferred_[2] = {0, 0}, totalFlexible_[2] = {0, 0};
     uint64_t signature_ = 0;
+    /// The versions at the last time the signature was found (or made) equal to `signature_`.
+    Inputs unchangedAt_;
 };
 
 }  // namespace engine

@@ -28,13 +28,13 @@ bool Usable(const Component* c) {
     if (!c->IsAlive()) {
         return false;
     }
-    auto* b = dynamic_cast<const Behaviour*>(c);
+    auto* b = const_cast<Component*>(c)->AsBehaviour();
     return !b || b->isActiveAndEnabled();
 }
 
 bool HasController(const GameObject& o, bool groupsOnly) {
     for (const auto& c : o.components()) {
-        if (auto* lc = dynamic_cast<ILayoutController*>(c.get()); lc && Usable(c.get())) {
+        if (auto* lc = ComponentCast<ILayoutController>(c.get()); lc && Usable(c.get())) {
             if (!groupsOnly || lc->isLayoutGroup()) {
                 return true;
             }
@@ -45,7 +45,7 @@ bool HasController(const GameObject& o, bool groupsOnly) {
 
 bool HasLayoutElementOrGroup(const GameObject& o) {
     for (const auto& c : o.components()) {
-        if ((dynamic_cast<ILayoutElement*>(c.get()) || dynamic_cast<ILayoutController*>(c.get())) &&
+        if ((ComponentCast<ILayoutElement>(c.get()) || ComponentCast<ILayoutController>(c.get())) &&
             Usable(c.get())) {
             return true;
         }
@@ -63,7 +63,7 @@ void Calculate(GameObject& o, int axis) {
     }
     for (size_t i = 0; i < o.components().size(); ++i) {
         Component* c = o.components()[i].get();
-        if (auto* e = dynamic_cast<ILayoutElement*>(c); e && Usable(c)) {
+        if (auto* e = ComponentCast<ILayoutElement>(c); e && Usable(c)) {
             if (axis == 0) {
                 e->CalculateLayoutInputHorizontal();
             } else {
@@ -81,7 +81,7 @@ void Control(GameObject& o, int axis) {
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < o.components().size(); ++i) {
             Component* c = o.components()[i].get();
-            auto* lc = dynamic_cast<ILayoutController*>(c);
+            auto* lc = ComponentCast<ILayoutController>(c);
             if (!lc || !Usable(c) || lc->controlsSelf() != (pass == 0)) {
                 continue;
             }

@@ -18,11 +18,11 @@ float LayoutProperty(const RectTransform* rt, float fallback, Get get) {
     int bestPriority = -1 << 30;
     bool found = false;
     for (const auto& c : rt->gameObject()->components()) {
-        auto* e = dynamic_cast<ILayoutElement*>(c.get());
+        auto* e = ComponentCast<ILayoutElement>(c.get());
         if (!e || !c->IsAlive()) {
             continue;
         }
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) {
+        if (auto* b = c->AsBehaviour(); b && !b->isActiveAndEnabled()) {
             continue;
         }
         float v = get(*e);
@@ -65,7 +65,7 @@ bool LayoutUtility::IgnoresLayout(const RectTransform* rt) {
         return true;
     }
     for (const auto& c : rt->gameObject()->components()) {
-        if (auto* le = dynamic_cast<LayoutElement*>(c.get());
+        if (auto* le = ComponentCast<LayoutElement>(c.get());
             le && le->IsAlive() && le->isActiveAndEnabled()) {
             if (le->ignoreLayout()) {
                 return true;

@@ -82,6 +82,15 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::Update() {
+    // The own flags retint at once when they change; what a group above allows can change only with
+    // the tree or a group's flags, so the walk up to the groups waits for one of those.
+    const uint64_t tree = TreeVersion();
+    const uint64_t groups = CanvasGroup::InteractionVersion();
+    if (tree == treeSeen_ && groups == groupsSeen_) {
+        return;
+    }
+    treeSeen_ = tree;
+    groupsSeen_ = groups;
     if (currentState() != shown_) {
         ApplyTint();
     }

@@ -66,6 +66,8 @@ private:
     Transition transition_ = Transition::ColorTint;
     ColorBlock colors_;
     State shown_ = State::Normal;
+    uint64_t treeSeen_ = 0;
+    uint64_t groupsSeen_ = 0;
 };
 
 }  // namespace engine
