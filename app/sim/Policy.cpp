@@ -11,6 +11,13 @@ const std::vector<int> kCarefulSkills = {
     9,  13, 19, 21, 7,  3,  5,  11, 15, 17, 23, 1, 24, 25, 26, 27, 40, 41, 42, 43, 34, 35,
 };
 
+// The careful player's targeted upgrades (title-skill labels): a longer day and more gold per order,
+// then the receipt's bonus, calmer guests and the chances; the three one-level skills last.
+const std::vector<int> kCarefulRepairs = {5, 14, 6, 1, 0, 8, 7, 12, 13, 4, 10, 9, 2, 11, 15, 3};
+
+// Gold the careful player keeps after a random upgrade: the price of one fire-gas trade.
+constexpr int kCarefulReserve = 300;
+
 Policy Careful() {
     Policy p;
     p.name = "careful";
@@ -22,6 +29,9 @@ Policy Careful() {
     p.heatHigh = 0.8f;
     p.servesFirst = true;
     p.skillPreference = kCarefulSkills;
+    p.repairTargets = kCarefulRepairs;
+    p.repairReserve = kCarefulReserve;
+    p.skipsRoulette = false;
     return p;
 }
 
@@ -35,6 +45,8 @@ Policy Hasty() {
     p.heatLow = 0.7f;
     p.heatHigh = 0.95f;
     p.servesFirst = false;
+    p.repairReserve = 0;
+    p.skipsRoulette = true;
     return p;
 }
 

@@ -25,6 +25,15 @@ struct Policy {
     /// else the first box. An empty list takes the first box always.
     std::vector<int> skillPreference;
 
+    /// The evening in the repair shop. Targeted upgrades (gems) go to the first title skill of
+    /// `repairTargets` below its maximum while the gems pay for one; then random upgrades (gold) are
+    /// bought while the gold left after the price is at least `repairReserve`. A negative reserve
+    /// buys no random upgrade.
+    std::vector<int> repairTargets;
+    int repairReserve = 0;
+    /// Whether the player turns the roulette off before the first upgrade.
+    bool skipsRoulette = false;
+
     /// The shipped policies: "careful" and "hasty".
     static std::optional<Policy> Named(const std::string& name);
     static std::vector<std::string> Names();

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "game/backend/BackendManager.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/PenController.h"
@@ -21,12 +22,15 @@
 #include "game/guests/GuestLayer.h"
 #include "game/guests/GuestManager.h"
 #include "game/present/UIManager.h"
+#include "game/skills/SkillManager.h"
+#include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Scene_Game.h"
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/SelectBox.h"
+#include "game/views/repair/Popup_Repair.h"
 
 namespace {
 
@@ -59,6 +63,44 @@ const engine::Button* HudButton(BaseArea::Buttons which) {
 bool StartupLoaded() {
     const BackendManager& b = Managers::Backend();
     return b.isLoad_TitleData() && b.isLoad_UserData() && b.isLoad_VirtualCurrencieData();
+}
+
+int RepairLevel(int index) {
+    const GameData* record = Managers::Game().GameData();
+    if (!record) {
+        return 0;
+    }
+    auto found = record->repairSkillDict.find(index);
+    return found == record->repairSkillDict.end() ? 0 : found->second;
+}
+
+/// The first title skill of `order` below its maximum level, or -1.
+int FirstBelowMaximum(const std::vector<int>& order) {
+    const auto& skills = Managers::Data().Title_SkillData();
+    for (int index : order) {
+        auto found = skills.find(static_cast<Title_SkillLabel>(index));
+        if (found != skills.end() && RepairLevel(index) < found->second.maxLevel) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+/// What the policy buys next in the repair shop: a targeted level (gems), a random one (gold), or
+/// nothing.
+enum class Upgrade { None, Targeted, Random };
+
+Upgrade NextUpgrade(const Policy& policy, int randomPrice) {
+    const GameManager& game = Managers::Game();
+    const float gemPrice = Managers::Data().TitleValue(Label_TitleData::RepairTargetUpgradePrice);
+    if (FirstBelowMaximum(policy.repairTargets) >= 0 && static_cast<float>(game.burnGem()) >= gemPrice) {
+        return Upgrade::Targeted;
+    }
+    if (policy.repairReserve >= 0 && game.burnGold() - randomPrice >= policy.repairReserve &&
+        Managers::Skill().titleTable.SumOfWeights() > 0) {
+        return Upgrade::Random;
+    }
+    return Upgrade::None;
 }
 
 }  // namespace
@@ -202,6 +244,9 @@ bool ScriptedPlayer::ActLobby() {
         }
         return true;
     }
+    if (shopping_) {
+        return ActRepair();
+    }
     if (!allowDayStart_ || !Shown("Btn_GameStart")) {
         return false;
     }
@@ -213,6 +258,69 @@ bool ScriptedPlayer::ActLobby() {
     }
     TapNamed("Btn_GameStart");
     allowDayStart_ = false;
+    return true;
+}
+
+bool ScriptedPlayer::ActRepair() {
+    engine::GameObject* shown = Shown("Popup_Repair");
+    Popup_Repair* shop = shown ? shown->GetComponent<Popup_Repair>() : nullptr;
+    if (!shop) {
+        // Into the shop, and out again once it has been left.
+        if (repairVisited_ || !Shown("Btn_Repair")) {
+            shopping_ = false;
+            repairVisited_ = false;
+            return false;
+        }
+        TapNamed("Btn_Repair");
+        repairVisited_ = true;
+        repairSeenAt_ = -1;
+        return true;
+    }
+    // While a level is being settled the shop is locked (its exit too); once it opens up again the
+    // player takes in the new prices before the next touch.
+    const engine::Button* exit = shop->GetButton(Popup_Repair::Buttons::Btn_Exit);
+    if (!exit || !exit->IsInteractable()) {
+        repairSeenAt_ = -1;
+        return false;
+    }
+    if (repairSeenAt_ < 0) {
+        repairSeenAt_ = Now() + policy_.reactionTime;
+    }
+    if (Now() < repairSeenAt_) {
+        return false;
+    }
+    if (const engine::Toggle* skip = shop->GetToggle(Popup_Repair::Toggles::Toggle_Skip);
+        skip && policy_.skipsRoulette && !skip->isOn() && skip->IsInteractable()) {
+        TapSquarely(*skip->gameObject());
+        return true;
+    }
+    switch (NextUpgrade(policy_, shop->CalculatePrice())) {
+        case Upgrade::Targeted: {
+            // The skill's box first (its frame shows it selected), then the gem button.
+            const int target = FirstBelowMaximum(policy_.repairTargets);
+            engine::GameObject* layer = shop->GetObject(Popup_Repair::GameObjects::SkillLayer);
+            if (shop->selectIndex != target && layer && target < layer->transform()->childCount()) {
+                TapSquarely(*layer->transform()->GetChild(target)->gameObject());
+                return true;
+            }
+            if (const engine::Button* gem = shop->GetButton(Popup_Repair::Buttons::Btn_Upgrade_Gem)) {
+                TapSquarely(*gem->gameObject());
+                repairSeenAt_ = -1;
+                return true;
+            }
+            break;
+        }
+        case Upgrade::Random:
+            if (const engine::Button* gold = shop->GetButton(Popup_Repair::Buttons::Btn_Upgrade_Gold)) {
+                TapSquarely(*gold->gameObject());
+                repairSeenAt_ = -1;
+                return true;
+            }
+            break;
+        case Upgrade::None:
+            break;
+    }
+    TapSquarely(*exit->gameObject());
     return true;
 }
 

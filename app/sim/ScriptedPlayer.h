@@ -43,6 +43,10 @@ public:
 
     /// Lobby decisions the simulator lets the player take: start the next day when told.
     void AllowDayStart(bool allow) { allowDayStart_ = allow; }
+    /// The evening: the player goes into the repair shop and buys by the policy's rule until nothing
+    /// more is due; `shopping()` turns false once it has left the shop again.
+    void GoShopping() { shopping_ = true; }
+    bool shopping() const { return shopping_; }
 
 private:
     struct PanSeen {
@@ -65,6 +69,8 @@ private:
     bool ActGrill();
     bool ActReceipt();
     bool ActSelect();
+    /// One step of the evening in the repair shop: open it, pick and buy, or leave it.
+    bool ActRepair();
     /// Serving: finishes a selected guest's hand-over, and (when `mayStart`) selects the guest
     /// whose patience is furthest gone among those the shelf can serve whole.
     bool ActServe(bool mayStart);
@@ -94,6 +100,10 @@ private:
     int notesDrags_ = 0;
     bool waitingForGas_ = false;
     bool allowDayStart_ = true;
+    bool shopping_ = false;
+    /// When the player has taken in the open (and unlocked) repair shop, or -1.
+    double repairSeenAt_ = -1;
+    bool repairVisited_ = false;
     int skillsPicked_ = 0;
     /// The box tapped in the level-up popup, waiting for its pick button.
     const void* chosenBox_ = nullptr;

@@ -46,6 +46,9 @@ constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000LL;
 constexpr size_t kLogErrorsKept = 40;
 /// Frames any one wait of the road may take before the game is called stuck.
 constexpr int64_t kRoadFrames = 60 * 120;
+/// Frames an evening in the repair shop may take: every level of every title skill, bought one at a
+/// time with the roulette, fits many times over.
+constexpr int64_t kEveningFrames = 60 * 1200;
 /// A day longer than this many seconds of game time is a fault, not a long day.
 constexpr double kLongestDay = 4 * 3600;
 
@@ -66,6 +69,16 @@ bool StartupLoaded() {
 
 bool Quiet() {
     return Managers::Backend().pendingCalls() == 0 && engine::net::Http::pendingCount() == 0;
+}
+
+int LevelsBought() {
+    int levels = 0;
+    if (const GameData* record = Managers::Game().GameData()) {
+        for (const auto& [index, level] : record->repairSkillDict) {
+            levels += level;
+        }
+    }
+    return levels;
 }
 
 bool InScene(const char* name) {
@@ -299,8 +312,12 @@ bool SimGame::OpenDay(DayRecord& r) {
     g.skillsBefore = g.player.skillsPicked();
 
     g.player.AllowDayStart(true);
-    if (!g.FramesUntil([&] { return InScene("Game") && game.sequence() == GameManager::GameSequence::Open; },
-                       kRoadFrames)) {
+    if (!g.FramesUntil(
+            [&] {
+                return InScene("Game") && (game.sequence() == GameManager::GameSequence::Open ||
+                                           game.sequence() == GameManager::GameSequence::Levelup);
+            },
+            kRoadFrames)) {
         return Fail(day + ": the lobby did not open a day");
     }
     g.dayOpenedAt = engine::Time::time();
@@ -367,10 +384,19 @@ bool SimGame::SettleDay(DayRecord& r) {
                     " gold where the day's counters give " + std::to_string(r.ExpectedPayout()));
     }
 
+    // The evening: the repair shop, by the policy's rule, until the player leaves it.
+    const int levelsBefore = LevelsBought();
+    g.player.GoShopping();
+    if (!g.FramesUntil(
+            [&] { return !g.player.shopping() && !engine::World::Get().Find("Popup_Repair") && Quiet(); },
+            kEveningFrames)) {
+        return Fail(day + ": the evening in the repair shop did not end");
+    }
     r.goldAfter = game.burnGold();
     if (const GameData* record = game.GameData()) {
         r.repairLevels = record->repairSkillDict;
     }
+    r.repairBought = LevelsBought() - levelsBefore;
     g.day = nullptr;
     return true;
 }

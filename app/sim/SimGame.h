@@ -42,7 +42,9 @@ public:
     /// day's counters); its receipt, cash-up and evening (the record gains the payout).
     bool Start();
     bool PlayDay(DayRecord& record);
-    /// PlayDay in two: up to the frame the day opens, and from there to its close.
+    /// PlayDay in two: up to the frame the day opens (or, with the repair shop's free pick at the
+    /// start, offers that pick; the day's stats are then the base ones and the repair shop's), and
+    /// from there to its close.
     bool OpenDay(DayRecord& record);
     bool CloseDay(DayRecord& record);
     bool SettleDay(DayRecord& record);

@@ -16,6 +16,16 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"bungeo-sim: business days of bungeo under a scripted player, one JSON line per day"};
+    app.footer(
+        "Players (docs/balance.md has the whole rule of each):\n"
+        "  careful  reacts in 0.4 s, slips 2 % of touches, takes pastries off golden, keeps the heat\n"
+        "           between 55 and 80 %, picks skills by a fixed list (longer day, price, guests, grill).\n"
+        "           Evenings in the repair shop: targeted upgrades (gems) on the first of open time,\n"
+        "           price, success time, final bonus, patience, ... still below its maximum while the\n"
+        "           gems pay for one; then random upgrades (gold) while 300 gold stay after the price.\n"
+        "  hasty    reacts in 0.25 s, slips 8 %, takes pastries off at 조금 덜 익은, heat 70-95 %,\n"
+        "           always picks the first skill box. Evenings: turns the roulette off, then random\n"
+        "           upgrades (gold) whenever the gold pays for one; no targeted upgrades.");
     std::string titleData;
     int days = 1;
     uint32_t seed = 1;
@@ -26,6 +36,8 @@ int main(int argc, char** argv) {
     float step = 1.f / 60;
     float reaction = -1;
     float error = -1;
+    float heatLow = -1;
+    float heatHigh = -1;
     bool quiet = false;
     std::string plot;
     std::vector<std::string> inputs;
@@ -45,6 +57,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.f, 10.f));
     app.add_option("--error", error, "Chance from 0 to 1 that a touch slips (default: the policy's)")
         ->check(CLI::Range(0.f, 1.f));
+    app.add_option("--heat-low", heatLow,
+                   "The player presses the fire button from below this heat, 0 to 1 (0: never; default: "
+                   "the policy's)")
+        ->check(CLI::Range(0.f, 1.f));
+    app.add_option("--heat-high", heatHigh, "... until the heat reaches this, 0 to 1 (default: the policy's)")
+        ->check(CLI::Range(0.f, 1.f));
     app.add_option("--plot", plot, "Also draw the payout and the level per day into this SVG file");
     app.add_option("--input", inputs, "Read days from these JSON-lines files instead of playing (for --plot)")
         ->check(CLI::ExistingFile);
@@ -58,6 +76,16 @@ int main(int argc, char** argv) {
     }
     if (error >= 0) {
         options.first.policy.errorRate = error;
+    }
+    if (heatLow >= 0) {
+        options.first.policy.heatLow = heatLow;
+    }
+    if (heatHigh >= 0) {
+        options.first.policy.heatHigh = heatHigh;
+    }
+    if (options.first.policy.heatHigh < options.first.policy.heatLow) {
+        std::cerr << "bungeo-sim: --heat-high is below --heat-low\n";
+        return 1;
     }
     options.first.titleDataDir = titleData;
     options.first.days = days;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/HeadlessClock.h"
 #include "engine/time/Time.h"
+#include "game/data/DataManager.h"
 #include "game/stand/CartManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -40,6 +42,14 @@ DayRecord PlayOneDay(const GameSpec& spec) {
 double GoodShare(const DayRecord& d) {
     const int made = std::accumulate(d.baked.begin(), d.baked.end(), 0);
     return made > 0 ? static_cast<double>(d.baked[2] + d.baked[5]) / made : 0;
+}
+
+int LevelsOf(const DayRecord& d) {
+    int levels = 0;
+    for (const auto& [index, level] : d.repairLevels) {
+        levels += level;
+    }
+    return levels;
 }
 
 }  // namespace
@@ -95,6 +105,62 @@ TEST(SimulatorTest, ASeedReplaysTheSameDayAndAnotherSeedPlaysAnother) {
     const std::string first = PlayOneDay(Spec("careful", 11)).ToJsonLine();
     EXPECT_EQ(PlayOneDay(Spec("careful", 11)).ToJsonLine(), first);
     EXPECT_NE(PlayOneDay(Spec("careful", 12)).ToJsonLine(), first);
+}
+
+TEST(SimulatorTest, EveningsBuyUpgradesByThePolicysRuleAndTheNextDayOpensWithThem) {
+    for (const char* policy : {"careful", "hasty"}) {
+        SCOPED_TRACE(policy);
+        const Policy rule = *Policy::Named(policy);
+        SimGame game(Spec(policy, 4));
+        ASSERT_TRUE(game.Start()) << game.error();
+        const DataManager& data = Managers::Data();
+        const float first = data.TitleValue(Label_TitleData::RepairUpgradePriceDefault);
+        const float step = data.TitleValue(Label_TitleData::RepairUpgradePriceUpper);
+        int levels = 0;
+        for (int d = 1; d <= 2; ++d) {
+            DayRecord day;
+            ASSERT_TRUE(game.PlayDay(day) && game.SettleDay(day)) << game.error();
+            SCOPED_TRACE(day.ToJsonLine());
+            EXPECT_GT(day.repairBought, 0) << "a day's takings buy at least the first upgrades";
+            levels += day.repairBought;
+            EXPECT_EQ(LevelsOf(day), levels) << "the record holds every level bought";
+            // The player stopped where the rule says: the next random level would leave less gold
+            // than the reserve.
+            const auto next = static_cast<int64_t>(first + step * static_cast<float>(levels));
+            EXPECT_LT(day.goldAfter - next, rule.repairReserve);
+            EXPECT_GE(day.goldAfter, 0);
+        }
+
+        // The next day opens with the levels bought in the evenings.
+        DayRecord third;
+        ASSERT_TRUE(game.OpenDay(third)) << game.error();
+        const GameData* record = Managers::Game().GameData();
+        ASSERT_TRUE(record);
+        auto level = [&](int index) {
+            auto found = record->repairSkillDict.find(index);
+            return found == record->repairSkillDict.end() ? 0.f : static_cast<float>(found->second);
+        };
+        auto power = [&](int index) {
+            return data.Title_SkillData().at(static_cast<Title_SkillLabel>(index)).power;
+        };
+        const GameManager& g = Managers::Game();
+        const struct {
+            int skill;
+            float stat;
+            InGame_BaseLabel base;
+            float sign;
+        } stats[] = {
+            {0, g.guestPatientMax, InGame_BaseLabel::GuestPatientBonus, 1},
+            {6, g.successTime, InGame_BaseLabel::OrderSuccess, 1},
+            {7, g.guestVisitDelay, InGame_BaseLabel::GuestVisitDelay, -1},
+            {8, g.failedTime, InGame_BaseLabel::OrderFailed, -1},
+            {14, g.burnPriceBonus(), InGame_BaseLabel::BurnPriceBonus, 1},
+        };
+        for (const auto& s : stats) {
+            SCOPED_TRACE(s.skill);
+            EXPECT_NEAR(s.stat, g.GetBaseStat(s.base) + s.sign * power(s.skill) * level(s.skill), 1e-4);
+        }
+    }
 }
 
 TEST(SimulatorTest, UnusableTitleDataIsRefusedWithItsReason) {
@@ -169,12 +235,19 @@ TEST(SimulatorRunTest, ThreeDaysPerPolicySettleByThePayoutRuleAndReplayWhateverT
         const std::string args = std::string("--days 3 --seed 21 --seeds 2 --policy ") + policy;
         const std::vector<std::string> one = RunSim(args + " --jobs 1", status);
         ASSERT_EQ(one.size(), 6u) << "exit status " << status;
+        std::map<uint32_t, int> bought;  // levels bought so far, by seed
         for (const std::string& line : one) {
             auto day = DayRecord::FromJsonLine(line);
             ASSERT_TRUE(day) << line;
             EXPECT_EQ(day->payout, day->ExpectedPayout()) << line;
             EXPECT_EQ(day->goldClearance, day->shelfGood * day->cleanerPrice);
             EXPECT_GE(day->goldAfter, 0);
+            // The repair levels grow by what each evening bought.
+            bought[day->seed] += day->repairBought;
+            EXPECT_EQ(LevelsOf(*day), bought[day->seed]) << line;
+        }
+        for (const auto& [seed, levels] : bought) {
+            EXPECT_GT(levels, 0) << "seed " << seed << " never bought an upgrade";
         }
         const std::vector<std::string> two = RunSim(args + " --jobs 2", status);
         EXPECT_EQ(two, one) << "the numbers of a seed depend on --jobs";
