@@ -17,6 +17,7 @@
 
 #include "benchmarks/support/CountingAllocator.h"
 #include "benchmarks/support/GameBoot.h"
+#include "benchmarks/support/ResidentMemory.h"
 #include "benchmarks/support/SoftwareWindow.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
@@ -297,6 +298,7 @@ void Summarise() {
         rendered.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     bench::Summary("grill_render_frame_ms", Median(rendered), "ms");
+    bench::Summary("rss_day_mb", bench::ResidentMiB(), "MB");
     std::printf("busy grill: at least %d of 12 pans baking, %d flights, %zu on the shelf\n", minBaking,
                 Grill().flights(), Managers::Game().burnBag.size());
 }

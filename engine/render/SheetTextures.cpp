@@ -18,6 +18,7 @@ namespace {
 struct Entry {
     SDL_Texture* texture = nullptr;
     int generation = 0;
+    uint64_t lastFrame = 0;
 };
 
 // Sheets keep pointers to entries across renderers (tests make several), so entries are per image
@@ -34,17 +35,35 @@ int nextGeneration = 1;
 SheetTextures::SheetTextures(SDL_Renderer* renderer, ScaledTextureCache* scaled)
     : renderer_(renderer), scaled_(scaled), generation_(nextGeneration++) {}
 
+void SheetTextures::Release(void* slot) {
+    auto* entry = static_cast<Entry*>(slot);
+    if (entry->texture) {
+        if (scaled_) {
+            scaled_->ForgetSource(entry->texture);
+        }
+        SDL_DestroyTexture(entry->texture);
+    }
+    entry->texture = nullptr;
+    entry->generation = 0;
+}
+
 SheetTextures::~SheetTextures() {
     for (auto& [file, entry] : entries()) {
         if (entry->generation == generation_) {
-            if (entry->texture) {
-                if (scaled_) {
-                    scaled_->ForgetSource(entry->texture);
-                }
-                SDL_DestroyTexture(entry->texture);
-            }
-            entry->texture = nullptr;
-            entry->generation = 0;
+            Release(entry.get());
+        }
+    }
+}
+
+void SheetTextures::BeginFrame(uint64_t frame) {
+    frame_ = frame;
+    if (frame < lastSweep_ + 60) {
+        return;
+    }
+    lastSweep_ = frame;
+    for (auto& [file, entry] : entries()) {
+        if (entry->generation == generation_ && entry->texture && entry->lastFrame + kUnusedFrames < frame) {
+            Release(entry.get());
         }
     }
 }
@@ -52,6 +71,7 @@ SheetTextures::~SheetTextures() {
 SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
     auto* entry = static_cast<Entry*>(sheet.texture);
     if (entry && entry->generation == generation_) {
+        entry->lastFrame = frame_;
         return entry->texture;
     }
     auto& slot = entries()[sheet.imageFile];
@@ -64,6 +84,7 @@ SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
         return entry->texture;
     }
     entry->generation = generation_;
+    entry->lastFrame = frame_;
     entry->texture = nullptr;
     SDL_Surface* surface = IMG_Load(sheet.imageFile.c_str());
     if (!surface) {
@@ -78,10 +99,10 @@ SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
             surface = argb;
         }
     }
-    entry->texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    if (entry->texture && scaled_) {
-        scaled_->SetSource(entry->texture, surface);
+    if (scaled_) {
+        entry->texture = scaled_->Upload(surface);
     } else {
+        entry->texture = SDL_CreateTextureFromSurface(renderer_, surface);
         SDL_FreeSurface(surface);
     }
     if (!entry->texture) {
