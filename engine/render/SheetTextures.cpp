@@ -91,8 +91,9 @@ SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
         log::Error("Cannot read the sprite sheet image " + sheet.imageFile + ": " + IMG_GetError());
         return nullptr;
     }
-    // PNGs load as RGBA bytes; SDL's fast blending blitters want ARGB, the window's own layout.
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    // PNGs load as RGBA bytes; SDL's fast blending blitters want ARGB, the window's own layout
+    // (an upload to the software renderer converts on the way).
+    if (!scaled_ && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         if (argb) {
             SDL_FreeSurface(surface);
