@@ -40,7 +40,8 @@ function(bungeo_tests)
   file(GLOB layers LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
   foreach(layer_dir ${layers})
     get_filename_component(layer ${layer_dir} NAME)
-    if(NOT IS_DIRECTORY ${layer_dir} OR layer STREQUAL "support")
+    # tests/fuzz holds fuzz targets, replayed by bungeo_fuzz_replays (cmake/Fuzz.cmake).
+    if(NOT IS_DIRECTORY ${layer_dir} OR layer STREQUAL "support" OR layer STREQUAL "fuzz")
       continue()
     endif()
     file(GLOB areas LIST_DIRECTORIES true ${layer_dir}/*)
@@ -83,6 +84,13 @@ function(bungeo_tests)
         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")
     endforeach()
   endforeach()
+  # The game in a real window on a virtual display, ended in each way a window ends.
+  if(TARGET bungeo)
+    add_test(NAME app/window-close COMMAND ${PROJECT_SOURCE_DIR}/tests/app/window-close.sh $<TARGET_FILE:bungeo>)
+    set_tests_properties(app/window-close PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+      ENVIRONMENT "BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")
+  endif()
+  bungeo_fuzz_replays()
 endfunction()
 
 # One benchmark executable per folder benchmarks/<area>/ (bench_<area>).

@@ -49,12 +49,12 @@ double NiceStep(double span, int ticks) {
 
 class Panel {
 public:
-    Panel(double top, int firstDay, int lastDay, double maxValue, std::string label)
+    Panel(double top, int firstDay, int lastDay, double maxValue, std::string label, double smallestStep = 0)
         : top_(top),
           firstDay_(firstDay),
           lastDay_(std::max(lastDay, firstDay + 1)),
           label_(std::move(label)) {
-        step_ = NiceStep(std::max(maxValue, 1.0), 5);
+        step_ = std::max(NiceStep(std::max(maxValue, 1.0), 5), smallestStep);
         max_ = std::ceil(std::max(maxValue, 1.0) / step_) * step_;
     }
 
@@ -67,11 +67,13 @@ public:
         std::string out;
         out += fmt::format(R"svg(<rect x="{}" y="{}" width="{}" height="{}" fill="#fff" stroke="#999"/>)svg",
                            kLeft, top_, kWidth - kLeft - kRight, kPanelHeight);
-        for (double v = 0; v <= max_ + 1e-9; v += step_) {
+        for (int k = 0; k * step_ <= max_ + 1e-9; ++k) {
+            const double v = k * step_;
             out += fmt::format(R"svg(<line x1="{}" y1="{:.1f}" x2="{}" y2="{:.1f}" stroke="#eee"/>)svg",
                                kLeft, Y(v), kWidth - kRight, Y(v));
-            out += fmt::format(R"svg(<text x="{}" y="{:.1f}" text-anchor="end" font-size="12">{}</text>)svg",
-                               kLeft - 6, Y(v) + 4, v);
+            out +=
+                fmt::format(R"svg(<text x="{}" y="{:.1f}" text-anchor="end" font-size="12">{:g}</text>)svg",
+                            kLeft - 6, Y(v) + 4, v);
         }
         const double dayStep = std::max(1.0, NiceStep(lastDay_ - firstDay_, 10));
         for (double d = firstDay_; d <= lastDay_ + 1e-9; d += dayStep) {
@@ -133,7 +135,7 @@ std::string PlotSvg(const std::vector<DayRecord>& days, const std::string& title
     }
     const double height = kTop + 2 * kPanelHeight + kGap + kBottom;
     Panel payout(kTop, firstDay, lastDay, maxPayout, "payout (gold)");
-    Panel level(kTop + kPanelHeight + kGap, firstDay, lastDay, maxLevel, "level reached");
+    Panel level(kTop + kPanelHeight + kGap, firstDay, lastDay, maxLevel, "level reached", 1);
 
     std::string svg = fmt::format(
         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="{}" height="{}" viewBox="0 0 {} {}" font-family="sans-serif">)svg",

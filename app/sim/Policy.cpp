@@ -2,6 +2,15 @@
 
 namespace {
 
+// The careful player's order of cart skills (labels): a longer day and more gold per order first,
+// then calmer guests and more of them, then the grill's chances; skills with a drawback and the
+// special buttons (which this player does not press) last, and the two that do nothing never
+// before anything else.
+const std::vector<int> kCarefulSkills = {
+    30, 29, 8,  28, 39, 38, 37, 36, 44, 18, 20, 6, 2,  32, 10, 14, 16, 12, 22, 4,  0,  31, 33,
+    9,  13, 19, 21, 7,  3,  5,  11, 15, 17, 23, 1, 24, 25, 26, 27, 40, 41, 42, 43, 34, 35,
+};
+
 Policy Careful() {
     Policy p;
     p.name = "careful";
@@ -12,6 +21,7 @@ Policy Careful() {
     p.heatLow = 0.55f;
     p.heatHigh = 0.8f;
     p.servesFirst = true;
+    p.skillPreference = kCarefulSkills;
     return p;
 }
 

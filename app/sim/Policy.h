@@ -21,6 +21,9 @@ struct Policy {
     float heatHigh = 0.8f;
     /// Whether the player starts a new pan while a guest waits for pastries the shelf holds.
     bool servesFirst = true;
+    /// The level-up pick: the offered cart skill that comes first in `skillPreference` (labels),
+    /// else the first box. An empty list takes the first box always.
+    std::vector<int> skillPreference;
 
     /// The shipped policies: "careful" and "hasty".
     static std::optional<Policy> Named(const std::string& name);

@@ -7,6 +7,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/World.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "game/backend/BackendManager.h"
 #include "game/cooking/BurnController.h"
@@ -14,8 +15,13 @@
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
 #include "game/data/DataManager.h"
+#include "game/present/UIManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
+#include "game/views/hud/BaseArea.h"
+#include "game/views/hud/Scene_Game.h"
+#include "game/views/popups/Popup_Select.h"
+#include "game/views/popups/SelectBox.h"
 
 namespace {
 
@@ -38,6 +44,11 @@ bool OnScreen(engine::Vector2 p) {
 
 engine::GameObject* Shown(const char* name) {
     return engine::World::Get().Find(name);
+}
+
+const engine::Button* HudButton(BaseArea::Buttons which) {
+    const Scene_Game* screen = Managers::UI().GetSceneUI<Scene_Game>();
+    return screen && screen->baseArea ? screen->baseArea->GetButton(which) : nullptr;
 }
 
 bool StartupLoaded() {
@@ -77,11 +88,15 @@ void ScriptedPlayer::TapObject(const engine::GameObject& object) {
     TapAt(at, size);
 }
 
+void ScriptedPlayer::TapSquarely(const engine::GameObject& object) {
+    // Popups and screen buttons are pressed squarely: the slips are for the busy stall.
+    finger_.Tap(CentreOf(object));
+    nextTouchAt_ = Now() + policy_.tapInterval;
+}
+
 void ScriptedPlayer::TapNamed(const char* name) {
     if (engine::GameObject* object = Shown(name)) {
-        // Buttons are pressed squarely: the slips are for the busy grill.
-        finger_.Tap(CentreOf(*object));
-        nextTouchAt_ = Now() + policy_.tapInterval;
+        TapSquarely(*object);
     }
 }
 
@@ -176,14 +191,17 @@ bool ScriptedPlayer::ActLobby() {
 }
 
 bool ScriptedPlayer::ActDay() {
-    if (Shown("Popup_Receipt")) {
-        return ActReceipt();
+    // The sequence says which screen is up, so the player looks for a popup only when one is due.
+    switch (Managers::Game().sequence()) {
+        case GameManager::GameSequence::Open:
+            return ActGrill();
+        case GameManager::GameSequence::Levelup:
+            return Shown("Popup_Select") && ActSelect();
+        case GameManager::GameSequence::Close:
+            return Shown("Popup_Receipt") && ActReceipt();
+        default:
+            return false;
     }
-    const GameManager& game = Managers::Game();
-    if (game.sequence() == GameManager::GameSequence::Open) {
-        return ActGrill();
-    }
-    return false;
 }
 
 bool ScriptedPlayer::ActReceipt() {
@@ -194,22 +212,76 @@ bool ScriptedPlayer::ActReceipt() {
     return false;
 }
 
-bool ScriptedPlayer::ShowGrill() {
-    const std::vector<PenController*>& pens = Managers::Pen().pens;
-    if (pens.empty() || OnScreen(CentreOf(*pens.front()->gameObject()))) {
+bool ScriptedPlayer::ActSelect() {
+    engine::GameObject* popupObject = Shown("Popup_Select");
+    Popup_Select* popup = popupObject ? popupObject->GetComponent<Popup_Select>() : nullptr;
+    if (!popup || popup->IsRevealing()) {
         return false;
     }
-    TapNamed("Btn_BottomView");
+    const std::vector<SelectBox*> boxes = popup->Boxes();
+    if (boxes.empty()) {
+        return false;
+    }
+    // A box has been chosen: its pick button confirms it.
+    if (chosenBox_) {
+        const engine::Button* select = popup->GetButton(Popup_Select::Buttons::Btn_Select);
+        if (select && select->IsInteractable()) {
+            TapSquarely(*select->gameObject());
+            chosenBox_ = nullptr;
+            ++skillsPicked_;
+            return true;
+        }
+    }
+    // Choose by the policy's order of skills; a box whose button does not answer yet is left.
+    SelectBox* choice = boxes.front();
+    size_t bestRank = policy_.skillPreference.size();
+    for (SelectBox* box : boxes) {
+        const CartSkill* skill = box->GetSkill();
+        if (!skill) {
+            continue;
+        }
+        for (size_t rank = 0; rank < bestRank; ++rank) {
+            if (policy_.skillPreference[rank] == skill->index) {
+                bestRank = rank;
+                choice = box;
+                break;
+            }
+        }
+    }
+    const engine::Button* button = choice->GetSelectBoxButton();
+    if (!button || !button->IsInteractable()) {
+        return false;
+    }
+    TapSquarely(*button->gameObject());
+    chosenBox_ = choice;
     return true;
+}
+
+bool ScriptedPlayer::Reach(const engine::GameObject& target) {
+    const engine::Vector2 at = CentreOf(target);
+    if (OnScreen(at)) {
+        return true;
+    }
+    // Off screen: the view button that scrolls towards it.
+    if (const Scene_Game* screen = Managers::UI().GetSceneUI<Scene_Game>()) {
+        if (const engine::Button* view = screen->GetButton(at.y > 0 ? Scene_Game::Buttons::Btn_TopView
+                                                                    : Scene_Game::Buttons::Btn_BottomView)) {
+            TapSquarely(*view->gameObject());
+        }
+    }
+    return false;
+}
+
+void ScriptedPlayer::TouchInView(const engine::GameObject& target) {
+    if (Reach(target)) {
+        TapObject(target);
+    }
 }
 
 bool ScriptedPlayer::ActGrill() {
     const std::vector<PenController*>& pens = Managers::Pen().pens;
     if (pens.empty() || pans_.size() != pens.size()) {
         return false;
-    }
-    if (ShowGrill()) {
-        return true;
     }
     // The fire: pressed from below the low mark until the high one.
     const float heat = Managers::Game().cartHeat();
@@ -219,8 +291,8 @@ bool ScriptedPlayer::ActGrill() {
         heating_ = false;
     }
     if (heating_) {
-        if (engine::GameObject* gas = Shown("Btn_Gas")) {
-            TapObject(*gas);
+        if (const engine::Button* gas = HudButton(BaseArea::Buttons::Btn_Gas)) {
+            TouchInView(*gas->gameObject());
             return true;
         }
     }
@@ -253,29 +325,49 @@ bool ScriptedPlayer::ActGrill() {
         }
     }
     if (best >= 0) {
-        TapObject(*pens[best]->gameObject());
+        TouchInView(*pens[best]->gameObject());
         return true;
     }
     // Working a pan: flip what waits for it, top the dough, then pour on an empty pan.
     int flip = -1, top = -1, pour = -1;
+    int waiting[3] = {0, 0, 0};  // pans waiting to be flipped, topped, poured
     for (size_t i = 0; i < pens.size(); ++i) {
         const PanSeen& seen = pans_[i];
         if (pens[i]->state != PenController::State::IDLE || now < seen.readyAt - policy_.reactionTime) {
             continue;
         }
-        if (seen.topping && flip < 0) {
-            flip = static_cast<int>(i);
-        } else if (seen.state == static_cast<int>(BurnState::DOUGH) && !seen.topping && top < 0) {
-            top = static_cast<int>(i);
-        } else if (seen.state < 0 && pour < 0) {
-            pour = static_cast<int>(i);
+        if (seen.topping) {
+            flip = flip < 0 ? static_cast<int>(i) : flip;
+            ++waiting[0];
+        } else if (seen.state == static_cast<int>(BurnState::DOUGH)) {
+            top = top < 0 ? static_cast<int>(i) : top;
+            ++waiting[1];
+        } else if (seen.state < 0) {
+            pour = pour < 0 ? static_cast<int>(i) : pour;
+            ++waiting[2];
         }
     }
-    for (int i : {flip, top, pour}) {
-        if (i >= 0) {
-            TapObject(*pens[i]->gameObject());
-            return true;
+    // Several pans at the same step: the special button of that step serves them with one press.
+    const struct {
+        int first;
+        int count;
+        BaseArea::Buttons button;
+    } batches[] = {{flip, waiting[0], BaseArea::Buttons::Btn_Pan},
+                   {top, waiting[1], BaseArea::Buttons::Btn_Topping},
+                   {pour, waiting[2], BaseArea::Buttons::Btn_Dough}};
+    for (const auto& b : batches) {
+        if (b.first < 0) {
+            continue;
         }
+        if (b.count >= 2) {
+            const engine::Button* special = HudButton(b.button);
+            if (special && special->gameObject()->activeInHierarchy() && special->IsInteractable()) {
+                TouchInView(*special->gameObject());
+                return true;
+            }
+        }
+        TouchInView(*pens[b.first]->gameObject());
+        return true;
     }
     return false;
 }

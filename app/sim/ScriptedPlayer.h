@@ -54,6 +54,7 @@ private:
     bool FingerFree() const;
     /// A touch on the object's centre, slipping by the policy's error rate.
     void TapObject(const engine::GameObject& object);
+    void TapSquarely(const engine::GameObject& object);
     void TapNamed(const char* name);
     void TapAt(engine::Vector2 point, engine::Vector2 size);
 
@@ -62,10 +63,13 @@ private:
     bool ActDay();
     bool ActGrill();
     bool ActReceipt();
+    bool ActSelect();
 
-    /// Brings the grill (or the guests) into view with the screen's view buttons; true when a touch
-    /// went out for it.
-    bool ShowGrill();
+    /// Whether the target is on screen; when it is not, a touch on the view button that scrolls
+    /// towards it goes out instead.
+    bool Reach(const engine::GameObject& target);
+    /// A touch on the target, or first on the view button that brings it on screen.
+    void TouchInView(const engine::GameObject& target);
 
     Policy policy_;
     std::mt19937 random_;
@@ -78,4 +82,10 @@ private:
     int notesDrags_ = 0;
     bool waitingForGas_ = false;
     bool allowDayStart_ = true;
+    int skillsPicked_ = 0;
+    /// The box tapped in the level-up popup, waiting for its pick button.
+    const void* chosenBox_ = nullptr;
+
+public:
+    int skillsPicked() const { return skillsPicked_; }
 };

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
@@ -90,6 +91,7 @@ struct SimGame::Impl {
     int dayNumber = 0;
     int tapsBefore = 0;
     int slipsBefore = 0;
+    int skillsBefore = 0;
     int64_t goldBeforeCashUp = 0;
 
     std::vector<std::string>* logErrors = nullptr;
@@ -182,21 +184,6 @@ bool SimGame::Start() {
     Impl& g = *impl_;
     g.logErrors = &logErrors_;
 
-    // The title data: read here too, for a clear refusal and the fire gas's recharge.
-    service::TitleDataSet titleData;
-    const fs::path titleDir =
-        g.spec.titleDataDir.empty() ? fs::path(BUNGEO_ASSET_DIR) / "TitleData" : g.spec.titleDataDir;
-    if (std::vector<std::string> problems =
-            service::TitleDataSet::Load(titleDir, service::ServiceLimits{}.maxBalance, titleData);
-        !problems.empty()) {
-        return Fail("the title data in " + titleDir.string() + " cannot be used: " + problems.front());
-    }
-    for (const service::CurrencyRule& rule : titleData.currencies) {
-        if (rule.code == "FG") {
-            g.rechargeSeconds = rule.rechargeSeconds;
-        }
-    }
-
     g.dataDir = MakeScratchDir();
     if (g.dataDir.empty()) {
         return Fail("cannot make a data directory under " + fs::temp_directory_path().string());
@@ -208,6 +195,23 @@ bool SimGame::Start() {
     boot.console = false;
     engine::Boot(boot);
     RegisterGameComponents();
+
+    // The title data: read here too, for a clear refusal and the fire gas's recharge.
+    fs::path titleDir = g.spec.titleDataDir;
+    if (titleDir.empty()) {
+        titleDir = engine::Paths::FindAsset("TitleData/TitleData.json").parent_path();
+    }
+    service::TitleDataSet titleData;
+    if (std::vector<std::string> problems =
+            service::TitleDataSet::Load(titleDir, service::ServiceLimits{}.maxBalance, titleData);
+        !problems.empty()) {
+        return Fail("the title data in " + titleDir.string() + " cannot be used: " + problems.front());
+    }
+    for (const service::CurrencyRule& rule : titleData.currencies) {
+        if (rule.code == "FG") {
+            g.rechargeSeconds = rule.rechargeSeconds;
+        }
+    }
     engine::net::Http::Install();
     engine::net::Http::Reset();
     engine::net::Http::SetDeliverAtNextPoll(true);
@@ -277,6 +281,7 @@ bool SimGame::PlayDay(DayRecord& r) {
     g.shelfTail = nullptr;
     g.tapsBefore = g.player.taps();
     g.slipsBefore = g.player.slips();
+    g.skillsBefore = g.player.skillsPicked();
 
     g.player.AllowDayStart(true);
     if (!g.FramesUntil([&] { return InScene("Game") && game.sequence() == GameManager::GameSequence::Open; },
@@ -331,6 +336,10 @@ bool SimGame::SettleDay(DayRecord& r) {
         return Fail(day + ": the receipt did not lead back to the lobby");
     }
     r.payout = game.burnGold() - g.goldBeforeCashUp;
+    if (r.payout != r.ExpectedPayout()) {
+        return Fail(day + ": the receipt paid " + std::to_string(r.payout) +
+                    " gold where the day's counters give " + std::to_string(r.ExpectedPayout()));
+    }
 
     r.goldAfter = game.burnGold();
     if (const GameData* record = game.GameData()) {
@@ -338,6 +347,7 @@ bool SimGame::SettleDay(DayRecord& r) {
     }
     r.taps = g.player.taps() - g.tapsBefore;
     r.slips = g.player.slips() - g.slipsBefore;
+    r.skillsPicked = g.player.skillsPicked() - g.skillsBefore;
     g.day = nullptr;
     return true;
 }

@@ -14,6 +14,9 @@
 #include "game/cooking/ToppingController.h"
 #include "game/economy/AdvertOverlay.h"
 #include "game/economy/Shop_ADBox.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/Speech.h"
 #include "game/present/InfiniteMap.h"
 #include "game/present/NestedScrollManager.h"
 #include "game/present/ScrollScript.h"
@@ -28,7 +31,9 @@
 #include "game/state/RoutineRunner.h"
 #include "game/tutorial/Tutorial_Speech.h"
 #include "game/views/effects/Alarm.h"
+#include "game/views/effects/Effect_Failed.h"
 #include "game/views/effects/Effect_TimeLimit.h"
+#include "game/views/effects/TimeBonus.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/GameScene.h"
 #include "game/views/hud/Popup_PriceTable.h"
@@ -39,12 +44,16 @@
 #include "game/views/lobby/LobbyScene.h"
 #include "game/views/lobby/Scene_Lobby.h"
 #include "game/views/popups/Popup_Account.h"
+#include "game/views/popups/Popup_CheckOut.h"
+#include "game/views/popups/Popup_Continue.h"
 #include "game/views/popups/Popup_Internet.h"
+#include "game/views/popups/Popup_Pause.h"
 #include "game/views/popups/Popup_RequestTip.h"
 #include "game/views/popups/Popup_RequestVersion.h"
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
 #include "game/views/popups/SelectBox.h"
+#include "game/views/popups/SkillBox.h"
 #include "game/views/receipt/Popup_Receipt.h"
 #include "game/views/receipt/ReceiptList.h"
 #include "game/views/tutorial/Scene_Tutorial.h"
@@ -107,6 +116,16 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    Entry<TimeBonus>("TimeBonus"),
+    Entry<Effect_Failed>("Effect_Failed"),
+    Entry<Popup_Pause>("Popup_Pause"),
+    Entry<Popup_CheckOut>("Popup_CheckOut"),
+    Entry<Popup_Continue>("Popup_Continue"),
+    Entry<SkillBox>("SkillBox"),
+    // The guests.
+    Entry<GuestController>("GuestController"),
+    Entry<GuestLayer>("GuestLayer"),
+    Entry<Speech>("Speech"),
     Entry<Popup_Receipt, &ReadPopupReceipt>("Popup_Receipt"),
     Entry<ReceiptList>("ReceiptList"),
     // The level-up selection.

@@ -8,6 +8,8 @@
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/time/LocalClock.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/NetworkManager.h"
 #include "game/backend/StartupLinks.h"
@@ -21,6 +23,7 @@
 #include "game/cooking/PenManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
+#include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/SceneManagerEX.h"
@@ -40,7 +43,11 @@
 #include "game/state/TutorialState.h"
 #include "game/tutorial/TutorialLinks.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/views/effects/Alarm.h"
+#include "game/views/effects/Effect_Failed.h"
 #include "game/views/effects/Effect_TimeLimit.h"
+#include "game/views/hud/Roof.h"
+#include "game/views/hud/Scene_Game.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/popups/Popup_RequestVersion.h"
@@ -152,6 +159,7 @@ void Managers::OnDestroy() {
     if (instance == this) {
         instance = nullptr;
         GameLinks::Reset();
+        GuestLinks::Reset();
         UiLinks::Reset();
         StartupLinks::Reset();
         TutorialState::link = nullptr;
@@ -196,6 +204,22 @@ void Managers::LinkManagers() {
     GameLinks::playSfx = [](std::string_view path) { Sound().Play(path); };
     GameLinks::guestWaitOrVisit = [] { Guest().WaitOrVisit(); };
     GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
+    GuestLinks::showFailed = [] {
+        if (Effect_Failed* effect = UI().ShowEffectUI<Effect_Failed>()) {
+            effect->Init();
+        }
+    };
+    GuestLinks::showAlarm = [](Define::AlarmType type) {
+        if (Alarm* alarm = UI().MakeAlarm()) {
+            alarm->Init(type);
+        }
+    };
+    GuestLinks::createGold = [](engine::GameObject* source) {
+        if (GoldCreator* gold = source ? source->GetComponent<GoldCreator>() : nullptr) {
+            gold->Create();
+        }
+    };
+    GuestLinks::raiseExp = [] { Cart().isExpUpper = true; };
     GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
     GameLinks::skillHandler = [](int label) { return Skill().GetSkillHandler(label); };
     GameLinks::offerableSkillCount = [] { return Skill().GetOfferableCount(); };
@@ -389,6 +413,26 @@ void Managers::Update() {
     h.backend.OnUpdate();
     if (engine::Input::GetKeyDown(engine::Key::N) && GameLinks::showPopup) {
         GameLinks::showPopup("Popup_Notice");
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+        OnBackKey();
+    }
+}
+
+void Managers::OnBackKey() {
+    Held& h = *held;
+    if (h.ui.PressTopPopupClose() || h.ui.popupCount() > 0) {
+        return;
+    }
+    // During a day with nothing open, the back key is the roof's pause button.
+    if (h.game.sequence() != GameManager::GameSequence::Open) {
+        return;
+    }
+    auto* screen = h.ui.GetSceneUI<Scene_Game>();
+    engine::Button* pause =
+        screen && screen->roof ? screen->roof->GetButton(Roof::Buttons::Btn_Pause) : nullptr;
+    if (pause && pause->isActiveAndEnabled() && pause->IsInteractable()) {
+        engine::EventSystem::Click(pause->gameObject());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/HeadlessClock.h"
 #include "engine/time/Time.h"
+#include "game/data/TitleDataChecker.h"
 
 namespace {
 
@@ -67,15 +69,32 @@ TEST(HeadlessClockTest, FramesCoverTheStepAndTheGameTimeFollowsTheTimeScale) {
     engine::Time::Reset();
 }
 
+/// A number of the shipped title data.
+static float TitleNumber(const std::string& key) {
+    std::map<std::string, std::string> data;
+    std::string error;
+    EXPECT_TRUE(
+        ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json", data, error))
+        << error;
+    return std::stof(data.at(key));
+}
+
 TEST(SimulatorTest, TheCarefulPlayerTakesPastriesOffGoldenAndTheHastyOneEarly) {
     const DayRecord careful = PlayOneDay(Spec("careful", 7));
     const DayRecord hasty = PlayOneDay(Spec("hasty", 7));
     for (const DayRecord* d : {&careful, &hasty}) {
         SCOPED_TRACE(d->policy);
         const int made = std::accumulate(d->baked.begin(), d->baked.end(), 0);
-        // Twelve pans worked through a day of at least 150 s.
+        // Twelve pans worked through the whole day: its opening open time, lengthened by every
+        // guest served and shortened by every guest lost (a player who only works the grill
+        // serves nobody).
         EXPECT_GT(made, 60);
-        EXPECT_GE(d->openTime, 150.f);
+        EXPECT_GT(d->guestsVisited, 0);
+        EXPECT_NEAR(d->openTime,
+                    TitleNumber("OpenTimeMax") +
+                        TitleNumber("OrderSuccess") * static_cast<float>(d->guestsServed) -
+                        TitleNumber("OrderFailed") * static_cast<float>(d->guestsFailed),
+                    1.f);
         EXPECT_EQ(d->level, std::max(1, d->level));
     }
     EXPECT_GT(GoodShare(careful), 0.8) << careful.ToJsonLine();
