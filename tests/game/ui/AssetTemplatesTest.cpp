@@ -20,6 +20,7 @@
 #include "game/present/SpriteManager.h"
 #include "game/state/Define.h"
 #include "tests/support/Harness.h"
+#include "tests/support/MissingAssets.h"
 
 namespace fs = std::filesystem;
 
@@ -36,18 +37,6 @@ std::vector<std::string> ShippedTemplates() {
         }
     }
     return paths;
-}
-
-/// The log lines by which the framework reports an asset it was asked for and could not find.
-bool IsMissingAssetLine(const std::string& line) {
-    for (const char* mark :
-         {"Failed to load prefab", "Failed to load scene", "not found (", "cannot be loaded",
-          "Sprite not found", "Sprite sheet ", "AudioClip Mission!", "Failed to bind"}) {
-        if (line.find(mark) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 /// What the game's code asks for by name: templates, sprites and sprite sheets, sounds, animator
@@ -201,7 +190,7 @@ TEST(AssetTemplatesTest, EveryShippedTemplateBuildsWithEverySpriteItNames) {
         engine::GameObject* copy = t->Instantiate(nullptr);
         ASSERT_NE(copy, nullptr);
         for (const std::string& line : h.log().Lines()) {
-            EXPECT_FALSE(IsMissingAssetLine(line)) << line;
+            EXPECT_FALSE(test::IsMissingAssetLine(line)) << line;
         }
         engine::GameObject::DestroyImmediate(copy);
     }
