@@ -226,6 +226,27 @@ TEST_F(TutorialTest, AfterTheSkillStepTheDayClosesAndTheLastLinesFollow) {
     EXPECT_EQ(Current(), Step_::God);
 }
 
+TEST_F(TutorialTest, ADayThatRunsOutOfTimeReachesTheReceiptWithTheLastLinesOverIt) {
+    OpenTutorial();
+    PassTo(Step_::OpenTime);
+    ASSERT_TRUE(StepUntil([] { return Managers::Game().sequence() == GameManager::GameSequence::Close; }, 8));
+    ASSERT_TRUE(StepUntil([this] { return Find("Popup_Receipt") != nullptr; }, 1));
+    ReadLine();  // OpenTime
+    ASSERT_EQ(Current(), Step_::Receipt);
+    // The speaker talks over the receipt: taps in the middle of the screen reach his panel.
+    engine::GameObject* receipt = Find("Popup_Receipt");
+    ReadLine();
+    ReadLine();  // Bye
+    ASSERT_EQ(Current(), Step_::God);
+    ReadLine();
+    Step();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Tutorial", 0), 1);
+    StepSeconds(6);  // the receipt's reveal, on real time
+    EXPECT_NE(Find("Btn_NormalCashUp"), nullptr);
+    EXPECT_EQ(Find("Btn_TripleCashUp"), nullptr) << "no triple cash-up on the tutorial's receipt";
+    EXPECT_EQ(Find("Popup_Receipt"), receipt);
+}
+
 TEST_F(TutorialTest, ThePreferenceIsStoredOneFrameAfterTheLastLineIsTappedAway) {
     OpenTutorial();
     PassTo(Step_::God);
