@@ -8,6 +8,7 @@
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
+#include "game/present/Util.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -123,4 +124,34 @@ TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
     ASSERT_TRUE(BakeUntilShelf(12, 180));
     ReadLine(Step_::Shelf);
     ReadLine(Step_::GuestVisit);
+}
+
+TEST_F(NewPlayerRoadTest, APlayerWhoSkipsTheTutorialStartsInTheLobbyNextTime) {
+    ASSERT_TRUE(LoadScene("Loading"));
+    Step();
+    ASSERT_TRUE(Tap("Btn_SignIn"));
+    ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }, 600));
+    CloseUpdateNotes();
+    ASSERT_TRUE(Tap("Btn_Continue"));
+    ASSERT_TRUE(StepUntil([&] { return InScene("Tutorial"); }, 60));
+    ReadLine(Step_::Welcome);
+    ReadLine(Step_::Name);
+    ASSERT_TRUE(StepSecondsUntil([&] { return Current() == Step_::Dough && Panel(); }, 2));
+    engine::GameObject* skip = Util::FindChild(Panel()->gameObject(), "Btn_Skip", true);
+    ASSERT_NE(skip, nullptr);
+    TapAt(CanvasCentre(*skip));
+    ASSERT_TRUE(StepUntil([&] { return InScene("Lobby"); }, 60));
+    ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }, 120));
+    EXPECT_EQ(StoredPlayerData()["SaveData"], "null") << "the tutorial's day is not kept";
+
+    Relaunch();
+    ASSERT_TRUE(LoadScene("Loading"));
+    Step();
+    ASSERT_TRUE(Tap("Btn_SignIn"));
+    ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }, 600));
+    CloseUpdateNotes();
+    ASSERT_TRUE(Tap("Btn_Continue"));
+    ASSERT_TRUE(StepUntil([&] { return InScene("Lobby"); }, 60));
+    EXPECT_EQ(Managers::Game().SaveData(), nullptr);
+    EXPECT_EQ(log().Count("튜토리얼 단계 : Welcome"), 1) << "the second start does not show the tutorial";
 }
