@@ -115,7 +115,11 @@ line Name
 line Dough;   sleep 0.3; press 109 -24 "dough"
 line Topping; sleep 0.3; press 109 -24 "topping"
 line Flipper; sleep 0.3; press 109 -24 "flip"
-line Fire;    sleep 0.3; press "$fire_x" "$fire_y" "fire"; sleep 0.3; press "$fire_x" "$fire_y" "fire"
+line Fire
+for _ in $(seq 40); do   # the heat bakes the pastry to GOOD
+  seen "튜토리얼 단계 : Make" && break
+  press "$fire_x" "$fire_y" "fire"; sleep 1
+done
 line Make
 for _ in 1 2 3; do
   seen "튜토리얼 단계 : Shelf" && break
