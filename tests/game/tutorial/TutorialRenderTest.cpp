@@ -43,3 +43,27 @@ TEST_F(TutorialRenderTest, ThePanThatTheDoughLinePointsAtPulses) {
     StepSeconds(0.3f);
     pictures.Draw("tutorial_pan_pulse");
 }
+
+TEST_F(TutorialRenderTest, TheSkillLineSpeaksOverTheLevelUpChoice) {
+    OpenTutorial();
+    PassTo(Step_::Receive);
+    // The guest's payment filled the bar: the level-up choice is open when the guest has gone.
+    Managers::Game().ChangeSequence(GameManager::GameSequence::Levelup);
+    Step();
+    ASSERT_NE(Find("Popup_Select"), nullptr);
+    Tutorial().Pass();
+    ASSERT_EQ(Current(), Step_::Skill);
+    StepSeconds(3);  // the choices turn over
+    pictures.Draw("tutorial_skill");
+}
+
+TEST_F(TutorialRenderTest, TheReceiptLineSpeaksOverTheDaysReceipt) {
+    OpenTutorial();
+    PassTo(Step_::OpenTime);
+    ASSERT_TRUE(StepUntil([this] { return Find("Popup_Receipt") != nullptr; }, 8));
+    StepSeconds(6);  // the receipt reveals its rows
+    ReadLine();
+    ASSERT_EQ(Current(), Step_::Receipt);
+    StepSeconds(1.1f);
+    pictures.Draw("tutorial_receipt");
+}
