@@ -3,7 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "game/cooking/BurnManager.h"
-#include "game/cooking/ITouchHandler.h"
+#include "game/state/ITouchHandler.h"
 
 namespace engine {
 class BoxCollider2D;

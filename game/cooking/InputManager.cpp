@@ -10,7 +10,7 @@
 #include "engine/physics/WorldPoint.h"
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
-#include "game/cooking/ITouchHandler.h"
+#include "game/state/ITouchHandler.h"
 #include "game/data/DataManager.h"
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineHandle.h"
-#include "game/cooking/ITouchHandler.h"
+#include "game/state/ITouchHandler.h"
 #include "game/cooking/PenManager.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "game/cooking/ITouchHandler.h"
+#include "game/state/ITouchHandler.h"
 
 namespace engine {
 class BoxCollider2D;

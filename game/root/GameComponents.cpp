@@ -13,6 +13,9 @@
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
 #include "game/economy/AdvertOverlay.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/Speech.h"
 #include "game/present/InfiniteMap.h"
 #include "game/present/NestedScrollManager.h"
 #include "game/present/ScrollScript.h"
@@ -27,7 +30,9 @@
 #include "game/state/RoutineRunner.h"
 #include "game/tutorial/Tutorial_Speech.h"
 #include "game/views/effects/Alarm.h"
+#include "game/views/effects/Effect_Failed.h"
 #include "game/views/effects/Effect_TimeLimit.h"
+#include "game/views/effects/TimeBonus.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/GameScene.h"
 #include "game/views/hud/Popup_PriceTable.h"
@@ -38,12 +43,16 @@
 #include "game/views/lobby/LobbyScene.h"
 #include "game/views/lobby/Scene_Lobby.h"
 #include "game/views/popups/Popup_Account.h"
+#include "game/views/popups/Popup_CheckOut.h"
+#include "game/views/popups/Popup_Continue.h"
 #include "game/views/popups/Popup_Internet.h"
+#include "game/views/popups/Popup_Pause.h"
 #include "game/views/popups/Popup_RequestTip.h"
 #include "game/views/popups/Popup_RequestVersion.h"
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
 #include "game/views/popups/SelectBox.h"
+#include "game/views/popups/SkillBox.h"
 #include "game/views/receipt/Popup_Receipt.h"
 #include "game/views/receipt/ReceiptList.h"
 #include "game/views/tutorial/Scene_Tutorial.h"
@@ -105,6 +114,16 @@ const GameComponentEntry kGameComponents[] = {
     Entry<ScrollRectExtension, &ReadScrollRectExtension>("ScrollRectExtension"),
     // The stand.
     Entry<Effect_TimeLimit>("Effect_TimeLimit"),
+    Entry<TimeBonus>("TimeBonus"),
+    Entry<Effect_Failed>("Effect_Failed"),
+    Entry<Popup_Pause>("Popup_Pause"),
+    Entry<Popup_CheckOut>("Popup_CheckOut"),
+    Entry<Popup_Continue>("Popup_Continue"),
+    Entry<SkillBox>("SkillBox"),
+    // The guests.
+    Entry<GuestController>("GuestController"),
+    Entry<GuestLayer>("GuestLayer"),
+    Entry<Speech>("Speech"),
     Entry<Popup_Receipt, &ReadPopupReceipt>("Popup_Receipt"),
     Entry<ReceiptList>("ReceiptList"),
     // The level-up selection.

@@ -21,6 +21,7 @@
 #include "game/cooking/PenManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
+#include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/SceneManagerEX.h"
@@ -40,6 +41,8 @@
 #include "game/state/TutorialState.h"
 #include "game/tutorial/TutorialLinks.h"
 #include "game/tutorial/TutorialManager.h"
+#include "game/views/effects/Alarm.h"
+#include "game/views/effects/Effect_Failed.h"
 #include "game/views/effects/Effect_TimeLimit.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/views/popups/Popup_Internet.h"
@@ -152,6 +155,7 @@ void Managers::OnDestroy() {
     if (instance == this) {
         instance = nullptr;
         GameLinks::Reset();
+        GuestLinks::Reset();
         UiLinks::Reset();
         StartupLinks::Reset();
         TutorialState::link = nullptr;
@@ -196,6 +200,22 @@ void Managers::LinkManagers() {
     GameLinks::playSfx = [](std::string_view path) { Sound().Play(path); };
     GameLinks::guestWaitOrVisit = [] { Guest().WaitOrVisit(); };
     GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
+    GuestLinks::showFailed = [] {
+        if (Effect_Failed* effect = UI().ShowEffectUI<Effect_Failed>()) {
+            effect->Init();
+        }
+    };
+    GuestLinks::showAlarm = [](Define::AlarmType type) {
+        if (Alarm* alarm = UI().MakeAlarm()) {
+            alarm->Init(type);
+        }
+    };
+    GuestLinks::createGold = [](engine::GameObject* source) {
+        if (GoldCreator* gold = source ? source->GetComponent<GoldCreator>() : nullptr) {
+            gold->Create();
+        }
+    };
+    GuestLinks::raiseExp = [] { Cart().isExpUpper = true; };
     GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
     GameLinks::skillHandler = [](int label) { return Skill().GetSkillHandler(label); };
     GameLinks::offerableSkillCount = [] { return Skill().GetOfferableCount(); };

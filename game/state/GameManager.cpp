@@ -230,10 +230,8 @@ void GameManager::ClearStatus() {
     burnPriceBonus_ = burnExcellent_ = cartHeat_ = cartHeatLimit_ = 0;
     guestWait_ = guestWaitMax_ = cleanerPrice_ = 0;
     burnBag.clear();
-    saveData->guestFailCount = 0;
-    saveData->burnTotalSellCount = 0;
-    saveData->guestTotalVisitCount = 0;
-    saveData->guestSuccessCount = 0;
+    // The day's four counters stay: a new day's record starts them at 0, and a day continued
+    // after a restart must keep the guests and sales it had already counted.
 }
 
 bool GameManager::Init() {

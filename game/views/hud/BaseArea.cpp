@@ -14,6 +14,7 @@
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
 #include "game/data/DataManager.h"
+#include "game/guests/GuestLinks.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
@@ -69,6 +70,10 @@ void BaseArea::LinkHud() {
     linkedArea = this;
     engine::Weak<BaseArea> self(this);
     HudLinks::hasBaseArea = [self] { return self.Get() != nullptr; };
+    GuestLinks::baseArea = [self]() -> engine::GameObject* {
+        BaseArea* a = self.Get();
+        return a ? a->gameObject() : nullptr;
+    };
     HudLinks::heatMinValue = [self] {
         BaseArea* a = self.Get();
         return a ? a->GetHeatMinValue() : kHeatMinValue;
@@ -96,6 +101,7 @@ void BaseArea::OnDestroy() {
     }
     linkedArea = nullptr;
     HudLinks::hasBaseArea = nullptr;
+    GuestLinks::baseArea = nullptr;
     HudLinks::heatMinValue = nullptr;
     HudLinks::takeHeat = nullptr;
     HudLinks::activeSpecialButton = nullptr;

@@ -1,10 +1,15 @@
 #include "game/views/hud/Roof.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/text/NetFormat.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLinks.h"
+#include "game/guests/GuestManager.h"
+#include "game/guests/Speech.h"
 #include "game/present/UIManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
@@ -13,6 +18,7 @@
 #include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
+#include "game/views/effects/TimeBonus.h"
 #include "game/views/hud/Popup_PriceTable.h"
 
 namespace {
@@ -77,6 +83,16 @@ void Roof::LinkHud() {
         Roof* r = self.Get();
         return r ? r->GetBurnGoldText() : nullptr;
     };
+    GuestLinks::showTimeBonus = [self](float seconds, bool isSuccess) {
+        Roof* r = self.Get();
+        engine::RectTransform* anchor = r ? r->GetTimerEffect() : nullptr;
+        if (!anchor) {
+            return;
+        }
+        if (TimeBonus* bonus = Managers::UI().MakeSubItem<TimeBonus>(anchor)) {
+            bonus->Play(seconds, isSuccess);
+        }
+    };
 }
 
 void Roof::OnDestroy() {
@@ -91,6 +107,7 @@ void Roof::OnDestroy() {
     HudLinks::getExpValue = nullptr;
     HudLinks::setExpValue = nullptr;
     HudLinks::burnGoldText = nullptr;
+    GuestLinks::showTimeBonus = nullptr;
 }
 
 void Roof::OnPause() {
@@ -147,6 +164,15 @@ void Roof::RefreshBurnGoldUI() {
 void Roof::RefreshCountUI(int value) {
     if (engine::Text* text = GetText(Texts::Text_BurnCount)) {
         text->SetText(std::to_string(value));
+    }
+    if (Speech* speech = engine::World::Get().FindObjectOfType<Speech>()) {
+        speech->RefreshUI();
+    }
+    for (GuestController* guest : Managers::Guest().activeGuest) {
+        if (guest->IsSelect()) {
+            guest->RefreshUI();
+            break;
+        }
     }
 }
 

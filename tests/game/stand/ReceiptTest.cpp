@@ -424,7 +424,7 @@ TEST_F(ReceiptTest, ARepeatedSettlementIdPaysOnce) {
 }
 
 // The game was closed on the receipt. At the next start the stored day does not open again at
-// 00:00 (and end at once); the lobby's start leads straight to its receipt, for no fire gas.
+// 00:00 (and end at once); the lobby's continue offer leads straight to its receipt, for no fire gas.
 TEST_F(ReceiptTest, ADayQuitOnItsReceiptLeadsBackToThatReceipt) {
     Day().burnGold = 120;
     ASSERT_NE(CloseDay(), nullptr);
@@ -444,7 +444,9 @@ TEST_F(ReceiptTest, ADayQuitOnItsReceiptLeadsBackToThatReceipt) {
     const int gas = Managers::Game().fireGas();
     h.log().Clear();
 
-    ASSERT_TRUE(h.Tap("Btn_GameStart"));
+    // The lobby offers the stored day back; taking the offer leads to the receipt.
+    ASSERT_NE(h.Find("Popup_Continue"), nullptr);
+    ASSERT_TRUE(h.Tap("Btn_Enter"));
     ASSERT_TRUE(StepUntil([this] { return Receipt() != nullptr; })) << h.log().Text();
     EXPECT_EQ(Managers::Game().sequence(), GameManager::GameSequence::Close);
     EXPECT_FALSE(h.log().Contains("게임 상태 : Open"));

@@ -50,7 +50,7 @@ TEST(CookedAssets, EverySheetExistsWithItsSprites) {
         {"Sprites/UI/Icon/UI_Icon_Burn", 6},
         {"Sprites/UI/Icon/UI_Icon_Burn_Outline", 2},
         {"Sprites/UI/Icon/UI_Icon_Goods", 3},
-        {"Sprites/UI/UI_Kit", 24},
+        {"Sprites/UI/UI_Kit", 27},
         {"Sprites/UI/UI_Toggle", 2},
         {"Sprites/UI/UI_Icon", 22},
         {"Sprites/Game/Grill", 16},
@@ -64,7 +64,7 @@ TEST(CookedAssets, EverySheetExistsWithItsSprites) {
         all.emplace_back(sheet.path, sheet.count);
     }
     for (int kind = 0; kind < 12; ++kind) {
-        all.emplace_back("Sprites/Guest/Guest_" + std::to_string(kind), 3);  // still, blink, happy
+        all.emplace_back("Sprites/Guest/Guest_" + std::to_string(kind), 5);  // still, blink, happy, breath, shuffle
     }
     for (const auto& [path, count] : all) {
         SCOPED_TRACE(path);

@@ -1,0 +1,44 @@
+#include "game/views/effects/TimeBonus.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/text/NetFormat.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/Outline.h"
+#include "engine/ui/Text.h"
+#include "game/present/ResourceManager.h"
+#include "game/present/UiLinks.h"
+#include "game/present/Util.h"
+
+void TimeBonus::Init() {
+    Bind<engine::Text, Texts>();
+    isInit = true;
+}
+
+std::string TimeBonus::BonusText(float seconds, bool isSuccess) {
+    return engine::Format(isSuccess ? "+{0}초" : "-{0}초", seconds);
+}
+
+void TimeBonus::Play(float _timer, bool _isSuccess) {
+    if (!isInit) {
+        Init();
+    }
+    if (engine::Text* text = GetText(Texts::Text_TimeBonus)) {
+        text->SetText(BonusText(_timer, _isSuccess));
+        text->SetColor(Util::hexToColor(_isSuccess ? "E2FF7B" : "D33A3E"));
+        if (auto* outline = text->gameObject()->GetComponent<engine::Outline>()) {
+            outline->SetEffectColor(Util::hexToColor(_isSuccess ? "3B8110" : "86264F"));
+        }
+    }
+    engine::StartRoutine(this, Rise());
+}
+
+engine::Routine TimeBonus::Rise() {
+    engine::tween::LocalMoveY(transform(), kRise, kRiseTime).SetRelative().SetEase(engine::Ease::Linear);
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(transform());
+    co_await engine::WaitForSeconds(kRiseTime);
+    engine::tween::Kill(transform());
+    transform()->SetLocalPosition({0, 0, 0});
+    UiLinks::Resource().Destroy(gameObject());
+}
