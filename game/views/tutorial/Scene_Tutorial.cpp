@@ -12,6 +12,9 @@
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/GuestManager.h"
 #include "game/present/Util.h"
 #include "game/state/Managers.h"
 #include "game/tutorial/TutorialManager.h"
@@ -203,11 +206,34 @@ void Scene_Tutorial::StopPanEffect() {
     PointAt(nullptr);
 }
 
-void Scene_Tutorial::TutorialGuestEffect() {}
+void Scene_Tutorial::TutorialGuestEffect() {
+    if (GuestLayer* guest = FirstGuest()) {
+        guest->TutorialGuestEffect();
+        engine::GameObject* figure = guest->GetObject(GuestLayer::Objects::Guest);
+        PointAt(figure ? figure->transform() : nullptr);
+    }
+}
 
-void Scene_Tutorial::StopGuestEffect() {}
+void Scene_Tutorial::StopGuestEffect() {
+    if (GuestLayer* guest = FirstGuest()) {
+        guest->StopTutorialGuestEffect();
+    }
+    PointAt(nullptr);
+}
 
-void Scene_Tutorial::TutorialGiveEffect() {}
+void Scene_Tutorial::TutorialGiveEffect() {
+    if (GuestLayer* guest = FirstGuest()) {
+        guest->TutorialGiveEffect();
+        engine::Button* give = guest->GetButton(GuestLayer::Buttons::Btn_Give);
+        // The hand waits for the button: it shows once the guest has grown to hand it out.
+        PointAt(give ? give->transform() : nullptr);
+    }
+}
+
+GuestLayer* Scene_Tutorial::FirstGuest() {
+    const std::vector<GuestController*>& guests = Managers::Guest().activeGuest;
+    return guests.empty() || !guests.front() ? nullptr : guests.front()->guestUI();
+}
 
 void Scene_Tutorial::Skip() {
     Managers::Tutorial().Skip();

@@ -7,6 +7,8 @@
 #include "game/tutorial/TutorialLinks.h"
 #include "game/views/hud/Scene_Game.h"
 
+class GuestLayer;
+
 /// The tutorial screen: the game screen with a skip button, whose area buttons, roof buttons and
 /// gas button stay away until the steps that teach them, and which pulses what a step points at.
 class Scene_Tutorial : public Scene_Game, public TutorialScreen {
@@ -47,6 +49,9 @@ protected:
     void BindButtons() override;
 
 private:
+    /// The view of the first guest at the order zone, or none.
+    static GuestLayer* FirstGuest();
+
     struct PanPulse {
         engine::Weak<engine::RectTransform> pan;
         engine::Vector3 scale;

@@ -3,17 +3,26 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/GuestManager.h"
+#include "game/present/UIManager.h"
 #include "game/present/Util.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/Tutorial_Speech.h"
+#include "game/views/popups/Popup_Select.h"
+#include "game/views/popups/SelectBox.h"
 #include "tests/game/startup/StartupFixture.h"
 #include "tests/support/MissingAssets.h"
 
@@ -80,6 +89,51 @@ protected:
             Tap("Btn_Gas");
         }
     }
+    // The guests.
+    static GuestController* FirstGuest() {
+        const std::vector<GuestController*>& guests = Managers::Guest().activeGuest;
+        return guests.empty() ? nullptr : guests.front();
+    }
+    /// The middle of the guest's touch box on screen, where a player's finger lands.
+    static engine::Vector2 HeadOf(GuestController* guest) {
+        auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+        return guest->transform()->LocalToRoot().Apply(box->offset() * engine::kPixelsPerUnit);
+    }
+    static engine::Button* GiveButton(GuestController* guest) {
+        return guest->guestUI()->GetButton(GuestLayer::Buttons::Btn_Give);
+    }
+    /// The first guest at the order zone, touched, handed its order.
+    void Serve() {
+        GuestController* guest = FirstGuest();
+        ASSERT_NE(guest, nullptr);
+        ASSERT_TRUE(StepSecondsUntil([&] { return guest->GetState() == GuestController::State::IDLE; }, 10));
+        TapAt(HeadOf(guest));
+        ASSERT_TRUE(StepSecondsUntil([&] { return GiveButton(guest)->interactable(); }, 2));
+        TapAt(CanvasCentre(*GiveButton(guest)->gameObject()));
+    }
+    /// The level-up choice: the first card, then the select button.
+    void PickASkill() {
+        Popup_Select* popup = nullptr;
+        ASSERT_TRUE(StepSecondsUntil(
+            [&] {
+                popup = dynamic_cast<Popup_Select*>(Managers::UI().TopPopup());
+                return popup && !popup->IsRevealing();
+            },
+            5));
+        ASSERT_FALSE(popup->Boxes().empty());
+        TapAt(CanvasCentre(*popup->Boxes().front()->gameObject()));
+        ASSERT_TRUE(Tap("Btn_Select"));
+        ASSERT_TRUE(StepSecondsUntil(
+            [] { return Managers::Game().sequence() == GameManager::GameSequence::Open; }, 2));
+    }
+    /// The receipt of a closed day, cashed up as it comes, back to the lobby.
+    void CashUp() {
+        ASSERT_TRUE(StepSecondsUntil([&] { return Find("Btn_NormalCashUp") != nullptr; }, 15));
+        ASSERT_TRUE(Tap("Btn_NormalCashUp"));
+        ASSERT_TRUE(StepUntil([&] { return InScene("Lobby"); }, 600)) << log().Text();
+        ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }, 600));
+    }
+
     /// Works the grill until the shelf holds `count` pastries.
     bool BakeUntilShelf(size_t count, float seconds) {
         return StepSecondsUntil(
@@ -124,6 +178,84 @@ TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
     ASSERT_TRUE(BakeUntilShelf(12, 180));
     ReadLine(Step_::Shelf);
     ReadLine(Step_::GuestVisit);
+    ReadLine(Step_::AreaButton);
+    ASSERT_TRUE(Tap("Btn_TopView"));
+    ReadLine(Step_::Zone);
+    ReadLine(Step_::Order);
+    GuestController* guest = FirstGuest();
+    ASSERT_NE(guest, nullptr);
+    ASSERT_TRUE(StepSecondsUntil([&] { return guest->GetState() == GuestController::State::IDLE; }, 10));
+    EXPECT_EQ(guest->guestUI()->GetSlider(GuestLayer::Sliders::Slider_Patient)->value(), 0)
+        << "the tutorial's guest has all the time in the world";
+    TapAt(HeadOf(guest));
+    EXPECT_EQ(Current(), Step_::Receive) << "touching the guest is what the Order step waits for";
+    ReadLine(Step_::Receive);
+    EXPECT_TRUE(GiveButton(guest)->interactable()) << "usable once the grown guest evaluates it again";
+    const int goldBefore = Managers::Game().SaveData()->burnGold;
+    TapAt(CanvasCentre(*GiveButton(guest)->gameObject()));
+    ASSERT_TRUE(StepSecondsUntil([&] { return Current() == Step_::Skill; }, 10));
+    EXPECT_GT(Managers::Game().SaveData()->burnGold, goldBefore) << "the guest paid";
+    const bool levelUp =
+        StepSecondsUntil([] { return Managers::Game().sequence() == GameManager::GameSequence::Levelup; }, 3);
+    ReadLine(Step_::Skill);
+    if (levelUp) {
+        PickASkill();
+    }
+    ReadLine(Step_::OpenTime);
+    ASSERT_TRUE(
+        StepSecondsUntil([] { return Managers::Game().sequence() == GameManager::GameSequence::Close; }, 8));
+    ReadLine(Step_::Receipt);
+    ReadLine(Step_::Bye);
+    ReadLine(Step_::God);
+    Step();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Tutorial", 0), 1);
+    const SaveData& tutorialDay = *Managers::Game().SaveData();
+    EXPECT_EQ(tutorialDay.guestTotalVisitCount, 1) << "the only guest is the one the tutorial brings";
+    EXPECT_EQ(tutorialDay.guestSuccessCount, 1);
+    EXPECT_EQ(tutorialDay.guestFailCount, 0);
+    CashUp();
+    EXPECT_EQ(Managers::Game().SaveData(), nullptr);
+
+    // The lobby, then a normal day: guests come by time, one is served, a level-up is picked.
+    if (Find("Popup_Attendance")) {
+        ASSERT_TRUE(Tap("Btn_Exit"));
+        Step(2);
+    }
+    ASSERT_TRUE(Tap("Btn_GameStart"));
+    ASSERT_TRUE(StepUntil([&] { return InScene("Game"); }, 120));
+    int served = 0;
+    bool picked = false;
+    bool atGuests = false;
+    ASSERT_TRUE(StepSecondsUntil(
+        [&] {
+            if (Managers::Game().sequence() == GameManager::GameSequence::Levelup) {
+                PickASkill();
+                picked = true;
+            }
+            GuestController* first = FirstGuest();
+            const bool ready = first && first->GetState() == GuestController::State::IDLE &&
+                               static_cast<int>(Shelf()) >= first->orderNum();
+            if (ready && Managers::Game().sequence() == GameManager::GameSequence::Open) {
+                if (!atGuests) {
+                    Tap("Btn_TopView");
+                    atGuests = true;
+                }
+                Serve();
+                ++served;
+            } else if (atGuests) {
+                Tap("Btn_BottomView");
+                atGuests = false;
+            } else {
+                WorkTheGrill();
+            }
+            return served > 0 && picked;
+        },
+        140))
+        << "served " << served << ", picked " << picked;
+    ASSERT_TRUE(StepSecondsUntil(
+        [] { return Managers::Game().sequence() == GameManager::GameSequence::Close; }, 200));
+    CashUp();
+    EXPECT_EQ(log().Count("Day settled"), 2) << "both days were paid out by the service";
 }
 
 TEST_F(NewPlayerRoadTest, APlayerWhoSkipsTheTutorialStartsInTheLobbyNextTime) {

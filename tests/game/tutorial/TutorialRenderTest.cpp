@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider2D.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestManager.h"
 #include "tests/game/tutorial/TutorialFixture.h"
 #include "tests/support/ReferenceScreen.h"
 
@@ -66,4 +69,27 @@ TEST_F(TutorialRenderTest, TheReceiptLineSpeaksOverTheDaysReceipt) {
     ASSERT_EQ(Current(), Step_::Receipt);
     StepSeconds(1.1f);
     pictures.Draw("tutorial_receipt");
+}
+
+TEST_F(TutorialRenderTest, TheGuestStepsPointAtTheGuestAndItsGiveButton) {
+    titleData["CartExpMaxDefault"] = "1000";
+    OpenTutorial();
+    PassTo(Step_::Shelf);
+    Managers::Game().InputCreate(Define::BurnState::GOOD, 12);
+    ReadLine();  // the guest comes
+    PassTo(Step_::Order);
+    tutorialScreen->SetScrollView(1);
+    GuestController* guest = Managers::Guest().activeGuest.front();
+    ASSERT_TRUE(StepUntil([&] { return guest->GetState() == GuestController::State::IDLE; }, 5));
+    StepSeconds(1.1f);
+    pictures.Draw("tutorial_guest_order");
+
+    ReadLine();
+    StepSeconds(0.4f);
+    pictures.Draw("tutorial_guest_pulse");
+    auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+    TapAt(guest->transform()->LocalToRoot().Apply(box->offset() * engine::kPixelsPerUnit));
+    ReadLine();  // Receive
+    StepSeconds(0.4f);
+    pictures.Draw("tutorial_guest_give");
 }

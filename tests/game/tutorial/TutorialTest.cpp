@@ -6,11 +6,16 @@
 #include <string>
 
 #include "engine/files/Paths.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/GuestManager.h"
 #include "game/present/effects/ExtensionText.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
@@ -311,3 +316,71 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfStep, TutorialSkipTest,
                                            SkipCase{TutorialManager::Sequence::OpenTime, false},
                                            SkipCase{TutorialManager::Sequence::Receipt, true},
                                            SkipCase{TutorialManager::Sequence::God, true}));
+
+TEST_F(TutorialTest, TheGuestStepsBringOneGuestWhoWaitsForThePlayer) {
+    titleData["CartExpMaxDefault"] = "1000";  // no level-up stops the clock while the guest leaves
+    OpenTutorial();
+    PassTo(Step_::Shelf);
+    Shelve(12);
+    ReadLine();  // Shelf: one arrival tick brings the guest
+    ASSERT_EQ(Managers::Guest().activeGuest.size(), 1u);
+    GuestController* guest = Managers::Guest().activeGuest.front();
+    EXPECT_EQ(Current(), Step_::GuestVisit);
+
+    ReadLine();  // the guest is there already: the step passes on its tap
+    EXPECT_EQ(Current(), Step_::AreaButton);
+    StepSeconds(3 * Managers::Game().guestVisitDelay);
+    EXPECT_EQ(Managers::Guest().activeGuest.size(), 1u) << "no guest comes by time in the tutorial";
+    EXPECT_EQ(Managers::Game().SaveData()->guestTotalVisitCount, 1);
+
+    ReadLine();
+    ASSERT_TRUE(Tap("Btn_TopView"));
+    Step();
+    ASSERT_EQ(Current(), Step_::Zone);
+    ASSERT_TRUE(StepUntil([&] { return guest->GetState() == GuestController::State::IDLE; }, 5));
+    const auto head = [&] {
+        auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+        return guest->transform()->LocalToRoot().Apply(box->offset() * engine::kPixelsPerUnit);
+    };
+    ReadLine();  // Zone
+    ASSERT_EQ(Current(), Step_::Order);
+    ReadLine();
+    engine::Slider* patience = guest->guestUI()->GetSlider(GuestLayer::Sliders::Slider_Patient);
+    Step(8);
+    EXPECT_TRUE(Pulsing(patience));
+    StepSeconds(20);
+    EXPECT_EQ(patience->value(), 0) << "the tutorial's guest never runs out of patience";
+    EXPECT_EQ(guest->GetState(), GuestController::State::IDLE);
+
+    TapAt(head());
+    EXPECT_TRUE(guest->IsSelect());
+    EXPECT_EQ(Current(), Step_::Receive);
+    EXPECT_TRUE(AtRest(patience));
+    ReadLine();
+    engine::Button* give = guest->guestUI()->GetButton(GuestLayer::Buttons::Btn_Give);
+    ASSERT_TRUE(give->interactable());
+    Step(8);
+    EXPECT_TRUE(Pulsing(give));
+    TapAt(CanvasCentre(*give->gameObject()));
+    ASSERT_TRUE(StepUntil([&] { return Current() == Step_::Skill; }, 5));
+    EXPECT_EQ(Managers::Game().SaveData()->guestSuccessCount, 1);
+    EXPECT_TRUE(StepUntil([&] { return AtRest(give); }, 3))
+        << "the give button's pulse goes with the guest's view";
+    EXPECT_EQ(Find("TutorialHand"), nullptr);
+}
+
+TEST_F(TutorialTest, AGuestTouchedBeforeTheOrderStepIsNotSelected) {
+    OpenTutorial();
+    PassTo(Step_::Shelf);
+    ReadLine();
+    GuestController* guest = Managers::Guest().activeGuest.front();
+    PassTo(Step_::AreaButton);
+    ReadLine();
+    ASSERT_TRUE(StepUntil([&] { return guest->GetState() == GuestController::State::IDLE; }, 5));
+    // The view reaches the guests in the same frame as the touch: the touch is handled first.
+    tutorialScreen->SetScrollView(1);
+    auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+    TapAt(guest->transform()->LocalToRoot().Apply(box->offset() * engine::kPixelsPerUnit));
+    EXPECT_EQ(Current(), Step_::Zone);
+    EXPECT_FALSE(guest->IsSelect());
+}

@@ -33,15 +33,15 @@ done
 #start_game LOG ASAN_OPTIONS = detect_leaks = 0 SDL_AUDIODRIVER =
         dummy "$game" --data - dir "$out/data" --sign - in-- renderer software> "$1" 2>& 1 & game_pid =
             $ !log = "$1" window = "" for _ in $(seq 50);
-    do
-        window = "$(xdotool search --pid " $game_pid " 2>/dev/null | head -1 || true)"[-n "$window"] &&
-                     break sleep 0.2 done[-n "$window"] ||
-        {
-            echo "window-tutorial: no game window" > &2;
-            exit 1;
-        }
-    eval "$(xdotool getwindowgeometry --shell " $window ")" wx0 = $X;
-    wy0 = $Y
+        do
+            window = "$(xdotool search --pid " $game_pid " 2>/dev/null | head -1 || true)"[-n "$window"] &&
+                         break sleep 0.2 done[-n "$window"] ||
+            {
+                echo "window-tutorial: no game window" > &2;
+                exit 1;
+            }
+        eval "$(xdotool getwindowgeometry --shell " $window ")" wx0 = $X;
+        wy0 = $Y
 }
 stop_game(){kill "$game_pid" 2 > / dev / null || true wait "$game_pid" 2 > / dev / null || true game_pid = ""}
 #The window is 540 x 960 : half the 1080 x 1920 canvas, whose origin is its centre with y up.
@@ -52,9 +52,9 @@ press(){#press CANVAS_X CANVAS_Y LABEL local wx = $((($1 + 540) / 2))
 #drag FROM_X FROM_Y TO_X TO_Y(canvas pixels) local x0 = $((($1 + 540) / 2)) y0 = $(((960 - $2) / 2)) x1 =
         $((($3 + 540) / 2)) y1 = $(((960 - $4) / 2)) xdotool mousemove $((wx0 + x0)) $((wy0 + y0))
             mousedown 1 for i in 1 2 3 4 5 6 7 8;
-    do
-        xdotool mousemove $((wx0 + x0 + (x1 - x0) * i / 8)) $((wy0 + y0 + (y1 - y0) * i / 8))
-            sleep 0.03 done xdotool mouseup 1
+        do
+            xdotool mousemove $((wx0 + x0 + (x1 - x0) * i / 8)) $((wy0 + y0 + (y1 - y0) * i / 8))
+                sleep 0.03 done xdotool mouseup 1
 }
 seen() {
     grep -q -- "$1" "$log";
@@ -132,9 +132,9 @@ line Fire
 for _ in $(seq 40);
 do
 #the heat bakes the pastry to GOOD seen "튜토리얼 단계 : Make" && break press
-        "$fire_x"
-        "$fire_y"
-        "fire"; sleep 1
+    "$fire_x"
+    "$fire_y"
+    "fire"; sleep 1
 done
 line Make
 for _ in 1 2 3;
