@@ -213,6 +213,7 @@ TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
     EXPECT_EQ(tutorialDay.guestTotalVisitCount, 1) << "the only guest is the one the tutorial brings";
     EXPECT_EQ(tutorialDay.guestSuccessCount, 1);
     EXPECT_EQ(tutorialDay.guestFailCount, 0);
+    EXPECT_EQ(StoredPlayerData()["SaveData"], "null") << "nothing of the tutorial's day was saved";
     CashUp();
     EXPECT_EQ(Managers::Game().SaveData(), nullptr);
 

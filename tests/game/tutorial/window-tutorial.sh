@@ -1,164 +1,151 @@
-#!/ usr / bin / env bash
-#A new player's first start in a real window on a virtual X display, pressed from outside with
-#xdotool as a player's mouse would: the title screen leads to the tutorial, every line is read and
-#tapped away, the grill, the guest, the level - up and the receipt are worked as the lines ask, the
-#cash - up goes to the lobby; a second start goes straight to the lobby.
-#Usage : tests / game / tutorial / window - tutorial.sh[BUILD_DIR][OUT_DIR]
-set - euo pipefail root = "$(cd " $(dirname "$0") /../../.." && pwd)" build = "${1:-$root/build}" out =
-                              "${2:-$build/window-tutorial}" game = "$build/app/game/bungeo"[-x "$game"] || {
-    echo "window-tutorial: build the game first ($game)" > &2;
-    exit 1;
-}
-for
-    tool in Xvfb xdotool;
-do
-    command - v "$tool" > / dev / null || {
-        echo "window-tutorial: $tool is missing (scripts/install-deps)" > &2;
-        exit 1;
-    }
+#!/usr/bin/env bash
+# A new player's first start in a real window on a virtual X display, pressed from outside with
+# xdotool as a player's mouse would: the title screen leads to the tutorial, every line is read and
+# tapped away, the grill, the guest, the level-up and the receipt are worked as the lines ask, the
+# cash-up goes to the lobby; a second start goes straight to the lobby.
+# Usage: tests/game/tutorial/window-tutorial.sh [BUILD_DIR] [OUT_DIR]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../../.." && pwd)"
+build="${1:-$root/build}"
+out="${2:-$build/window-tutorial}"
+game="$build/app/game/bungeo"
+[ -x "$game" ] || { echo "window-tutorial: build the game first ($game)" >&2; exit 1; }
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "window-tutorial: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
 
-        rm -
-    rf "$out" && mkdir -
-    p "$out/data" #an empty data directory : a new player
+rm -rf "$out" && mkdir -p "$out/data"   # an empty data directory: a new player
 
-                                                 display =
-    ":$(( 100 + RANDOM % 50 ))" Xvfb "$display" - screen 0 1280x1024x24 - nolisten tcp >
-    "$out/xvfb.log" 2 > & 1 & xvfb = $ !game_pid =
-        "" cleanup(){[-n "$game_pid"]&& kill "$game_pid" 2 > / dev / null ||
-                     true kill "$xvfb" 2 > / dev / null || true} trap cleanup EXIT export DISPLAY =
-            "$display" sleep 1
+display=":$(( 100 + RANDOM % 50 ))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb=$!
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+sleep 1
 
-    start_game() {
-#start_game LOG ASAN_OPTIONS = detect_leaks = 0 SDL_AUDIODRIVER =
-        dummy "$game" --data - dir "$out/data" --sign - in-- renderer software> "$1" 2>& 1 & game_pid =
-            $ !log = "$1" window = "" for _ in $(seq 50);
-        do
-            window = "$(xdotool search --pid " $game_pid " 2>/dev/null | head -1 || true)"[-n "$window"] &&
-                         break sleep 0.2 done[-n "$window"] ||
-            {
-                echo "window-tutorial: no game window" > &2;
-                exit 1;
-            }
-        eval "$(xdotool getwindowgeometry --shell " $window ")" wx0 = $X;
-        wy0 = $Y
-}
-stop_game(){kill "$game_pid" 2 > / dev / null || true wait "$game_pid" 2 > / dev / null || true game_pid = ""}
-#The window is 540 x 960 : half the 1080 x 1920 canvas, whose origin is its centre with y up.
-press(){#press CANVAS_X CANVAS_Y LABEL local wx = $((($1 + 540) / 2))
-            wy = $(((960 - $2) / 2)) xdotool mousemove $((wx0 + wx)) $((wy0 + wy))
-                     mousedown 1 sleep 0.05 mouseup 1 echo "$(date +%H:%M:%S.%3N) $3" >>
-                 "$out/presses.log"} drag() {
-#drag FROM_X FROM_Y TO_X TO_Y(canvas pixels) local x0 = $((($1 + 540) / 2)) y0 = $(((960 - $2) / 2)) x1 =
-        $((($3 + 540) / 2)) y1 = $(((960 - $4) / 2)) xdotool mousemove $((wx0 + x0)) $((wy0 + y0))
-            mousedown 1 for i in 1 2 3 4 5 6 7 8;
-        do
-            xdotool mousemove $((wx0 + x0 + (x1 - x0) * i / 8)) $((wy0 + y0 + (y1 - y0) * i / 8))
-                sleep 0.03 done xdotool mouseup 1
-}
-seen() {
-    grep -q -- "$1" "$log";
-}
-wait_for() {
-#wait_for TEXT SECONDS for _ in $(seq $(($2 * 10)));
-    do
-        seen "$1" && return 0 sleep 0.1 done echo
-                            "window-tutorial: \"$1\" did not appear within $2 s" > &2 return 1
-}
-#A line : wait for its step, let it type(1 s), tap the panel where nothing else is.
-line(){#line STEP wait_for "튜토리얼 단계 : $1" 60 sleep 1.4 press 0 - 700 "line $1"}
-
-#The grill(pan centres in canvas pixels), the fire button and the area buttons.
-pan_x = (-381 - 136 109) pan_y = (247 - 24 - 296 - 568) fire_x = 385;
-fire_y = -615 work_grill() {
-#one round : dough, topping and flip on every pan, fire, bake, take everything off for r in 0 1 2 3;
-    do
-    for
-        c in 0 1 2;
-    do
-        press
-            "${pan_x[$c]}"
-            "${pan_y[$r]}"
-            "pan $r,$c";
-    sleep 0.15 press
-        "${pan_x[$c]}"
-        "${pan_y[$r]}"
-        "pan $r,$c";
-    sleep 0.15 press
-        "${pan_x[$c]}"
-        "${pan_y[$r]}"
-        "pan $r,$c";
-    sleep 0.5 done press
-        "$fire_x"
-        "$fire_y"
-        "fire"; sleep 0.2
+start_game() {  # start_game LOG
+  ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$game" --data-dir "$out/data" --sign-in --renderer software \
+    >"$1" 2>&1 &
+  game_pid=$!
+  log="$1"
+  window=""
+  for _ in $(seq 50); do
+    window="$(xdotool search --pid "$game_pid" 2>/dev/null | head -1 || true)"
+    [ -n "$window" ] && break
+    sleep 0.2
   done
-  for _ in 1 2 3 4 5 6;
-    do
-        press
-            "$fire_x"
-            "$fire_y"
-            "fire";
-    sleep 1; done
-  for r in 0 1 2 3;
-    do
-    for
-        c in 0 1 2;
-    do
-        press
-            "${pan_x[$c]}"
-            "${pan_y[$r]}"
-            "pan $r,$c take off";
-    sleep 0.2 done done
+  [ -n "$window" ] || { echo "window-tutorial: no game window" >&2; exit 1; }
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  wx0=$X; wy0=$Y
+}
+stop_game() {
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=""
+}
+
+# The window is 540 x 960: half the 1080 x 1920 canvas, whose origin is its centre with y up.
+press() {  # press CANVAS_X CANVAS_Y LABEL
+  local wx=$(( ($1 + 540) / 2 )) wy=$(( (960 - $2) / 2 ))
+  xdotool mousemove $(( wx0 + wx )) $(( wy0 + wy )) mousedown 1 sleep 0.05 mouseup 1
+  echo "$(date +%H:%M:%S.%3N) $3" >>"$out/presses.log"
+}
+drag() {  # drag FROM_X FROM_Y TO_X TO_Y (canvas pixels)
+  local x0=$(( ($1 + 540) / 2 )) y0=$(( (960 - $2) / 2 )) x1=$(( ($3 + 540) / 2 )) y1=$(( (960 - $4) / 2 ))
+  xdotool mousemove $(( wx0 + x0 )) $(( wy0 + y0 )) mousedown 1
+  for i in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $(( wx0 + x0 + (x1 - x0) * i / 8 )) $(( wy0 + y0 + (y1 - y0) * i / 8 )) sleep 0.03
+  done
+  xdotool mouseup 1
+}
+seen() { grep -q -- "$1" "$log"; }
+wait_for() {  # wait_for TEXT SECONDS
+  for _ in $(seq $(( $2 * 10 ))); do
+    seen "$1" && return 0
+    sleep 0.1
+  done
+  echo "window-tutorial: \"$1\" did not appear within $2 s" >&2
+  return 1
+}
+# A line: wait for its step, let it type (1 s), tap the panel where nothing else is.
+line() {  # line STEP
+  wait_for "튜토리얼 단계 : $1" 60
+  sleep 1.4
+  press 0 -700 "line $1"
+}
+
+# The grill (pan centres in canvas pixels), the fire button and the area buttons.
+pan_x=(-381 -136 109)
+pan_y=(247 -24 -296 -568)
+fire_x=385; fire_y=-615
+work_grill() {  # one round: dough, topping and flip on every pan, fire, bake, take everything off
+  for r in 0 1 2 3; do
+    for c in 0 1 2; do
+      press "${pan_x[$c]}" "${pan_y[$r]}" "pan $r,$c"; sleep 0.15
+      press "${pan_x[$c]}" "${pan_y[$r]}" "pan $r,$c"; sleep 0.15
+      press "${pan_x[$c]}" "${pan_y[$r]}" "pan $r,$c"; sleep 0.5
+    done
+    press "$fire_x" "$fire_y" "fire"; sleep 0.2
+  done
+  for _ in 1 2 3 4 5 6; do press "$fire_x" "$fire_y" "fire"; sleep 1; done
+  for r in 0 1 2 3; do
+    for c in 0 1 2; do
+      press "${pan_x[$c]}" "${pan_y[$r]}" "pan $r,$c take off"; sleep 0.2
+    done
+  done
 }
 
 start_game "$out/game.log"
 wait_for "Successful user data send" 30
 sleep 1
-#The update notes open first; their button works once they have been read to the end.
-for _ in 1 2 3 4;
-do
-    drag 0 - 300 0 500;
-sleep 0.3;
-done sleep 1 press 0 - 688 "update notes closed" sleep 0.5 press 0 0 "title screen"
+# The update notes open first; their button works once they have been read to the end.
+for _ in 1 2 3 4; do drag 0 -300 0 500; sleep 0.3; done
+sleep 1
+press 0 -688 "update notes closed"
+sleep 0.5
+press 0 0 "title screen"
 
-    line Welcome line Name line Dough;
-sleep 0.3;
-press 109 - 24 "dough" line Topping;
-sleep 0.3;
-press 109 - 24 "topping" line Flipper;
-sleep 0.3; press 109 -24 "flip"
+line Welcome
+line Name
+line Dough;   sleep 0.3; press 109 -24 "dough"
+line Topping; sleep 0.3; press 109 -24 "topping"
+line Flipper; sleep 0.3; press 109 -24 "flip"
 line Fire
-for _ in $(seq 40);
-do
-#the heat bakes the pastry to GOOD seen "튜토리얼 단계 : Make" && break press
-    "$fire_x"
-    "$fire_y"
-    "fire"; sleep 1
+for _ in $(seq 40); do   # the heat bakes the pastry to GOOD
+  seen "튜토리얼 단계 : Make" && break
+  press "$fire_x" "$fire_y" "fire"; sleep 1
 done
 line Make
-for _ in 1 2 3;
-do
-    seen "튜토리얼 단계 : Shelf" && break work_grill done line Shelf line GuestVisit line AreaButton;
-sleep 0.3; press -258 -850 "to the guests"
+for _ in 1 2 3; do
+  seen "튜토리얼 단계 : Shelf" && break
+  work_grill
+done
+line Shelf
+line GuestVisit
+line AreaButton; sleep 0.3; press -258 -850 "to the guests"
 line Zone
 line Order
-#The guest stands in one of the four order - zone slots; a touch on an empty slot does nothing.
-for x in -375 -125 125 375;
-do
-    seen "튜토리얼 단계 : Receive" && break press "$x" 435 "guest at $x"; sleep 0.6
+# The guest stands in one of the four order-zone slots (its head at y -140, its give button above
+# at y 116 once it is selected); a touch on an empty slot does nothing.
+guest_x=""
+for x in -375 -125 125 375; do
+  press "$x" -140 "guest at $x"; sleep 0.8
+  if seen "튜토리얼 단계 : Receive"; then guest_x=$x; break; fi
 done
-line Receive
-for x in -375 -125 125 375;
-do
-    seen "튜토리얼 단계 : Skill" && break press
-        "$x"
-        "$give_y"
-        "give at $x"; sleep 0.6
-done
+[ -n "$guest_x" ] || { echo "window-tutorial: no guest to touch" >&2; exit 1; }
+line Receive; sleep 0.3
+press "$guest_x" 116 "give"
 line Skill
-sleep 0.5
-press 0 100 "a skill"   # the level-up's first choice, if one is offered
+if seen "게임 상태 : Levelup"; then
+  sleep 2                                  # the cards turn over
+  press -234 320 "the first skill"; sleep 0.5
+  press 0 -318 "select"
+fi
 line OpenTime
 line Receipt
 line Bye
@@ -171,38 +158,31 @@ wait_for "Lobby Scene Clear.\|게임 상태 : Server" 10 || true
 sleep 2
 stop_game
 
-#The second start : straight to the lobby.
+# The second start: straight to the lobby.
 start_game "$out/game2.log"
 wait_for "Successful user data send" 30
 sleep 1
-for _ in 1 2 3 4;
-do
-    drag 0 - 300 0 500;
-sleep 0.3;
-done sleep 1 press 0 - 688 "update notes closed" sleep 0.5 press 0 0 "title screen" sleep 3 stop_game
+for _ in 1 2 3 4; do drag 0 -300 0 500; sleep 0.3; done
+sleep 1
+press 0 -688 "update notes closed"
+sleep 0.5
+press 0 0 "title screen"
+sleep 3
+stop_game
 
-                           steps =
-    $(grep - c
-          "튜토리얼 단계"
-          "$out/game.log" ||
-      true) echo "== tutorial steps shown: $steps of 18" echo "== the day: $(grep -E '게임 상태' " $out /
-    game.log " | sed 's/\[info\] //' | tr '\n' ' ')" missing =
-        $(grep - cE
-              "Failed to load|not found \(|cannot be loaded|Sprite not found|AudioClip Mission"
-              "$out/game.log" ||
-          true) echo "== missing assets logged: $missing" ok =
-            1 ["$steps" - eq 18] || ok = 0 grep - q
-                                             "튜토리얼 완료"
-                                             "$out/game.log" ||
-                                         ok = 0 grep - q '"Tutorial"' "$out/data/prefs.json" || ok =
-                                                  0 grep - q
-                                                      "Day settled"
-                                                      "$out/game.log" ||
-                                                  ok = 0 grep - q
-                                                       "튜토리얼 단계"
-                                                       "$out/game2.log" && ok =
-                                                           0 grep - q
-                                                               "Lobby Scene Clear.\|로비\|Lobby"
-                                                               "$out/game2.log" ||
-                                                           true["$missing" - eq 0] || ok = 0 echo
-    "window-tutorial: $([ $ok = 1 ] && echo ok || echo FAILED)"[$ok = 1]
+steps=$(grep -c "튜토리얼 단계" "$out/game.log" || true)
+echo "== tutorial steps shown: $steps of 18"
+echo "== the day: $(grep -E '게임 상태' "$out/game.log" | sed 's/\[info\] //' | tr '\n' ' ')"
+missing=$(grep -cE "Failed to load|not found \(|cannot be loaded|Sprite not found|AudioClip Mission" "$out/game.log" || true)
+echo "== missing assets logged: $missing"
+grep -E "Failed to load|not found \(|cannot be loaded|Sprite not found|AudioClip Mission" "$out/game.log" || true
+ok=1
+[ "$steps" -eq 18 ] || ok=0
+grep -q "튜토리얼 완료" "$out/game.log" || ok=0
+grep -q '"Tutorial"' "$out/data/prefs.json" || ok=0
+grep -q "Day settled" "$out/game.log" || ok=0
+grep -q "튜토리얼 단계" "$out/game2.log" && ok=0           # the second start: no tutorial
+grep -q "Loading Scene Clear." "$out/game2.log" || ok=0   # but it did leave the title screen
+[ "$missing" -eq 0 ] || ok=0
+echo "window-tutorial: $([ $ok = 1 ] && echo ok || echo FAILED)"
+[ $ok = 1 ]
