@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     int frames = 0;
     bool signIn = false;
     std::string titleDataFile;
+    service::AdvertSettings adverts;
     app.add_option("--data-dir", dataDir,
                    "Where the player's files are kept (default ~/.local/share/bungeo)");
     app.add_option("--backend", backendUrl,
@@ -60,6 +61,15 @@ int main(int argc, char** argv) {
     app.add_flag("--sign-in", signIn, "Sign in at once instead of waiting for the sign-in button");
     app.add_option("--check-title-data", titleDataFile,
                    "Check a title-data file, print \"ok\" or every problem, exit");
+    app.add_option("--advert-seconds", adverts.rewardedSeconds,
+                   "Built-in backend: seconds a rewarded advert must be watched")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--advert-skip-seconds", adverts.interstitialSkipSeconds,
+                   "Built-in backend: seconds before an interstitial may be skipped")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--advert-fill", adverts.fillPercent,
+                   "Built-in backend: percent of advert requests filled")
+        ->check(CLI::Range(0, 100));
     CLI11_PARSE(app, argc, argv);
 
     if (!titleDataFile.empty()) {
@@ -88,6 +98,7 @@ int main(int argc, char** argv) {
     engine::net::Http::Install();
 
     BackendSettings& backend = BackendSettings::Current();
+    backend.adverts = adverts;
     if (!backendUrl.empty()) {
         backend.transport = BackendSettings::Transport::Http;
         backend.httpUrl = backendUrl;

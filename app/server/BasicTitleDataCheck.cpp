@@ -19,7 +19,7 @@ std::vector<std::string> BasicTitleDataCheck(const service::TitleDataMap& titleD
             if (!nlohmann::json::parse(found->second).is_array()) {
                 problems.push_back(std::string("title data \"") + key + "\" must be a JSON list");
             }
-        } catch (const nlohmann::json::parse_error& e) {
+        } catch (const nlohmann::json::exception& e) {
             problems.push_back(std::string("title data \"") + key + "\" is not valid JSON: " + e.what());
         }
     }

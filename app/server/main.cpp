@@ -1,6 +1,7 @@
 // bungeo-server: the game backend over HTTP, and its admin commands (reseed title data, audit).
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -11,9 +12,11 @@
 #include <thread>
 
 #include "app/server/BasicTitleDataCheck.h"
+#include "app/server/ShippedTitleData.h"
 #include "game/data/TitleDataChecker.h"
 #include "service/api/Service.h"
 #include "service/http/HttpServer.h"
+#include "service/store/FileLock.h"
 
 namespace {
 
@@ -59,6 +62,28 @@ bool ReadVersionDocument(const std::string& path, std::string& out) {
     return true;
 }
 
+/// Lets the server hold as many connections as the system allows it, and keeps the connection cap
+/// below that with room for the database and the listening socket.
+void FitConnectionsToDescriptors(size_t& maxConnections) {
+    constexpr size_t kReserved = 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur != RLIM_INFINITY && maxConnections + kReserved > limit.rlim_cur) {
+        size_t fitted = limit.rlim_cur > 2 * kReserved ? limit.rlim_cur - kReserved : limit.rlim_cur / 2;
+        std::cerr << "bungeo-server: only " << limit.rlim_cur
+                  << " file descriptors are allowed; serving at most " << fitted << " connections instead of "
+                  << maxConnections << "\n";
+        maxConnections = fitted;
+    }
+}
+
 int ReportProblems(const std::string& what, const std::vector<std::string>& problems) {
     std::cerr << "bungeo-server: " << what << ":\n";
     for (const auto& problem : problems) {
@@ -79,7 +104,14 @@ int main(int argc, char** argv) {
     bool audit = false;
     size_t threads = 128;
     int ticketDays = 30;
+    int sweepSeconds = 600;
     service::ServiceLimits limits;
+    service::HttpServerOptions httpOptions;
+    int64_t headerTimeoutMs = httpOptions.headerTimeout.count();
+    int64_t bodyTimeoutMs = httpOptions.bodyTimeout.count();
+    int64_t idleTimeoutMs = httpOptions.idleTimeout.count();
+    service::AdvertSettings adverts;
+    std::string advertDir;
     app.add_option("--listen", listen, "Address to serve on, HOST:PORT (port 0 picks a free one)");
     app.add_option("--db", database, "The SQLite database file")->required();
     app.add_option("--title-data", titleDataDir,
@@ -88,7 +120,7 @@ int main(int argc, char** argv) {
                    "Replace the stored title data with this directory and exit");
     app.add_flag("--audit", audit, "Check every balance against its ledger and exit");
     app.add_option("--version-file", versionFile, "File with the published version served at GET /version");
-    app.add_option("--threads", threads, "Worker threads, the most connections served at once")
+    app.add_option("--threads", threads, "Worker threads, the most calls run at once")
         ->check(CLI::Range(1, 4096));
     app.add_option("--ticket-days", ticketDays, "Days a session ticket stays valid")
         ->check(CLI::Range(1, 3650));
@@ -96,8 +128,50 @@ int main(int argc, char** argv) {
     app.add_option("--max-keys-per-update", limits.maxKeysPerUpdate, "Most player-data keys in one update");
     app.add_option("--max-keys", limits.maxKeysTotal, "Most player-data keys one player may hold");
     app.add_option("--max-value-bytes", limits.maxValueBytes, "Largest player-data value");
+    app.add_option("--max-sessions", limits.maxSessionsPerPlayer,
+                   "Live sessions per player; a login past it ends the oldest")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--session-sweep-seconds", sweepSeconds, "How often expired sessions are deleted")
+        ->check(CLI::Range(1, 86400));
+    app.add_option("--max-connections", httpOptions.maxConnections,
+                   "Open connections served at once; past it a connection is answered 503")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--header-timeout-ms", headerTimeoutMs, "Time a request's head may take to arrive")
+        ->check(CLI::Range(100, 600000));
+    app.add_option("--body-timeout-ms", bodyTimeoutMs, "Time a request's body may take to arrive")
+        ->check(CLI::Range(100, 600000));
+    app.add_option("--idle-timeout-ms", idleTimeoutMs, "Time a kept-alive connection may wait for a request")
+        ->check(CLI::Range(100, 600000));
+    app.add_option("--login-failures-burst", httpOptions.identityFailures.burst,
+                   "Refused logins and tickets an address may have in a row before it is answered 429")
+        ->check(CLI::Range(1.0, 1e6));
+    app.add_option("--login-failures-per-minute", httpOptions.identityFailures.perMinute,
+                   "How fast an address earns refused logins and tickets back")
+        ->check(CLI::Range(0.01, 1e6));
+    app.add_option(
+           "--adverts", advertDir,
+           "Directory of house cards to serve as adverts (each NAME.json with its PNG); none: no adverts")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--advert-fill", adverts.fillPercent, "Percent of advert requests that get a card")
+        ->check(CLI::Range(0, 100));
+    app.add_option("--advert-seconds", adverts.rewardedSeconds, "Seconds a rewarded advert must be watched")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--advert-skip-seconds", adverts.interstitialSkipSeconds,
+                   "Seconds before an interstitial may be skipped")
+        ->check(CLI::Range(0.0, 600.0));
+    app.add_option("--advert-max-reward", adverts.maxReward, "The most one advert reward may pay")
+        ->check(CLI::Range(int64_t{1}, int64_t{2'147'483'647}));
     CLI11_PARSE(app, argc, argv);
+    if (!advertDir.empty()) {
+        adverts.dir = advertDir;
+    }
     limits.ticketLifetime = std::chrono::hours(24 * ticketDays);
+    httpOptions.headerTimeout = std::chrono::milliseconds(headerTimeoutMs);
+    httpOptions.bodyTimeout = std::chrono::milliseconds(bodyTimeoutMs);
+    httpOptions.idleTimeout = std::chrono::milliseconds(idleTimeoutMs);
+    // A write past a file-size limit fails like a full disk instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
 
     // Signals are taken by one thread with sigwait, so shutdown runs as ordinary code. The mask is
     // set before any thread starts so that every thread inherits it.
@@ -111,10 +185,33 @@ int main(int argc, char** argv) {
     options.databasePath = database;
     options.validator = MakeTitleDataValidator();
     options.limits = limits;
+    options.sessionSweepInterval = std::chrono::seconds(sweepSeconds);
+    options.adverts = adverts;
     if (!reseedDir.empty()) {
         options.titleDataDir = reseedDir;
     } else if (!titleDataDir.empty()) {
         options.titleDataDir = titleDataDir;
+    }
+    bool serving = reseedDir.empty() && !audit;
+
+    // One server per database file: a second one would serve title data the first does not know of
+    // and race it for the same players. Admin commands may run beside a server.
+    std::unique_ptr<service::FileLock> lock;
+    if (serving) {
+        std::string lockError;
+        lock = service::FileLock::TryAcquire(database + ".lock", lockError);
+        if (!lock) {
+            std::cerr << "bungeo-server: another bungeo-server is serving " << database << " (" << lockError
+                      << "); stop it first or use another --db\n";
+            return 1;
+        }
+        service::TitleDataSet shipped;
+        auto problems = service::TitleDataSet::Parse(kShippedTitleDataJson, kShippedCurrenciesJson,
+                                                     "built-in title data", limits.maxBalance, shipped);
+        if (!problems.empty()) {
+            return ReportProblems("the built-in title data are unusable", problems);
+        }
+        options.firstStartTitleData = std::move(shipped);
     }
 
     auto opened = service::Service::Open(options);
@@ -123,6 +220,10 @@ int main(int argc, char** argv) {
                                   ? "title data in " + options.titleDataDir->string() + " refused"
                                   : "cannot start on " + database,
                               opened.problems);
+    }
+    if (opened.seeded) {
+        std::cout << "bungeo-server: " << database << " is new; seeded it with the shipped title data ("
+                  << options.firstStartTitleData->values.size() << " keys)" << std::endl;
     }
     if (!reseedDir.empty()) {
         std::cout << "bungeo-server: title data in " << database << " replaced from " << reseedDir
@@ -140,16 +241,26 @@ int main(int argc, char** argv) {
         return mismatches.empty() ? 0 : 2;
     }
 
-    service::HttpServerOptions httpOptions;
     if (!SplitHostPort(listen, httpOptions.host, httpOptions.port)) {
         std::cerr << "bungeo-server: --listen must be HOST:PORT, not \"" << listen << "\"\n";
         return 1;
     }
     httpOptions.workerThreads = threads;
+    FitConnectionsToDescriptors(httpOptions.maxConnections);
     httpOptions.versionDocument = BUNGEO_VERSION;
     if (!versionFile.empty() && !ReadVersionDocument(versionFile, httpOptions.versionDocument)) {
         std::cerr << "bungeo-server: cannot read the version file " << versionFile << "\n";
         return 1;
+    }
+
+    if (adverts.dir) {
+        // Cards left out are named one by one in the log already; the count says it at a glance.
+        std::cout << "bungeo-server: " << opened.service->AdvertCardCount() << " advert card(s) from "
+                  << adverts.dir->string();
+        if (!opened.service->AdvertProblems().empty()) {
+            std::cout << ", " << opened.service->AdvertProblems().size() << " left out";
+        }
+        std::cout << std::endl;
     }
 
     service::HttpServer server(*opened.service, httpOptions);

@@ -1,5 +1,7 @@
 // A busy grill on the real game screen: twelve pans worked through the real touch path and
-// baking, 80 pastries on the shelf, six pastry flights and thirty decoration tweens always running. Reports
+// baking, 80 pastries on the shelf, six pastry flights and thirty decoration tweens always running, and
+// five guests at the counter (their patience counting, their idle animations playing, one of them
+// selected with its bubble and the outlines of its order on the shelf). Reports
 // the logic cost of a frame, the heap allocations per frame once everything has reached its working size, and
 // the whole frame with the software renderer at the reference size.
 
@@ -26,11 +28,14 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Boot.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Renderer.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Sprite.h"
+#include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/backend/BackendManager.h"
 #include "game/cooking/BurnController.h"
@@ -40,6 +45,10 @@
 #include "game/cooking/ToppingController.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/GuestManager.h"
+#include "game/present/ResourceManager.h"
 #include "game/present/UIManager.h"
 #include "game/root/GameComponents.h"
 #include "game/state/GameData.h"
@@ -59,6 +68,7 @@ constexpr float kStep = 1.f / 60;
 constexpr int kShelf = 80;
 constexpr int kFlights = 6;
 constexpr int kDecorTweens = 30;
+constexpr int kGuests = 5;
 // Far from every open-time warning (they come at multiples of 25 s, at 30 s and in the last 5 s).
 constexpr float kOpenTime = 100012.5f;
 
@@ -96,6 +106,10 @@ public:
             std::exit(1);
         }
         titleData["HeatDefault"] = "1";
+        // Guests who stay for the whole run and no new ones: the counter stays full.
+        titleData["GuestPatientBonus"] = "1000000";
+        titleData["GuestVisitDelay"] = "1000000";
+        PlayerPrefs::SetInt("Tutorial", 1);
         Managers::Data().OnSetData(titleData);
         GameManager& game = Managers::Game();
         game.SetGameData(std::make_unique<GameData>(true, Managers::Data()));
@@ -128,6 +142,25 @@ public:
         for (int i = 0; i < kShelf; ++i) {
             game.InputCreate(static_cast<BurnState>(1 + i % 6));
         }
+        FillCounter(area);
+    }
+
+    /// A fifth slot beside the layout's four (the most the kind draw allows), a guest in every
+    /// slot, and the first of them selected.
+    static void FillCounter(GameObject* area) {
+        GameObject* row = area->Find("Layers/GuestLayers");
+        GameObject* slot = Managers::Resource().Instantiate("UI/SubItem/GuestSlot", row->transform());
+        slot->SetSiblingIndex(row->childCount() - 2);
+        slot->transform()->SetAnchoredPosition({0, 0});
+        GuestManager& guests = Managers::Guest();
+        guests.Init();
+        for (int i = 0; i < kGuests; ++i) {
+            guests.WaitOrVisit();
+        }
+        for (int i = 0; i < 40; ++i) {
+            Engine::Frame(kStep);  // the fade-ins
+        }
+        guests.frontGuests.front()->ActiveTouch();
     }
 
     /// One frame of play: the player's touch, the frame, then the guests who buy what landed.
@@ -145,6 +178,13 @@ public:
         return n;
     }
     int flights() const { return creator->transform()->childCount(); }
+    int guestsWaiting() const {
+        int n = 0;
+        for (const GuestController* g : Managers::Guest().activeGuest) {
+            n += g->GetState() == GuestController::State::IDLE ? 1 : 0;
+        }
+        return n;
+    }
 
 private:
     void Touch() {
@@ -183,12 +223,14 @@ private:
         return burn.State() >= BurnState::GOOD;  // take it off
     }
 
+public:
     static Vector2 CanvasCentre(const GameObject& object) {
         Vector2 corners[4];
         object.transform()->GetRootCorners(corners);
         return (corners[0] + corners[2]) / 2.f;
     }
 
+private:
     void KeepBusy() {
         GameManager& game = Managers::Game();
         const int extra = static_cast<int>(game.burnBag.size()) - kShelf;
@@ -248,6 +290,7 @@ void BM_BusyGrillLogicFrame(benchmark::State& state) {
     }
     state.counters["baking"] = Grill().baking();
     state.counters["flights"] = Grill().flights();
+    state.counters["guests"] = Grill().guestsWaiting();
 }
 BENCHMARK(BM_BusyGrillLogicFrame)->Unit(benchmark::kMicrosecond);
 
@@ -259,6 +302,25 @@ void BM_BusyGrillRenderedFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BusyGrillRenderedFrame)->Unit(benchmark::kMillisecond);
+
+/// One guest stepping into a free slot: the order, the registration, the picture and the start of
+/// its fade-in. The slot is emptied again between spawns, outside the timing.
+std::vector<double> GuestSpawns(int count) {
+    using Clock = std::chrono::steady_clock;
+    GuestManager& guests = Managers::Guest();
+    GuestController* slot = guests.frontGuests.back();
+    std::vector<double> us;
+    for (int i = 0; i < count; ++i) {
+        std::erase(guests.activeGuest, slot);
+        StopAllRoutines(slot);
+        slot->guestUI()->OnSpawnUI(false);
+        const auto start = Clock::now();
+        slot->Spawn(i % GuestManager::kGuestKinds);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        Grill().Frame();
+    }
+    return us;
+}
 
 void Summarise() {
     using Clock = std::chrono::steady_clock;
@@ -297,8 +359,21 @@ void Summarise() {
         rendered.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     bench::Summary("grill_render_frame_ms", Median(rendered), "ms");
-    std::printf("busy grill: at least %d of 12 pans baking, %d flights, %zu on the shelf\n", minBaking,
-                Grill().flights(), Managers::Game().burnBag.size());
+
+    // The UI hit test a finger going down or up pays: the topmost raycast target under each pan.
+    std::vector<double> hits;
+    for (int i = 0; i < 600; ++i) {
+        const Vector2 at =
+            BusyGrill::CanvasCentre(*Managers::Pen().pens[static_cast<size_t>(i) % 12]->gameObject());
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(EventSystem::RaycastAt(at));
+        hits.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    bench::Summary("ui_hit_test_us", Median(hits), "us");
+    std::printf(
+        "busy grill: at least %d of 12 pans baking, %d flights, %zu on the shelf, %d guests waiting\n",
+        minBaking, Grill().flights(), Managers::Game().burnBag.size(), Grill().guestsWaiting());
+    bench::Summary("guest_spawn_us", Median(GuestSpawns(201)), "us");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchmarks/service/AbuseBench.h"
 #include "service/api/Protocol.h"
 #include "service/client/BackendClient.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -236,5 +237,7 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return RunServerLoad() ? 0 : 1;
+    bool loaded = RunServerLoad();
+    bool abused = RunAbuseFigures();
+    return loaded && abused ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include "engine/core/Component.h"
 
+#include <atomic>
+#include <cassert>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -59,6 +62,13 @@ void Behaviour::RunDestroy() {
     if (awoken_) {
         OnDestroy();
     }
+}
+
+uint32_t Component::NewKind() {
+    static std::atomic<uint32_t> next{0};
+    const uint32_t n = next++;
+    assert(n < 32 && "more component kinds than bits");
+    return 1u << n;
 }
 
 }  // namespace engine

@@ -11,13 +11,25 @@ namespace engine {
 
 namespace {
 
-enum class EventKind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyDown, KeyUp, Text, Pause, Quit };
+enum class EventKind {
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    TouchCancel,
+    KeyDown,
+    KeyUp,
+    Text,
+    Scroll,
+    Pause,
+    Quit
+};
 
 struct Event {
     EventKind kind;
     int finger = 0;
     Vector2 position;
     bool hasPosition = false;
+    Vector2 delta;
     Key key = Key::None;
     bool flag = false;
     size_t textBegin = 0, textEnd = 0;  // range of State::textBuffer
@@ -38,6 +50,7 @@ struct State {
     std::vector<double> touchChanged;  // unscaled time of each touch's last change
     std::bitset<kKeys> held, down, up;
     std::string inputString;
+    Vector2 scrollDelta, scrollPosition;
     bool paused = false;
     bool quit = false;
     bool installed = false;
@@ -168,6 +181,14 @@ const std::string& Input::inputString() {
     return state().inputString;
 }
 
+Vector2 Input::mouseScrollDelta() {
+    return state().scrollDelta;
+}
+
+Vector2 Input::mouseScrollPosition() {
+    return state().scrollPosition;
+}
+
 bool Input::isPaused() {
     return state().paused;
 }
@@ -241,6 +262,14 @@ void Input::InjectText(std::string_view utf8) {
     Enqueue(e);
 }
 
+void Input::InjectScroll(Vector2 position, Vector2 delta) {
+    Event e{EventKind::Scroll};
+    e.position = position;
+    e.hasPosition = true;
+    e.delta = delta;
+    Enqueue(e);
+}
+
 void Input::InjectPause(bool paused) {
     Event e{EventKind::Pause};
     e.flag = paused;
@@ -268,6 +297,7 @@ void Input::Update() {
     s.down.reset();
     s.up.reset();
     s.inputString.clear();
+    s.scrollDelta = {};
 
     // Take the queue (events injected by listeners below wait for the next frame).
     s.processing.swap(s.queue);
@@ -305,6 +335,10 @@ void Input::Update() {
                 break;
             case EventKind::Text:
                 s.inputString.append(s.processingText, e.textBegin, e.textEnd - e.textBegin);
+                break;
+            case EventKind::Scroll:
+                s.scrollDelta += e.delta;
+                s.scrollPosition = e.position;
                 break;
             case EventKind::Pause:
                 if (s.paused != e.flag) {
@@ -364,6 +398,8 @@ void Input::Reset() {
     s.down.reset();
     s.up.reset();
     s.inputString.clear();
+    s.scrollDelta = {};
+    s.scrollPosition = {};
     s.paused = false;
     s.quit = false;
     textInputActive_ = false;

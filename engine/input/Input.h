@@ -42,6 +42,13 @@ public:
     static bool textInputActive() { return textInputActive_; }
     static void SetTextInputActive(bool active) { textInputActive_ = active; }
 
+    // Mouse wheel.
+    /// Wheel movement this frame (y > 0: away from the player, which scrolls a list up); zero in
+    /// frames without a wheel event.
+    static Vector2 mouseScrollDelta();
+    /// Where the pointer was at the last wheel event, as for Touch::position.
+    static Vector2 mouseScrollPosition();
+
     // Application.
     static bool isPaused();
     /// True once a quit was requested (window closed, platform quit); the main loop ends the run.
@@ -63,6 +70,8 @@ public:
     static void InjectKeyDown(Key key);
     static void InjectKeyUp(Key key);
     static void InjectText(std::string_view utf8);
+    /// A wheel step of `delta` with the pointer at `position`; several in one frame add up.
+    static void InjectScroll(Vector2 position, Vector2 delta);
     static void InjectPause(bool paused);
     static void InjectQuit();
 

@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include <cstdlib>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -45,9 +47,27 @@ struct State {
     std::unique_ptr<SdlEvents> events;
 };
 
+// Never destroyed with the other statics (see ShutdownAtExit).
 std::unique_ptr<State>& state() {
-    static std::unique_ptr<State> s;
-    return s;
+    static auto* s = new std::unique_ptr<State>();
+    return *s;
+}
+
+/// A run that ends in exit() with the window still open: the display went away and Xlib ended the
+/// process from inside a draw (it calls exit on a broken connection or a destroyed window). Nothing
+/// can be drawn or released on that display any more, and a second X call would only call exit
+/// again, so the sound is stopped and the process ends here, before the static destructors, which
+/// would otherwise release SDL objects after their renderer and window are gone. Stored data loses
+/// nothing: preferences are written atomically and the backend's database survives any end.
+extern "C" void EndAtExit() {
+    if (!state()) {
+        return;  // a normal end: Shutdown has run
+    }
+    log::Warning("The display went away; the game ends without closing its window");
+    if (state()->audio) {
+        Audio::Close();
+    }
+    std::_Exit(1);
 }
 
 double Now() {
@@ -92,6 +112,8 @@ void ApplyFrameRate(State& s) {
 
 bool Platform::Init(const PlatformOptions& options, std::string& error) {
     Shutdown();
+    static const bool exitHooked = std::atexit(EndAtExit) == 0;
+    (void)exitHooked;
     auto s = std::make_unique<State>();
     // A touch screen reports touches, not a mouse too, and the mouse is finger 0 by our own mapping.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -148,6 +148,17 @@ bool SdlEvents::Handle(const SDL_Event& e) {
             mouseDown_ = false;
             Input::InjectTouchUp(0, mouseAt(e.button.x, e.button.y));
             return true;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) {
+                return false;
+            }
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+            Input::InjectScroll(mouseAt(x, y),
+                                {flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)});
+            return true;
+        }
         case SDL_FINGERDOWN:
             Input::InjectTouchDown(FingerFor(e.tfinger.fingerId, true), fingerAt(e.tfinger.x, e.tfinger.y));
             return true;

@@ -41,9 +41,11 @@ struct State {
     int lastDirectDraws = 0;
 };
 
+// Never destroyed with the other statics: the renderer's SDL objects are released by Shutdown,
+// which every way out reaches before SDL goes (Platform::Shutdown, or its exit hook).
 std::unique_ptr<State>& state() {
-    static std::unique_ptr<State> s;
-    return s;
+    static auto* s = new std::unique_ptr<State>();
+    return *s;
 }
 
 bool hooked = false;

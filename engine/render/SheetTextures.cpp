@@ -22,9 +22,10 @@ struct Entry {
 
 // Sheets keep pointers to entries across renderers (tests make several), so entries are per image
 // file for the whole process.
+// Never destroyed: a renderer torn down during the static destructors still finds its entries.
 std::map<std::string, std::unique_ptr<Entry>>& entries() {
-    static std::map<std::string, std::unique_ptr<Entry>> map;
-    return map;
+    static auto* map = new std::map<std::string, std::unique_ptr<Entry>>();
+    return *map;
 }
 
 int nextGeneration = 1;

@@ -92,7 +92,7 @@ const Template* LoadTemplateWithReason(const std::string& path, std::string* why
     json doc;
     try {
         doc = json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         *why = fileName + ": malformed JSON: " + e.what();
         return nullptr;
     }
@@ -299,7 +299,7 @@ std::optional<json> Resources::LoadJson(std::string_view path) {
     }
     try {
         return json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         log::Error("JSON asset " + file.string() + " is malformed: " + e.what());
         return std::nullopt;
     }

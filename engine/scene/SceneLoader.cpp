@@ -52,7 +52,7 @@ const SceneFile* Parse(const std::string& name) {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
         log::Error(fileName + ": malformed JSON: " + e.what());
         return nullptr;
     }

@@ -17,6 +17,13 @@ constexpr Vector2 kReferenceResolution{1080, 1920};
 /// part of its parent canvas. Higher sortingOrder is on top.
 class Canvas : public Behaviour {
 public:
+    /// The kind bit KindOf<Canvas> tests.
+    static uint32_t Kind() {
+        static const uint32_t kind = NewKind();
+        return kind;
+    }
+    Canvas() { AddKind(Kind()); }
+
     enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
     const char* TypeName() const override { return "Canvas"; }

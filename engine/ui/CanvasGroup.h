@@ -11,6 +11,13 @@ class GameObject;
 /// through everything below. Groups nest (values multiply / and together) unless ignoreParentGroups.
 class CanvasGroup : public Behaviour {
 public:
+    /// The kind bit KindOf<CanvasGroup> tests.
+    static uint32_t Kind() {
+        static const uint32_t kind = NewKind();
+        return kind;
+    }
+    CanvasGroup() { AddKind(Kind()); }
+
     const char* TypeName() const override { return "CanvasGroup"; }
 
     float alpha() const { return alpha_; }

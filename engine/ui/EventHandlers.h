@@ -53,6 +53,13 @@ public:
     virtual void OnEndDrag(PointerEventData& e) = 0;
 };
 
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    /// A mouse-wheel turn over this object (the nearest scroll handler from the target upwards).
+    virtual void OnScroll(PointerEventData& e) = 0;
+};
+
 class ISelectHandler {
 public:
     virtual ~ISelectHandler() = default;

@@ -197,6 +197,22 @@ void Release(Pointer& p, bool canceled) {
     p.live = false;
 }
 
+/// A wheel turn goes to the nearest scroll handler above whatever is under the pointer.
+void Scroll() {
+    const Vector2 delta = Input::mouseScrollDelta();
+    if (delta == Vector2{}) {
+        return;
+    }
+    PointerEventData d;
+    d.pointerId = -1;
+    d.position = Input::mouseScrollPosition();
+    d.scrollDelta = delta;
+    GameObject* hit = EventSystem::RaycastAt(d.position);
+    d.pointerCurrentRaycast = hit;
+    Execute<IScrollHandler>(EventSystem::GetEventHandler<IScrollHandler>(hit),
+                            [&](IScrollHandler& h) { h.OnScroll(d); });
+}
+
 }  // namespace
 
 EventSystem* EventSystem::current() {
@@ -270,6 +286,15 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
     }
 }
 
+bool EventSystem::Click(GameObject* target) {
+    PointerEventData d;
+    d.pointerId = -1;
+    d.clickCount = 1;
+    d.pointerPress = target;
+    d.pointerCurrentRaycast = target;
+    return Execute<IPointerClickHandler>(target, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+}
+
 void EventSystem::Process() {
     State& s = state();
     int n = Input::touchCount();
@@ -301,6 +326,7 @@ void EventSystem::Process() {
             Release(p, true);
         }
     }
+    Scroll();
 }
 
 void EventSystem::Install() {

@@ -49,6 +49,10 @@ public:
     /// Sends OnDeselect to the old selection's handlers and OnSelect to the new one's.
     static void SetSelectedGameObject(GameObject* object);
 
+    /// Sends a click to every click handler of `target` (not its ancestors), as a tap released on
+    /// it would: for keyboard shortcuts. False when it has none that is active and enabled.
+    static bool Click(GameObject* target);
+
     /// Runs one frame of pointer events (FrameStage::Events).
     static void Process();
     /// Registers Process (idempotent; done when the first canvas or event system is enabled).

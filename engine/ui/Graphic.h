@@ -11,6 +11,13 @@ class Canvas;
 /// event system may hit it.
 class Graphic : public Behaviour {
 public:
+    /// The kind bit KindOf<Graphic> tests.
+    static uint32_t Kind() {
+        static const uint32_t kind = NewKind();
+        return kind;
+    }
+    Graphic() { AddKind(Kind()); }
+
     Color color() const { return color_; }
     void SetColor(Color c);
     /// Only raycast targets stop pointers; a decoration with it off lets touches through.

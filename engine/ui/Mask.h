@@ -9,6 +9,13 @@ namespace engine {
 /// pressed. The object's own graphic is drawn unless showMaskGraphic is off.
 class Mask : public Behaviour {
 public:
+    /// The kind bit KindOf<Mask> tests.
+    static uint32_t Kind() {
+        static const uint32_t kind = NewKind();
+        return kind;
+    }
+    Mask() { AddKind(Kind()); }
+
     const char* TypeName() const override { return "Mask"; }
     bool showMaskGraphic() const { return showMaskGraphic_; }
     void SetShowMaskGraphic(bool v) { showMaskGraphic_ = v; }

@@ -24,6 +24,8 @@ struct PointerEventData {
     /// The raycast target currently under the pointer.
     GameObject* pointerCurrentRaycast = nullptr;
     int clickCount = 0;
+    /// Wheel steps of a scroll event (y > 0: the wheel turned away from the player).
+    Vector2 scrollDelta;
     bool dragging = false;
     /// False once the pointer moved beyond the drag threshold; a release then is no click.
     bool eligibleForClick = false;

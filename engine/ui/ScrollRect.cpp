@@ -226,6 +226,28 @@ void ScrollRect::OnEndDrag(PointerEventData&) {
     dragging_ = false;
 }
 
+void ScrollRect::OnScroll(PointerEventData& e) {
+    RectTransform* c = content_.Get();
+    if (!isActiveAndEnabled() || !c || dragging_) {
+        return;
+    }
+    UpdateBounds();
+    // The wheel turned away from the player shows what is above: the content moves down.
+    Vector2 delta{e.scrollDelta.x, -e.scrollDelta.y};
+    // A view that scrolls one way takes either wheel axis for it.
+    if (vertical_ && !horizontal_) {
+        delta = {0, std::abs(delta.x) > std::abs(delta.y) ? delta.x : delta.y};
+    } else if (horizontal_ && !vertical_) {
+        delta = {std::abs(delta.y) > std::abs(delta.x) ? delta.y : delta.x, 0};
+    }
+    Vector2 position = c->anchoredPosition() + delta * (kWheelStep * scrollSensitivity_);
+    if (movementType_ != MovementType::Unrestricted) {
+        position += CalculateOffset(position - c->anchoredPosition());
+    }
+    velocity_ = {};
+    SetContentAnchoredPosition(position);
+}
+
 void ScrollRect::Update() {
     RectTransform* c = content_.Get();
     if (!c) {

@@ -18,13 +18,18 @@ class Scrollbar;
 /// Clipping to the viewport is a Mask on the viewport object.
 ///
 /// Drags that begin on a button inside the view reach the view (the nearest drag handler), so
-/// a list of buttons scrolls and the button's click is cancelled.
+/// a list of buttons scrolls and the button's click is cancelled. A mouse-wheel step moves the
+/// content by kWheelStep x scrollSensitivity canvas pixels, never past its ends.
 class ScrollRect : public Behaviour,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
-                   public IEndDragHandler {
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
+    /// Canvas pixels one wheel step moves the content at scrollSensitivity 1.
+    static constexpr float kWheelStep = 120;
+
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
     const char* TypeName() const override { return "ScrollRect"; }
@@ -76,6 +81,7 @@ public:
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
+    void OnScroll(PointerEventData& e) override;
 
 protected:
     void OnEnable() override;

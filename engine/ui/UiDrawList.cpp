@@ -48,7 +48,7 @@ Rect Intersect(Rect a, Rect b) {
 template <class T>
 T* EnabledComponent(const GameObject& o) {
     for (const auto& c : o.components()) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive() && t->enabled()) {
+        if (auto* t = KindOf<T>(c.get()); t && t->IsAlive() && t->enabled()) {
             return t;
         }
     }
@@ -58,7 +58,7 @@ T* EnabledComponent(const GameObject& o) {
 /// What the groups of one object do to the state passed down.
 void ApplyGroups(const GameObject& o, State& s) {
     for (const auto& c : o.components()) {
-        auto* g = dynamic_cast<CanvasGroup*>(c.get());
+        auto* g = KindOf<CanvasGroup>(c.get());
         if (!g || !g->IsAlive() || !g->enabled()) {
             continue;
         }
@@ -106,7 +106,7 @@ void Walk(const GameObject& o, const Canvas* layer, State s, std::vector<UiDrawI
     ApplyGroups(o, s);
     Mask* mask = EnabledComponent<Mask>(o);
     for (const auto& c : o.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
+        auto* g = KindOf<Graphic>(c.get());
         if (!g || !g->IsAlive() || !g->enabled()) {
             continue;
         }
@@ -138,12 +138,11 @@ void HierarchyPath(const GameObject* o, std::vector<int>& path) {
     std::reverse(path.begin(), path.end());
 }
 
-}  // namespace
-
-void UiDrawList::Collect(std::vector<UiDrawItem>& out) {
-    out.clear();
+/// The canvas layers in draw order (bottom first): the first `used` entries of the returned list,
+/// whose storage (the paths included) is reused from call to call.
+const std::vector<Layer>& SortedLayers(size_t& used) {
     static std::vector<Layer> layers;
-    size_t used = 0;
+    used = 0;
     for (Canvas* c : Canvas::ActiveCanvases()) {
         if (!c->IsAlive() || !c->isActiveAndEnabled() || !c->sortsOnItsOwn()) {
             continue;
@@ -162,6 +161,58 @@ void UiDrawList::Collect(std::vector<UiDrawItem>& out) {
         }
         return a.path < b.path;
     });
+    return layers;
+}
+
+bool HitsGraphic(const Graphic& g, const State& s, Vector2 p) {
+    if (!s.blocks || !g.raycastTarget()) {
+        return false;
+    }
+    if (s.clipped && !s.clip.Contains(p)) {
+        return false;
+    }
+    return g.ContainsRootPoint(p);
+}
+
+/// The draw order's walk run backwards (children last to first, then the object's own graphics
+/// last to first), stopping at the first hit: the topmost target without listing everything.
+Graphic* RaycastWalk(const GameObject& o, State s, Vector2 p, bool isLayerRoot) {
+    if (!o.activeInHierarchy() || !o.IsAlive()) {
+        return nullptr;
+    }
+    if (!isLayerRoot) {
+        if (auto* c = EnabledComponent<Canvas>(o); c && c->overrideSorting()) {
+            return nullptr;  // its own layer
+        }
+    }
+    ApplyGroups(o, s);
+    State below = s;
+    ApplyMask(o, below);
+    // A mask only shrinks the clip, so nothing below a clip that misses the point can be hit.
+    if (!below.clipped || below.clip.Contains(p)) {
+        const auto& children = o.children();
+        for (size_t i = children.size(); i-- > 0;) {
+            if (Graphic* hit = RaycastWalk(*children[i], below, p, false)) {
+                return hit;
+            }
+        }
+    }
+    const auto& components = o.components();
+    for (size_t i = components.size(); i-- > 0;) {
+        auto* g = KindOf<Graphic>(components[i].get());
+        if (g && g->IsAlive() && g->enabled() && HitsGraphic(*g, s, p)) {
+            return g;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void UiDrawList::Collect(std::vector<UiDrawItem>& out) {
+    out.clear();
+    size_t used = 0;
+    const std::vector<Layer>& layers = SortedLayers(used);
     for (size_t i = 0; i < used; ++i) {
         const GameObject& root = *layers[i].canvas->gameObject();
         Walk(root, layers[i].canvas, InheritedState(root), out, true);
@@ -169,21 +220,20 @@ void UiDrawList::Collect(std::vector<UiDrawItem>& out) {
 }
 
 bool UiDrawList::Hits(const UiDrawItem& item, Vector2 p) {
-    if (!item.blocksRaycasts || !item.graphic->raycastTarget()) {
-        return false;
-    }
-    if (item.clipped && !item.clip.Contains(p)) {
-        return false;
-    }
-    return item.graphic->ContainsRootPoint(p);
+    State s;
+    s.clip = item.clip;
+    s.clipped = item.clipped;
+    s.blocks = item.blocksRaycasts;
+    return HitsGraphic(*item.graphic, s, p);
 }
 
 Graphic* UiDrawList::RaycastTop(Vector2 p) {
-    static std::vector<UiDrawItem> items;
-    Collect(items);
-    for (size_t i = items.size(); i-- > 0;) {
-        if (Hits(items[i], p)) {
-            return items[i].graphic;
+    size_t used = 0;
+    const std::vector<Layer>& layers = SortedLayers(used);
+    for (size_t i = used; i-- > 0;) {
+        const GameObject& root = *layers[i].canvas->gameObject();
+        if (Graphic* hit = RaycastWalk(root, InheritedState(root), p, true)) {
+            return hit;
         }
     }
     return nullptr;

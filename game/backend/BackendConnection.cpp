@@ -30,6 +30,7 @@ service::ServiceOptions InProcessOptions(const BackendSettings& settings) {
         options.titleDataDir = file.parent_path();
     }
     options.validator = [](const service::TitleDataMap& titleData) { return CheckTitleData(titleData); };
+    options.clock = settings.clock;
     options.adverts = settings.adverts;
     if (!options.adverts.dir) {
         options.adverts.dir = engine::Paths::AssetRoot() / "Adverts";

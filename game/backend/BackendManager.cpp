@@ -1,5 +1,7 @@
 #include "game/backend/BackendManager.h"
 
+#include <algorithm>
+
 #include <optional>
 #include <string>
 
@@ -195,8 +197,26 @@ void BackendManager::GetUserData() {
     });
 }
 
+namespace {
+constexpr double kGasAskInterval = 1;
+constexpr double kGasBackoffMax = 30;
+}  // namespace
+
 void BackendManager::GetVirtualCurrencies() {
+    if (inventoryInFlight_) {
+        inventoryAgain_ = true;
+        return;
+    }
+    inventoryInFlight_ = true;
     client().GetInventory([this](const service::Result<service::Inventory>& r) {
+        inventoryInFlight_ = false;
+        if (inventoryAgain_) {
+            inventoryAgain_ = false;
+            GetVirtualCurrencies();
+        }
+        // The timer waits longer after each failure (1, 2, 4 … 30 s), and a second after success.
+        gasBackoff_ = r.ok ? 0 : std::min(kGasBackoffMax, std::max(1.0, gasBackoff_ * 2));
+        gasAskNotBefore_ = engine::Time::unscaledTime() + std::max(kGasAskInterval, gasBackoff_);
         if (!r.ok) {
             // Only the start-up waits for this answer; the lobby and the timer simply ask again.
             if (isLoad_VirtualCurrencieData_) {
@@ -424,8 +444,15 @@ void BackendManager::OnUpdate() {
         refreshLobbyGasTimer();
     }
     if (game.fireGasTimer() < 0) {
-        GetVirtualCurrencies();
+        AskGasWhenDue();
     }
+}
+
+void BackendManager::AskGasWhenDue() {
+    if (inventoryInFlight_ || engine::Time::unscaledTime() < gasAskNotBefore_) {
+        return;
+    }
+    GetVirtualCurrencies();
 }
 
 void BackendManager::StartupFailed(const char* line, const service::Error& error,

@@ -97,8 +97,18 @@ private:
     /// Popup_Internet shows the service's message with a retry of `retry`, so the road does not
     /// wait forever.
     void StartupFailed(const char* line, const service::Error& error, std::function<void()> retry);
+    /// The fire-gas timer's ask for the balances when the next unit is due: never while one is on
+    /// its way, at most once a second, and after a failure only once the back-off has passed.
+    void AskGasWhenDue();
 
     std::unique_ptr<BackendConnection> connection;
+    /// One balance request at a time: an ask while one is on its way is sent once it is answered
+    /// (its answer may predate what the later asker changed).
+    bool inventoryInFlight_ = false;
+    bool inventoryAgain_ = false;
+    /// Unscaled time before which the timer does not ask again, and the back-off after failures.
+    double gasAskNotBefore_ = 0;
+    double gasBackoff_ = 0;
     bool isLoad_UserData_ = false;
     bool isLoad_TitleData_ = false;
     bool isLoad_VirtualCurrencieData_ = false;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "service/adverts/AdvertSettings.h"
+#include "service/util/Clock.h"
 
 /// How the game reaches its backend and where its start-up requests go. The executable fills it in
 /// from its command line before the loading scene starts; tests fill it in too.
@@ -21,6 +23,9 @@ struct BackendSettings {
     std::filesystem::path databasePath;
     /// The title data the in-process service is seeded from; empty for the cooked `TitleData/`.
     std::filesystem::path titleDataDir;
+    /// The in-process service's wall clock (fire-gas recharge, ticket expiry); null for the system
+    /// clock. The simulator moves one with its frames.
+    std::shared_ptr<const service::Clock> clock;
     /// How the in-process service serves adverts; its card directory is the cooked `Adverts/` when
     /// `adverts.dir` is unset.
     service::AdvertSettings adverts;

@@ -142,6 +142,9 @@ void NetworkManager::CheckShowConnection(Define::ADType type) {
     Probe([type](bool online, const engine::net::HttpResponse&) {
         if (!online) {
             engine::log::Info("인터넷 연결하셈");
+            if (showAdOffline) {
+                showAdOffline(type);
+            }
             return;
         }
         engine::log::Info("인터넷 확인! 광고 재생");

@@ -50,6 +50,8 @@ public:
     static inline std::function<void(Define::ADType)> showAd;
     static inline std::function<void(Define::ADType)> clearRewardedGift;
     static inline std::function<void()> clearInterstitialGift;
+    /// Told when the probe before showing an advert found the device offline; skipped while unset.
+    static inline std::function<void(Define::ADType)> showAdOffline;
 
 private:
     using Then = std::function<void(bool online, const engine::net::HttpResponse& answer)>;

@@ -20,6 +20,41 @@
 
 namespace {
 
+/// Everything that differs between the kinds, one row each: the advert unit (build configuration),
+/// the name the logs use, the cooldown's log line, the advert object and the reward event.
+struct KindRow {
+    Define::ADType kind;
+    const char* unitId;
+    const char* name;
+    const char* cooldownLine;
+    std::shared_ptr<AdvertAd> ADManager::Rewarded::*ad;
+    ADManager::RewardEvent ADManager::*event;
+};
+
+const KindRow kKinds[] = {
+    {Define::ADType::Interstitial, "house-interstitial", "Interstitial", "", nullptr, nullptr},
+    {Define::ADType::Rewarded_Receipt, "house-rewarded-receipt", "Rewarded_Receipt", "Receipt : {0}",
+     &ADManager::Rewarded::receiptRewardedAd, &ADManager::RewardedEvent_Receipt},
+    {Define::ADType::Rewarded_Refresh, "house-rewarded-refresh", "Rewarded_Refresh", "Refresh : {0}",
+     &ADManager::Rewarded::refreshRewardedAd, &ADManager::RewardedEvent_Refresh},
+    {Define::ADType::Rewarded_Burngold, "house-rewarded-burngold", "Rewarded_Burngold", "Burngold : {0}",
+     &ADManager::Rewarded::burngoldRewardedAd, &ADManager::RewardedEvent_Burngold},
+    {Define::ADType::Rewarded_Firegas, "house-rewarded-firegas", "Rewarded_Firegas", "Firegas : {0}",
+     &ADManager::Rewarded::firegasRewardedAd, &ADManager::RewardedEvent_Firegas},
+    {Define::ADType::Rewarded_Burngem, "house-rewarded-burngem", "Rewarded_Burngem", "Burngem : {0}",
+     &ADManager::Rewarded::burngemRewardedAd, &ADManager::RewardedEvent_Burngem},
+};
+
+/// The kind's row; none for a value outside the enumeration.
+const KindRow* Row(Define::ADType kind) {
+    for (const KindRow& row : kKinds) {
+        if (row.kind == kind) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 ::GameData* Record() {
     return Managers::Game().GameData();
 }
@@ -56,44 +91,18 @@ std::map<Define::ADType, engine::RoutineHandle> reloadWaits;
 
 // --- RewardEvent ------------------------------------------------------------------------------
 
-void ADManager::RewardEvent::Add(const engine::Object* owner, RewardHandler handler) {
-    Remove(owner);
-    entries_.push_back(
-        Entry{owner, engine::Weak<engine::Object>(const_cast<engine::Object*>(owner)), std::move(handler)});
-}
-
-void ADManager::RewardEvent::Remove(const engine::Object* owner) {
-    std::erase_if(entries_, [owner](const Entry& e) { return e.key == owner; });
-}
-
-void ADManager::RewardEvent::Prune() {
-    std::erase_if(entries_, [](const Entry& e) { return !e.life.Get(); });
-}
-
-size_t ADManager::RewardEvent::Count() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const Entry& e) { return e.life.Get() != nullptr; }));
-}
-
-bool ADManager::RewardEvent::Has(const engine::Object* owner) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [owner](const Entry& e) { return e.key == owner && e.life.Get(); });
-}
-
 engine::Routine ADManager::RewardEvent::Invoke() {
-    Prune();
-    // A handler may add or remove handlers; the ones registered now are the ones called.
-    std::vector<RewardHandler> handlers;
-    for (const Entry& e : entries_) {
-        handlers.push_back(e.handler);
-    }
     engine::Routine last;
-    for (auto& handler : handlers) {
-        if (handler) {
-            last = handler();
-        }
+    for (auto& handler : Live()) {
+        last = handler();
     }
     return last;
+}
+
+void ADManager::NoRewardEvent::Invoke() {
+    for (auto& handler : Live()) {
+        handler();
+    }
 }
 
 // --- RewardedGift -----------------------------------------------------------------------------
@@ -132,9 +141,8 @@ void ADManager::RewardedGift::ClearDelay(Define::ADType _type) {
 }
 
 engine::Routine ADManager::RewardedGift::Cooldown(Define::ADType _type) {
-    static constexpr const char* kLines[] = {
-        "", "Receipt : {0}", "Refresh : {0}", "Burngold : {0}", "Firegas : {0}", "Burngem : {0}"};
-    const char* line = kLines[static_cast<int>(_type)];
+    const KindRow* row = Row(_type);
+    const char* line = row ? row->cooldownLine : "";
     int logged = -1;
     while (CheckDelay(_type)) {
         if (GetDelayTime(_type) > 0) {
@@ -222,6 +230,9 @@ void ADManager::Interstitial::HandleOnAdClosed() {
 }
 
 void ADManager::Interstitial::Show() {
+    if (interstitial && interstitial->IsShowing()) {
+        return;
+    }
     if (interstitial && interstitial->IsLoaded()) {
         interstitial->Show();
         return;
@@ -251,21 +262,8 @@ std::shared_ptr<AdvertAd>* ADManager::Rewarded::GetRewardedAd(Define::ADType _ty
 }
 
 const std::shared_ptr<AdvertAd>* ADManager::Rewarded::GetRewardedAd(Define::ADType _type) const {
-    switch (_type) {
-        case Define::ADType::Rewarded_Receipt:
-            return &receiptRewardedAd;
-        case Define::ADType::Rewarded_Refresh:
-            return &refreshRewardedAd;
-        case Define::ADType::Rewarded_Burngold:
-            return &burngoldRewardedAd;
-        case Define::ADType::Rewarded_Firegas:
-            return &firegasRewardedAd;
-        case Define::ADType::Rewarded_Burngem:
-            return &burngemRewardedAd;
-        case Define::ADType::Interstitial:
-            break;
-    }
-    return nullptr;
+    const KindRow* row = Row(_type);
+    return row && row->ad ? &(this->*(row->ad)) : nullptr;
 }
 
 void ADManager::Rewarded::LoadGift(Define::ADType _type) {
@@ -328,6 +326,11 @@ bool ADManager::Rewarded::CheckLoaded(Define::ADType _type) const {
 }
 
 void ADManager::Rewarded::Show(Define::ADType _type) {
+    // A second ask while the card is on screen (two calls in one frame) must not tear it down by
+    // asking for a fresh one.
+    if (const std::shared_ptr<AdvertAd>* slot = GetRewardedAd(_type); slot && *slot && (*slot)->IsShowing()) {
+        return;
+    }
     if (CheckLoaded(_type)) {
         (*GetRewardedAd(_type))->Show();
         return;
@@ -336,6 +339,9 @@ void ADManager::Rewarded::Show(Define::ADType _type) {
     engine::log::Warning("다시 불러올거임!");
     LoadGift(_type);
     CloseGift(_type);
+    if (NoRewardEvent* event = Managers::AD().NoReward(_type)) {
+        event->Invoke();
+    }
 }
 
 void ADManager::Rewarded::EarnedReward(const std::string& _id) {
@@ -355,8 +361,17 @@ void ADManager::Rewarded::UseGift(Define::ADType _type) {
 }
 
 void ADManager::Rewarded::RewardedAdClosed(const std::string& _id) {
-    if (auto kind = KindOfUnit(_id)) {
-        CloseGift(*kind);
+    auto kind = KindOfUnit(_id);
+    if (!kind) {
+        return;
+    }
+    const std::shared_ptr<AdvertAd>* slot = GetRewardedAd(*kind);
+    const bool earned = slot && *slot && (*slot)->earned();
+    CloseGift(*kind);
+    if (!earned) {
+        if (NoRewardEvent* event = Managers::AD().NoReward(*kind)) {
+            event->Invoke();
+        }
     }
 }
 
@@ -386,10 +401,9 @@ ADManager::~ADManager() {
     if (interstitial.interstitial) {
         interstitial.interstitial->Destroy();
     }
-    for (auto* ad : {&rewarded.receiptRewardedAd, &rewarded.refreshRewardedAd, &rewarded.burngoldRewardedAd,
-                     &rewarded.firegasRewardedAd, &rewarded.burngemRewardedAd}) {
-        if (*ad) {
-            (*ad)->Destroy();
+    for (const KindRow& row : kKinds) {
+        if (row.ad && rewarded.*(row.ad)) {
+            (rewarded.*(row.ad))->Destroy();
         }
     }
 }
@@ -398,11 +412,24 @@ void ADManager::Init() {
     NetworkManager::showAd = [](Define::ADType type) { Managers::AD().Show(type); };
     NetworkManager::clearRewardedGift = [](Define::ADType type) { Managers::AD().rewarded.ClearGift(type); };
     NetworkManager::clearInterstitialGift = [] { Managers::AD().interstitial.ClearGift(); };
+    NetworkManager::showAdOffline = [](Define::ADType type) {
+        if (NoRewardEvent* event = Managers::AD().NoReward(type)) {
+            event->Invoke();
+        }
+    };
     interstitial.Init();
     rewarded.Init();
 }
 
 void ADManager::Play(Define::ADType _type) {
+    if (!Managers::Backend().network.Get()) {
+        // No probe can run, so no advert comes: the asking screen hears so, as when offline.
+        engine::log::Error("ADManager: no NetworkManager on \"@Managers\"; no advert can be shown");
+        if (NoRewardEvent* event = NoReward(_type)) {
+            event->Invoke();
+        }
+        return;
+    }
     Probe([_type](NetworkManager& network) { network.CheckShowConnection(_type); });
 }
 
@@ -415,21 +442,12 @@ void ADManager::Show(Define::ADType _type) {
 }
 
 ADManager::RewardEvent* ADManager::Event(Define::ADType _type) {
-    switch (_type) {
-        case Define::ADType::Rewarded_Receipt:
-            return &RewardedEvent_Receipt;
-        case Define::ADType::Rewarded_Refresh:
-            return &RewardedEvent_Refresh;
-        case Define::ADType::Rewarded_Burngold:
-            return &RewardedEvent_Burngold;
-        case Define::ADType::Rewarded_Burngem:
-            return &RewardedEvent_Burngem;
-        case Define::ADType::Rewarded_Firegas:
-            return &RewardedEvent_Firegas;
-        case Define::ADType::Interstitial:
-            break;
-    }
-    return nullptr;
+    const KindRow* row = Row(_type);
+    return row && row->event ? &(this->*(row->event)) : nullptr;
+}
+
+ADManager::NoRewardEvent* ADManager::NoReward(Define::ADType _type) {
+    return Event(_type) ? &noReward_[_type] : nullptr;
 }
 
 void ADManager::PlayReward(Define::ADType _type) {
@@ -454,37 +472,11 @@ void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods, int a
 }
 
 const char* ADManager::UnitId(Define::ADType _type) {
-    switch (_type) {
-        case Define::ADType::Interstitial:
-            return "house-interstitial";
-        case Define::ADType::Rewarded_Receipt:
-            return "house-rewarded-receipt";
-        case Define::ADType::Rewarded_Refresh:
-            return "house-rewarded-refresh";
-        case Define::ADType::Rewarded_Burngold:
-            return "house-rewarded-burngold";
-        case Define::ADType::Rewarded_Firegas:
-            return "house-rewarded-firegas";
-        case Define::ADType::Rewarded_Burngem:
-            return "house-rewarded-burngem";
-    }
-    return "";
+    const KindRow* row = Row(_type);
+    return row ? row->unitId : "";
 }
 
 const char* ADManager::KindName(Define::ADType _type) {
-    switch (_type) {
-        case Define::ADType::Interstitial:
-            return "Interstitial";
-        case Define::ADType::Rewarded_Receipt:
-            return "Rewarded_Receipt";
-        case Define::ADType::Rewarded_Refresh:
-            return "Rewarded_Refresh";
-        case Define::ADType::Rewarded_Burngold:
-            return "Rewarded_Burngold";
-        case Define::ADType::Rewarded_Firegas:
-            return "Rewarded_Firegas";
-        case Define::ADType::Rewarded_Burngem:
-            return "Rewarded_Burngem";
-    }
-    return "";
+    const KindRow* row = Row(_type);
+    return row ? row->name : "";
 }

@@ -29,29 +29,74 @@ public:
     /// A reward handler; the routine it returns runs on the root's routine runner.
     using RewardHandler = std::function<engine::Routine()>;
 
-    /// One kind's reward handlers, at most one per owner.
-    class RewardEvent {
+    /// Handlers registered under their owners, at most one per owner. A handler is skipped (and
+    /// forgotten) once its owner has been destroyed, so none ever reaches a view that is gone.
+    template <class Handler>
+    class OwnedHandlers {
     public:
-        /// Registers `handler` under `owner`, replacing an earlier handler of the same owner. The
-        /// handler is skipped (and forgotten) once `owner` has been destroyed.
-        void Add(const engine::Object* owner, RewardHandler handler);
+        /// Registers `handler` under `owner`, replacing an earlier handler of the same owner.
+        void Add(const engine::Object* owner, Handler handler) {
+            Remove(owner);
+            entries_.push_back(Entry{owner, engine::Weak<engine::Object>(const_cast<engine::Object*>(owner)),
+                                     std::move(handler)});
+        }
         /// Forgets the handler of `owner`; nothing when it has none.
-        void Remove(const engine::Object* owner);
+        void Remove(const engine::Object* owner) {
+            std::erase_if(entries_, [owner](const Entry& e) { return e.key == owner; });
+        }
         /// Handlers whose owner is still alive.
-        size_t Count() const;
-        bool Has(const engine::Object* owner) const;
-        /// Calls every live handler in the order they were added and hands back the routine of the
-        /// last one; an empty routine when there is none.
-        engine::Routine Invoke();
+        size_t Count() const {
+            size_t live = 0;
+            for (const Entry& e : entries_) {
+                live += e.life.Get() ? 1 : 0;
+            }
+            return live;
+        }
+        bool Has(const engine::Object* owner) const {
+            for (const Entry& e : entries_) {
+                if (e.key == owner && e.life.Get()) {
+                    return true;
+                }
+            }
+            return false;
+        }
+
+    protected:
+        /// Copies of the live handlers in the order they were added; a handler may add or remove
+        /// handlers while the copies run.
+        std::vector<Handler> Live() {
+            std::erase_if(entries_, [](const Entry& e) { return !e.life.Get(); });
+            std::vector<Handler> live;
+            for (const Entry& e : entries_) {
+                if (e.handler) {
+                    live.push_back(e.handler);
+                }
+            }
+            return live;
+        }
 
     private:
         struct Entry {
             const engine::Object* key = nullptr;
             engine::Weak<engine::Object> life;
-            RewardHandler handler;
+            Handler handler;
         };
-        void Prune();
         std::vector<Entry> entries_;
+    };
+
+    /// One kind's reward handlers.
+    class RewardEvent : public OwnedHandlers<RewardHandler> {
+    public:
+        /// Calls every live handler and hands back the routine of the last one; an empty routine
+        /// when there is none.
+        engine::Routine Invoke();
+    };
+
+    /// Who hears that an advert of a kind ended without a reward: closed before its end, not loaded
+    /// when asked for, or the device offline. A screen that locked a button for the advert unlocks it.
+    class NoRewardEvent : public OwnedHandlers<std::function<void()>> {
+    public:
+        void Invoke();
     };
 
     /// The record of one advert kind's readiness.
@@ -161,6 +206,8 @@ public:
 
     /// The event of a rewarded kind (none for `Interstitial`).
     RewardEvent* Event(Define::ADType _type);
+    /// The no-reward event of a rewarded kind (none for `Interstitial`).
+    NoRewardEvent* NoReward(Define::ADType _type);
 
     /// Claims a currency reward for the kind's last earned view from the service: one call named by
     /// that view, so a repeat pays once and a view never pays twice. The wallet follows the answer;
@@ -179,4 +226,7 @@ public:
     RewardEvent RewardedEvent_Burngold;
     RewardEvent RewardedEvent_Burngem;
     RewardEvent RewardedEvent_Firegas;
+
+private:
+    std::map<Define::ADType, NoRewardEvent> noReward_;
 };

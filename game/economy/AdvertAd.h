@@ -46,6 +46,8 @@ public:
     Format format() const { return format_; }
     const std::string& unitId() const { return unitId_; }
     bool IsShowing() const { return state_ == State::Showing; }
+    /// Whether the last showing earned its reward.
+    bool earned() const { return earned_; }
     /// The card loaded (empty before the first load).
     const service::AdvertView& view() const { return view_; }
     const engine::Sprite* cardSprite() const { return sprite_; }

@@ -73,6 +73,16 @@ void NestedScrollManager::ChangeArea(int n) {
     targetPos = pos[n];
 }
 
+void NestedScrollManager::OnScroll(engine::PointerEventData& e) {
+    if (IsDrag) {
+        return;
+    }
+    const float step = e.scrollDelta.x != 0 ? e.scrollDelta.x : -e.scrollDelta.y;
+    if (step != 0) {
+        ChangeArea(targetIdx + (step > 0 ? 1 : -1));
+    }
+}
+
 float NestedScrollManager::SetPos() {
     float value = scrollBar ? scrollBar->value() : 0;
     for (int i = 0; i < SIZE; ++i) {

@@ -28,7 +28,8 @@ struct Sprite;
 class NestedScrollManager : public engine::Behaviour,
                             public engine::IBeginDragHandler,
                             public engine::IDragHandler,
-                            public engine::IEndDragHandler {
+                            public engine::IEndDragHandler,
+                            public engine::IScrollHandler {
 public:
     const char* TypeName() const override { return "NestedScrollManager"; }
 
@@ -45,6 +46,8 @@ public:
     void OnBeginDrag(engine::PointerEventData& e) override;
     void OnDrag(engine::PointerEventData& e) override;
     void OnEndDrag(engine::PointerEventData& e) override;
+    /// A wheel step turns one page: towards the player (or right) the next, away the previous.
+    void OnScroll(engine::PointerEventData& e) override;
 
     // Template settings.
     engine::Weak<engine::Scrollbar> scrollBar;

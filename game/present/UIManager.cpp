@@ -1,5 +1,8 @@
 #include "game/present/UIManager.h"
 
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
@@ -40,6 +43,21 @@ int UIManager::popupCount() const {
 
 UI_Popup* UIManager::TopPopup() const {
     return popupStack.empty() ? nullptr : popupStack.back().Get();
+}
+
+bool UIManager::PressTopPopupClose() {
+    UI_Popup* top = TopPopup();
+    if (!top) {
+        return false;
+    }
+    for (const char* name : {"Btn_Exit", "Btn_Close", "Btn_Cancel"}) {
+        engine::GameObject* go = top->gameObject()->FindDeep(name);
+        auto* button = go ? go->GetComponent<engine::Button>() : nullptr;
+        if (button && button->isActiveAndEnabled() && button->IsInteractable()) {
+            return engine::EventSystem::Click(go);
+        }
+    }
+    return false;
 }
 
 void UIManager::ClosePopupUI(UI_Popup* popup) {

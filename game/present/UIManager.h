@@ -88,6 +88,10 @@ public:
     /// its pool) and lowers the sort order; nothing when none is open.
     void ClosePopupUI();
     void CloseAllPopupUI();
+    /// The back key (Escape): presses the top popup's own close button (an active, interactable
+    /// "Btn_Exit", "Btn_Close" or "Btn_Cancel"), sending its handlers the click a tap would. False when no popup
+    /// is open or the top one offers no way out (a receipt, a level-up choice).
+    bool PressTopPopupClose();
     /// Closes every popup and forgets the scene view (every scene change).
     void Clear();
     /// Gives `object` an overlay canvas with its own sort order: the next popup order when `sort`

@@ -7,6 +7,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/text/NetFormat.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 
 engine::GameObject* Util::FindChild(engine::GameObject* root, std::string_view name, bool recursive) {
     engine::RectTransform* t = FindChild<engine::RectTransform>(root, name, recursive);
@@ -60,4 +62,14 @@ void Util::SetGameFrame(int target) {
     engine::Time::SetTargetFrameRate(fps);
     engine::PlayerPrefs::SetInt("FPS", fps);
     engine::PlayerPrefs::Save();
+}
+
+void Util::SetTouchable(engine::Button* button, bool touchable) {
+    if (!button) {
+        return;
+    }
+    button->SetInteractable(touchable);
+    if (auto* image = button->gameObject()->GetComponent<engine::Image>()) {
+        image->SetRaycastTarget(touchable);
+    }
 }

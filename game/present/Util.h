@@ -6,6 +6,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
+namespace engine {
+class Button;
+}
+
 /// Small helpers that views share.
 class Util {
 public:
@@ -48,6 +52,9 @@ public:
     static std::string GetThousandCommaText(int value);
     /// Sets the target frame rate clamped to 0 … 60, stores it as the preference "FPS" and saves.
     static void SetGameFrame(int target);
+    /// Locks or unlocks a button: a locked button's image takes no touches and the button is not
+    /// interactable. Nothing for none.
+    static void SetTouchable(engine::Button* button, bool touchable);
 
 private:
     template <class T>

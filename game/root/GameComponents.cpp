@@ -13,6 +13,7 @@
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/cooking/ToppingController.h"
 #include "game/economy/AdvertOverlay.h"
+#include "game/economy/Shop_ADBox.h"
 #include "game/guests/GuestController.h"
 #include "game/guests/GuestLayer.h"
 #include "game/guests/Speech.h"
@@ -87,6 +88,7 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Popup_RequestTip>("Popup_RequestTip"),
     // Adverts.
     Entry<AdvertOverlay>("AdvertOverlay"),
+    Entry<Shop_ADBox, &ReadShop_ADBox>("Shop_ADBox"),
     // UI effects.
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),

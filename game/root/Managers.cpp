@@ -8,6 +8,8 @@
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/time/LocalClock.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/NetworkManager.h"
 #include "game/backend/StartupLinks.h"
@@ -45,6 +47,8 @@
 #include "game/views/effects/Alarm.h"
 #include "game/views/effects/Effect_Failed.h"
 #include "game/views/effects/Effect_TimeLimit.h"
+#include "game/views/hud/Roof.h"
+#include "game/views/hud/Scene_Game.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/popups/Popup_RequestVersion.h"
@@ -414,6 +418,26 @@ void Managers::Update() {
     h.backend.OnUpdate();
     if (engine::Input::GetKeyDown(engine::Key::N) && GameLinks::showPopup) {
         GameLinks::showPopup("Popup_Notice");
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+        OnBackKey();
+    }
+}
+
+void Managers::OnBackKey() {
+    Held& h = *held;
+    if (h.ui.PressTopPopupClose() || h.ui.popupCount() > 0) {
+        return;
+    }
+    // During a day with nothing open, the back key is the roof's pause button.
+    if (h.game.sequence() != GameManager::GameSequence::Open) {
+        return;
+    }
+    auto* screen = h.ui.GetSceneUI<Scene_Game>();
+    engine::Button* pause =
+        screen && screen->roof ? screen->roof->GetButton(Roof::Buttons::Btn_Pause) : nullptr;
+    if (pause && pause->isActiveAndEnabled() && pause->IsInteractable()) {
+        engine::EventSystem::Click(pause->gameObject());
     }
 }
 

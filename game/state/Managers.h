@@ -92,6 +92,8 @@ private:
     static void LinkStartupViews();
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();
+    /// Escape: closes the top popup that has a close button, or pauses an open day.
+    void OnBackKey();
 
     std::unique_ptr<Held> held;
     int pauseListener = 0;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 #include "service/api/Protocol.h"
 
@@ -20,14 +22,51 @@ struct BadRequest {
     std::string message;
 };
 
+/// Objects and lists nested deeper than this are refused; no request of ours comes near it.
+constexpr int kMaxDepth = 32;
+
+/// The body as one JSON object, read strictly: nothing may follow the value (not even a NUL byte,
+/// which the JSON reader would take for the end), no member may appear twice, and numbers too
+/// large for any type are refused like any other malformed body.
 json ParseObject(const std::string& body, bool emptyAllowed) {
     if (body.empty() && emptyAllowed) {
         return json::object();
     }
+    if (body.find('\0') != std::string::npos) {
+        throw BadRequest{"the body holds a NUL byte"};
+    }
+    std::vector<std::set<std::string>> members;
+    auto strict = [&members](int depth, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                if (depth >= kMaxDepth) {
+                    throw BadRequest{fmt::format("the body nests deeper than {} levels", kMaxDepth)};
+                }
+                if (event == json::parse_event_t::object_start) {
+                    members.emplace_back();
+                }
+                break;
+            case json::parse_event_t::key:
+                if (!members.empty() && !members.back().insert(parsed.get<std::string>()).second) {
+                    throw BadRequest{
+                        fmt::format("the member \"{}\" appears twice", parsed.get<std::string>())};
+                }
+                break;
+            case json::parse_event_t::object_end:
+                if (!members.empty()) {
+                    members.pop_back();
+                }
+                break;
+            default:
+                break;
+        }
+        return true;
+    };
     json parsed;
     try {
-        parsed = json::parse(body);
-    } catch (const json::parse_error& e) {
+        parsed = json::parse(body, strict);
+    } catch (const json::exception& e) {
         throw BadRequest{fmt::format("the body is not valid JSON: {}", e.what())};
     }
     if (!parsed.is_object()) {
@@ -77,14 +116,13 @@ WireResponse Answer(const Result<T>& result, Encode encode) {
     return WireResponse{200, encode(result.value)};
 }
 
-}  // namespace
+struct Route {
+    const char* method;
+    bool needsTicket;
+    WireResponse (*handle)(Service&, int64_t playerId, const std::string& body);
+};
 
-WireResponse ApiRouter::Handle(const WireRequest& request) {
-    struct Route {
-        const char* method;
-        bool needsTicket;
-        WireResponse (*handle)(Service&, int64_t playerId, const std::string& body);
-    };
+const std::map<std::string, Route>& Routes() {
     static const std::map<std::string, Route> kRoutes = {
         {Protocol::kLogin,
          {"POST", false,
@@ -202,23 +240,58 @@ WireResponse ApiRouter::Handle(const WireRequest& request) {
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
     };
+    return kRoutes;
+}
 
-    auto found = kRoutes.find(request.path);
-    if (found == kRoutes.end()) {
-        return Protocol::ErrorResponse(
-            {errc::kNotFound, fmt::format("there is no call at {}", request.path)});
+}  // namespace
+
+ApiRouter::Admission ApiRouter::Admit(const std::string& method, const std::string& path,
+                                      std::string_view ticket, std::optional<uint64_t> bodyBytes) const {
+    Admission admission;
+    auto found = Routes().find(path);
+    if (found == Routes().end()) {
+        admission.refusal =
+            Protocol::ErrorResponse({errc::kNotFound, fmt::format("there is no call at {}", path)});
+        return admission;
     }
     const Route& route = found->second;
-    if (request.method != route.method) {
-        return Protocol::ErrorResponse(
-            {errc::kMethodNotAllowed,
-             fmt::format("{} takes {}, not {}", request.path, route.method, request.method)});
+    if (method != route.method) {
+        admission.refusal = Protocol::ErrorResponse(
+            {errc::kMethodNotAllowed, fmt::format("{} takes {}, not {}", path, route.method, method)});
+        return admission;
     }
-    if (request.body.size() > service_.Limits().maxBodyBytes) {
-        return Protocol::ErrorResponse(
-            {errc::kPayloadTooLarge, fmt::format("the body has {} bytes; at most {} are allowed",
-                                                 request.body.size(), service_.Limits().maxBodyBytes)});
+    admission.checksIdentity = route.needsTicket || path == Protocol::kLogin;
+    if (bodyBytes && *bodyBytes > service_.Limits().maxBodyBytes) {
+        admission.refusal = Protocol::ErrorResponse(
+            {errc::kPayloadTooLarge, fmt::format("the body has {} bytes; at most {} are allowed", *bodyBytes,
+                                                 service_.Limits().maxBodyBytes)});
+        return admission;
     }
+    if (route.needsTicket) {
+        if (auto problem = Service::CheckTicketText(ticket)) {
+            admission.refusal = Protocol::ErrorResponse(*problem);
+        }
+    }
+    return admission;
+}
+
+bool ApiRouter::FailedIdentityCheck(const std::string& path, const WireResponse& response) {
+    if (response.status == Protocol::StatusFor(errc::kUnauthorized)) {
+        return true;
+    }
+    // A login refused for what the caller sent (no such account, a malformed identifier); not one
+    // the server failed or held off.
+    return path == Protocol::kLogin && response.status >= 400 && response.status < 500 &&
+           response.status != Protocol::StatusFor(errc::kTooManyRequests) &&
+           response.status != Protocol::StatusFor(errc::kPayloadTooLarge);
+}
+
+WireResponse ApiRouter::Handle(const WireRequest& request) {
+    Admission admission = Admit(request.method, request.path, request.ticket, request.body.size());
+    if (admission.refusal) {
+        return std::move(*admission.refusal);
+    }
+    const Route& route = Routes().at(request.path);
     int64_t playerId = 0;
     if (route.needsTicket) {
         auto authenticated = service_.Authenticate(request.ticket);

@@ -46,7 +46,7 @@ int Protocol::StatusFor(const std::string& code) {
         {errc::kPayloadTooLarge, 413},  {errc::kUnauthorized, 401},      {errc::kNotFound, 404},
         {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409}, {errc::kBalanceLimit, 409},
         {errc::kStorage, 500},          {errc::kInternal, 500},          {errc::kUnavailable, 503},
-        {errc::kNoFill, 404},           {errc::kConflict, 409},
+        {errc::kNoFill, 404},           {errc::kConflict, 409},          {errc::kTooManyRequests, 429},
     };
     auto found = kStatus.find(code);
     return found == kStatus.end() ? 500 : found->second;

@@ -4,7 +4,9 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 
@@ -97,6 +99,9 @@ StoredBalance CatchUpBalance(Store& store, int64_t playerId, const CurrencyRule&
     return balance;
 }
 
+/// Expired sessions deleted per write job of a sweep, so a large backlog never holds the writer long.
+constexpr int64_t kSweepBatch = 1000;
+
 /// Adds `change` (negative: takes) to the player's balance of `rule.code` with its ledger entry, or
 /// refuses when the balance would pass `maxBalance` or go below zero. Runs inside a write job.
 Result<CurrencyChange> ApplyCurrencyChange(Store& store, int64_t playerId, const CurrencyRule& rule,
@@ -126,6 +131,12 @@ Result<CurrencyChange> ApplyCurrencyChange(Store& store, int64_t playerId, const
 template <typename T>
 Result<T> StorageFailure(const std::string& operation, const std::string& why) {
     spdlog::error("service: {} failed in the store: {}", operation, why);
+    // SQLite's words for SQLITE_FULL, or the system's for a disk or file-size limit it met.
+    if (why.find("database or disk is full") != std::string::npos ||
+        why.find(std::strerror(ENOSPC)) != std::string::npos ||
+        why.find(std::strerror(EFBIG)) != std::string::npos) {
+        return Result<T>::Failure(errc::kStorage, "the server's disk is full; nothing was changed");
+    }
     return Result<T>::Failure(errc::kStorage, "the store failed; nothing was changed");
 }
 
@@ -147,6 +158,8 @@ Service::Opened Service::Open(ServiceOptions options) {
             Database db(options.databasePath, Database::Access::ReadWrite);
             Migrations::Apply(db);
             Store store(db);
+            // Title data to store in place of what the database holds, once checked.
+            std::optional<TitleDataSet> replacement;
             if (options.titleDataDir) {
                 TitleDataSet set;
                 opened.problems = TitleDataSet::Load(*options.titleDataDir, options.limits.maxBalance, set);
@@ -156,29 +169,35 @@ Service::Opened Service::Open(ServiceOptions options) {
                         opened.problems.push_back(std::move(problem));
                     }
                 }
-                if (!opened.problems.empty()) {
-                    return opened;
-                }
-                db.Execute("BEGIN IMMEDIATE");
-                store.ReplaceTitleData(set.values);
-                store.ReplaceCurrencies(set.currencies);
-                db.Execute("COMMIT");
-                titleData = std::move(set.values);
-                currencies = std::move(set.currencies);
+                replacement = std::move(set);
             } else {
                 titleData = store.LoadTitleData();
                 currencies = store.LoadCurrencies();
-                if (titleData.empty()) {
+                if (titleData.empty() && options.firstStartTitleData) {
+                    replacement = *options.firstStartTitleData;
+                    opened.problems = ValidateAll(replacement->values, replacement->currencies, options);
+                    opened.seeded = true;
+                } else if (titleData.empty()) {
                     opened.problems.push_back(
                         fmt::format("{} holds no title data yet; seed it from a title-data directory first",
                                     options.databasePath.string()));
-                    return opened;
+                } else {
+                    // Stored data are checked again: the rules may have grown stricter since they were
+                    // seeded.
+                    opened.problems = ValidateAll(titleData, currencies, options);
                 }
-                // Stored data are checked again: the rules may have grown stricter since they were seeded.
-                opened.problems = ValidateAll(titleData, currencies, options);
-                if (!opened.problems.empty()) {
-                    return opened;
-                }
+            }
+            if (!opened.problems.empty()) {
+                opened.seeded = false;
+                return opened;
+            }
+            if (replacement) {
+                db.Execute("BEGIN IMMEDIATE");
+                store.ReplaceTitleData(replacement->values);
+                store.ReplaceCurrencies(replacement->currencies);
+                db.Execute("COMMIT");
+                titleData = std::move(replacement->values);
+                currencies = std::move(replacement->currencies);
             }
         }
         opened.service.reset(new Service(std::move(options), std::move(titleData), std::move(currencies)));
@@ -208,9 +227,52 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
             spdlog::warn("service: advert card left out: {}", problem);
         }
     }
+    if (options.sessionSweepInterval.count() > 0) {
+        sweeper_ = std::thread([this, interval = options.sessionSweepInterval] { SweepLoop(interval); });
+    }
 }
 
-Service::~Service() = default;
+Service::~Service() {
+    {
+        std::lock_guard lock(sweepMutex_);
+        stopping_ = true;
+    }
+    sweepWake_.notify_all();
+    if (sweeper_.joinable()) {
+        sweeper_.join();
+    }
+}
+
+void Service::SweepLoop(std::chrono::milliseconds interval) {
+    std::unique_lock lock(sweepMutex_);
+    while (!sweepWake_.wait_for(lock, interval, [this] { return stopping_; })) {
+        lock.unlock();
+        auto swept = SweepExpiredSessions();
+        if (swept.ok && swept.value > 0) {
+            spdlog::info("service: {} expired session(s) deleted", swept.value);
+        }
+        lock.lock();
+    }
+}
+
+Result<int64_t> Service::SweepExpiredSessions() {
+    int64_t total = 0;
+    for (;;) {
+        int64_t deleted = 0;
+        int64_t nowMs = NowMs();
+        auto failed = writer_->Run([&](Store& store) {
+            deleted = store.DeleteExpiredSessions(nowMs, kSweepBatch);
+            return true;
+        });
+        if (failed) {
+            return StorageFailure<int64_t>("deleting expired sessions", *failed);
+        }
+        total += deleted;
+        if (deleted < kSweepBatch) {
+            return Result<int64_t>::Success(total);
+        }
+    }
+}
 
 int64_t Service::NowMs() const {
     return clock_->Now().count();
@@ -254,8 +316,8 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
             playerId = store.CreatePlayer(customId, nowMs);
             created = true;
         }
-        store.DeleteExpiredSessions(nowMs);
         store.InsertSession(ticketHash, *playerId, nowMs, expiresMs);
+        store.TrimSessions(*playerId, ticketHash, static_cast<int64_t>(limits_.maxSessionsPerPlayer), nowMs);
         result = R::Success(LoginAnswer{HexEncode(ticketBytes.data(), ticketBytes.size()),
                                         std::to_string(*playerId), created, expiresMs / 1000});
         return true;
@@ -266,10 +328,24 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
     return result;
 }
 
+std::optional<Error> Service::CheckTicketText(std::string_view ticket) {
+    if (ticket.empty()) {
+        return Error{errc::kUnauthorized, "this call needs a session ticket; log in first"};
+    }
+    // Exactly the text issued: hex decoding alone would also take upper-case digits.
+    bool issuedForm = ticket.size() == kTicketBytes * 2 &&
+                      std::all_of(ticket.begin(), ticket.end(),
+                                  [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!issuedForm) {
+        return Error{errc::kUnauthorized, "the session ticket is malformed"};
+    }
+    return std::nullopt;
+}
+
 Result<int64_t> Service::Authenticate(std::string_view ticket) {
     using R = Result<int64_t>;
-    if (ticket.empty()) {
-        return R::Failure(errc::kUnauthorized, "this call needs a session ticket; log in first");
+    if (auto problem = CheckTicketText(ticket)) {
+        return R::Failure(*problem);
     }
     auto bytes = HexDecode(ticket);
     if (!bytes || bytes->size() != kTicketBytes) {

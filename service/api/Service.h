@@ -1,13 +1,17 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "service/adverts/AdvertCatalog.h"
@@ -33,7 +37,12 @@ struct ServiceOptions {
     std::optional<std::filesystem::path> titleDataDir;
     /// The caller's check of the title data; may be empty.
     TitleDataValidator validator;
+    /// Seeded (after the same checks) when the database holds no title data yet and no
+    /// `titleDataDir` is given, so a new database starts with the shipped defaults.
+    std::optional<TitleDataSet> firstStartTitleData;
     ServiceLimits limits;
+    /// How often expired sessions are deleted; zero leaves them to the logins of their players.
+    std::chrono::milliseconds sessionSweepInterval = std::chrono::minutes(10);
     /// The system clock when null.
     std::shared_ptr<const Clock> clock;
     AdvertSettings adverts;
@@ -48,6 +57,8 @@ public:
         /// Null when the service refused to start; `problems` then says why, one line each.
         std::unique_ptr<Service> service;
         std::vector<std::string> problems;
+        /// The database had no title data and `firstStartTitleData` was stored into it.
+        bool seeded = false;
     };
 
     static Opened Open(ServiceOptions options);
@@ -57,6 +68,11 @@ public:
     Result<LoginAnswer> Login(const std::string& customId, bool createAccount);
     /// The player a ticket belongs to, or unauthorized.
     Result<int64_t> Authenticate(std::string_view ticket);
+    /// Why `ticket` cannot be one this service issued (missing, or not exactly its 64 lower-case hex
+    /// digits), without looking it up.
+    static std::optional<Error> CheckTicketText(std::string_view ticket);
+    /// Deletes every expired session now; returns how many went. Also runs on a schedule.
+    Result<int64_t> SweepExpiredSessions();
 
     Result<TitleDataMap> GetTitleData(int64_t playerId) const;
     /// All keys when `keys` is empty; keys the player has never written are left out of the answer.
@@ -117,6 +133,7 @@ private:
     Result<CurrencyChange> ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,
                                           bool add);
     int64_t NowMs() const;
+    void SweepLoop(std::chrono::milliseconds interval);
 
     ServiceLimits limits_;
     std::shared_ptr<const Clock> clock_;
@@ -127,6 +144,10 @@ private:
     AdvertSettings adverts_;
     std::vector<AdvertCardFile> cards_;
     std::vector<std::string> advertProblems_;
+    std::mutex sweepMutex_;
+    std::condition_variable sweepWake_;
+    bool stopping_ = false;
+    std::thread sweeper_;
 };
 
 }  // namespace service

@@ -17,6 +17,8 @@ struct ServiceLimits {
     size_t maxCustomIdBytes = 128;
     /// Fixed from login; a new login issues a new ticket.
     std::chrono::seconds ticketLifetime = std::chrono::hours(24 * 30);
+    /// Live sessions one player may hold; a login past it ends the oldest.
+    size_t maxSessionsPerPlayer = 10;
     /// Ceiling of every balance and of one amount, so the game's 32-bit counters never overflow.
     int64_t maxBalance = 2'147'483'647;
 };

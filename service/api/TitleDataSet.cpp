@@ -13,8 +13,7 @@ namespace {
 constexpr const char* kTitleDataFile = "TitleData.json";
 constexpr const char* kCurrenciesFile = "Currencies.json";
 
-bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out,
-                  std::vector<std::string>& problems) {
+bool ReadFile(const std::filesystem::path& path, std::string& out, std::vector<std::string>& problems) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         problems.push_back(fmt::format("{}: cannot be read", path.string()));
@@ -22,9 +21,15 @@ bool ReadJsonFile(const std::filesystem::path& path, nlohmann::json& out,
     }
     std::stringstream text;
     text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+bool ParseJsonObject(const std::string& text, const std::filesystem::path& path, nlohmann::json& out,
+                     std::vector<std::string>& problems) {
     try {
-        out = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+        out = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
         problems.push_back(fmt::format("{}: not valid JSON: {}", path.string(), e.what()));
         return false;
     }
@@ -108,12 +113,28 @@ std::vector<std::string> TitleDataSet::Load(const std::filesystem::path& dir, in
         problems.push_back(fmt::format("{}: not a directory", dir.string()));
         return problems;
     }
+    std::string titleText;
+    std::string currencyText;
+    bool readTitle = ReadFile(dir / kTitleDataFile, titleText, problems);
+    bool readCurrencies = ReadFile(dir / kCurrenciesFile, currencyText, problems);
+    auto parsed = Parse(readTitle ? std::optional(titleText) : std::nullopt,
+                        readCurrencies ? std::optional(currencyText) : std::nullopt, dir, maxBalance, out);
+    problems.insert(problems.end(), parsed.begin(), parsed.end());
+    return problems;
+}
+
+std::vector<std::string> TitleDataSet::Parse(const std::optional<std::string>& titleData,
+                                             const std::optional<std::string>& currencies,
+                                             const std::filesystem::path& dir, int64_t maxBalance,
+                                             TitleDataSet& out) {
+    std::vector<std::string> problems;
+    out = TitleDataSet{};
     nlohmann::json titleJson;
-    if (ReadJsonFile(dir / kTitleDataFile, titleJson, problems)) {
+    if (titleData && ParseJsonObject(*titleData, dir / kTitleDataFile, titleJson, problems)) {
         ReadValues(dir / kTitleDataFile, titleJson, out.values, problems);
     }
     nlohmann::json currencyJson;
-    if (ReadJsonFile(dir / kCurrenciesFile, currencyJson, problems)) {
+    if (currencies && ParseJsonObject(*currencies, dir / kCurrenciesFile, currencyJson, problems)) {
         ReadCurrencies(dir / kCurrenciesFile, currencyJson, out.currencies, problems);
         for (auto& problem : CheckCurrencies(out.currencies, maxBalance)) {
             problems.push_back(fmt::format("{}: {}", (dir / kCurrenciesFile).string(), problem));

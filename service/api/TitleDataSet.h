@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct TitleDataSet {
     /// Reads `dir`; every problem found is listed (the set is usable only when none are).
     static std::vector<std::string> Load(const std::filesystem::path& dir, int64_t maxBalance,
                                          TitleDataSet& out);
+    /// The same from the two files' texts (nothing when a file could not be read); problems name
+    /// the files as if they were in `dir`.
+    static std::vector<std::string> Parse(const std::optional<std::string>& titleData,
+                                          const std::optional<std::string>& currencies,
+                                          const std::filesystem::path& dir, int64_t maxBalance,
+                                          TitleDataSet& out);
     /// Problems of currency rules, whether read from a file or from the store.
     static std::vector<std::string> CheckCurrencies(const std::vector<CurrencyRule>& rules,
                                                     int64_t maxBalance);

@@ -1,152 +1,860 @@
 #include "service/http/HttpServer.h"
 
-#include <httplib.h>
-#include <cctype>
-#include <chrono>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <spdlog/spdlog.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <fmt/format.h>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "service/api/ApiRouter.h"
 #include "service/api/Protocol.h"
+#include "service/http/HttpRequestReader.h"
 
 namespace service {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr uint64_t kListenerId = 0;
+constexpr uint64_t kWakeId = 1;
+constexpr size_t kReadChunk = 64 * 1024;
+/// Reads of one connection per wake-up, so one fast sender cannot keep the others waiting.
+constexpr int kReadsPerWake = 4;
+/// After an answer that ends a connection, what the client still sends is read and dropped for a
+/// while, so the answer is not lost to a reset.
+constexpr auto kLingerTime = 2s;
+constexpr size_t kLingerBytes = 4 * 1024 * 1024;
+/// Connections past the cap that are still told 503 rather than closed without a word.
+constexpr size_t kOverflowAnswers = 256;
+constexpr auto kDeadlineCheckEvery = 50ms;
+
 constexpr const char* kJson = "application/json";
 
-std::string BearerTicket(const httplib::Request& request) {
-    std::string header = request.get_header_value("Authorization");
+const char* Reason(int status) {
+    switch (status) {
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 409:
+            return "Conflict";
+        case 413:
+            return "Payload Too Large";
+        case 417:
+            return "Expectation Failed";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 501:
+            return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
+        case 505:
+            return "HTTP Version Not Supported";
+        default:
+            return "Unknown";
+    }
+}
+
+std::string ResponseBytes(int status, std::string_view contentType, std::string_view body, bool keepAlive,
+                          std::optional<int64_t> retryAfterSeconds = std::nullopt) {
+    std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n", status,
+                                  Reason(status), contentType, body.size());
+    if (!keepAlive) {
+        out += "Connection: close\r\n";
+    }
+    if (retryAfterSeconds) {
+        out += fmt::format("Retry-After: {}\r\n", *retryAfterSeconds);
+    }
+    out += "\r\n";
+    out.append(body);
+    return out;
+}
+
+/// An error answer with the service's error body; `status` when the HTTP status says more than the
+/// code's own (408, 431, 501 ...).
+std::string ErrorBytes(const Error& error, bool keepAlive, std::optional<int> status = std::nullopt,
+                       std::optional<int64_t> retryAfter = std::nullopt) {
+    WireResponse answer = Protocol::ErrorResponse(error);
+    return ResponseBytes(status.value_or(answer.status), kJson, answer.body, keepAlive, retryAfter);
+}
+
+std::string BearerTicket(std::string_view header) {
     static constexpr std::string_view kScheme = "bearer ";
     if (header.size() <= kScheme.size()) {
         return {};
     }
     for (size_t i = 0; i < kScheme.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(header[i])) != kScheme[i]) {
+        char c = header[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != kScheme[i]) {
             return {};
         }
     }
-    return header.substr(kScheme.size());
+    return std::string(header.substr(kScheme.size()));
 }
 
-Error ErrorForStatus(int status) {
-    switch (status) {
-        case 413:
-            return {errc::kPayloadTooLarge, "the body is larger than the server accepts"};
-        case 404:
-            return {errc::kNotFound, "there is no call at this path"};
-        case 405:
-            return {errc::kMethodNotAllowed, "this method is not served here"};
-        case 400:
-            return {errc::kBadRequest, "the request could not be read"};
-        default:
-            return {status >= 500 ? errc::kInternal : errc::kBadRequest, "HTTP " + std::to_string(status)};
+/// The key failures are counted under: the IPv4 address, or the /64 network of an IPv6 address
+/// (one host usually holds a whole /64).
+std::string AddressKey(const sockaddr_storage& address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text);
+        return text;
     }
+    if (address.ss_family == AF_INET6) {
+        in6_addr network = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&network)) {
+            inet_ntop(AF_INET, network.s6_addr + 12, text, sizeof text);
+            return text;
+        }
+        std::memset(network.s6_addr + 8, 0, 8);
+        inet_ntop(AF_INET6, &network, text, sizeof text);
+        return std::string(text) + "/64";
+    }
+    return "unknown";
+}
+
+int64_t CeilSeconds(std::chrono::milliseconds wait) {
+    return std::max<int64_t>(1, (wait.count() + 999) / 1000);
 }
 
 }  // namespace
 
-HttpServer::HttpServer(Service& service, HttpServerOptions options)
-    : service_(service),
-      router_(service),
-      options_(std::move(options)),
-      server_(std::make_unique<httplib::Server>()) {
-    size_t threads = options_.workerThreads;
-    server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    server_->set_tcp_nodelay(true);
-    server_->set_keep_alive_max_count(100000);
-    server_->set_keep_alive_timeout(2);
-    server_->set_read_timeout(10, 0);
-    server_->set_write_timeout(10, 0);
-    server_->set_payload_max_length(service_.Limits().maxBodyBytes);
-    Route();
+class HttpServer::Loop {
+public:
+    Loop(Service& service, HttpServerOptions options)
+        : router_(service),
+          options_(std::move(options)),
+          limiter_(options_.identityFailures),
+          readLimits_{16 * 1024, 64, service.Limits().maxBodyBytes} {
+        epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+        wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (epollFd_ >= 0 && wakeFd_ >= 0) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = kWakeId;
+            epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+        }
+    }
+
+    ~Loop() {
+        for (auto& [id, connection] : connections_) {
+            close(connection->fd);
+        }
+        CloseListener();
+        for (int fd : {epollFd_, wakeFd_, spareFd_}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+
+    bool Bind(std::string& error) {
+        std::string where = options_.host + ":" + std::to_string(options_.port);
+        if (epollFd_ < 0 || wakeFd_ < 0) {
+            error = "cannot set up the connection loop: " + std::string(std::strerror(errno));
+            return false;
+        }
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        std::string port = std::to_string(options_.port);
+        if (getaddrinfo(options_.host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) {
+            error = "cannot listen on " + where + " (address in use or not available)";
+            return false;
+        }
+        for (addrinfo* at = found; at != nullptr && listenFd_ < 0; at = at->ai_next) {
+            int fd = socket(at->ai_family, at->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
+            if (fd < 0) {
+                continue;
+            }
+            int yes = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            if (bind(fd, at->ai_addr, at->ai_addrlen) != 0 || listen(fd, 1024) != 0) {
+                close(fd);
+                continue;
+            }
+            listenFd_ = fd;
+        }
+        freeaddrinfo(found);
+        if (listenFd_ < 0) {
+            error = options_.port == 0 ? "cannot listen on " + options_.host + " at any port"
+                                       : "cannot listen on " + where + " (address in use or not available)";
+            return false;
+        }
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        getsockname(listenFd_, reinterpret_cast<sockaddr*>(&bound), &length);
+        port_ = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                                  : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = kListenerId;
+        epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
+        return true;
+    }
+
+    int Port() const { return port_; }
+
+    void Stop() {
+        stopRequested_ = true;
+        if (wakeFd_ >= 0) {
+            uint64_t one = 1;
+            [[maybe_unused]] ssize_t ignored = write(wakeFd_, &one, sizeof one);
+        }
+    }
+
+    void Run();
+
+private:
+    enum class Phase {
+        Reading,    // waiting for or reading a request
+        Working,    // the request is with a worker
+        Writing,    // sending the answer
+        Lingering,  // answered and closing: reading what still comes and dropping it
+    };
+
+    struct Connection {
+        uint64_t id = 0;
+        int fd = -1;
+        std::string address;
+        HttpRequestReader reader;
+        Phase phase = Phase::Reading;
+        SteadyClock::time_point deadline;
+        /// The request's head arrived: the head deadline is replaced by the body deadline.
+        bool headSeen = false;
+        bool keepAlive = true;
+        bool checksIdentity = false;
+        bool overflow = false;
+        /// Bytes after a whole request (pipelined), read before the next wait.
+        std::string pending;
+        std::string out;
+        size_t sent = 0;
+        size_t held = 0;
+        size_t lingered = 0;
+        uint32_t events = 0;
+
+        explicit Connection(HttpReadLimits limits) : reader(limits) {}
+    };
+
+    struct Task {
+        uint64_t connection;
+        WireRequest request;
+        std::string address;
+        bool checksIdentity;
+        bool keepAlive;
+    };
+
+    struct Answer {
+        uint64_t connection;
+        std::string bytes;
+        bool keepAlive;
+    };
+
+    void AcceptAll(SteadyClock::time_point now);
+    void OnEvent(Connection& connection, uint32_t events, SteadyClock::time_point now);
+    void ReadFrom(Connection& connection, SteadyClock::time_point now);
+    void Consume(Connection& connection, const char* data, size_t size, SteadyClock::time_point now);
+    void Admit(Connection& connection, SteadyClock::time_point now);
+    void Dispatch(Connection& connection);
+    void Respond(Connection& connection, std::string bytes, bool keepAlive, SteadyClock::time_point now);
+    void Flush(Connection& connection, SteadyClock::time_point now);
+    void NextRequest(Connection& connection, SteadyClock::time_point now);
+    void StartLinger(Connection& connection, SteadyClock::time_point now);
+    void Linger(Connection& connection);
+    void Watch(Connection& connection, uint32_t events);
+    void Close(uint64_t id);
+    void UpdateHeld(Connection& connection);
+    void CheckDeadlines(SteadyClock::time_point now);
+    void DeliverAnswers(SteadyClock::time_point now);
+    void BeginStop(SteadyClock::time_point now);
+    void CloseListener();
+    void WorkerLoop();
+
+    ApiRouter router_;
+    HttpServerOptions options_;
+    AddressLimiter limiter_;
+    HttpReadLimits readLimits_;
+
+    int listenFd_ = -1;
+    int epollFd_ = -1;
+    int wakeFd_ = -1;
+    /// Held open so that when the process runs out of descriptors one can be given back to accept
+    /// and close the connection that is waiting, instead of it spinning in the queue.
+    int spareFd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopRequested_{false};
+    bool stopping_ = false;
+    SteadyClock::time_point stopDeadline_;
+
+    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+    uint64_t nextId_ = 2;
+    size_t served_ = 0;
+    size_t overflow_ = 0;
+    size_t heldBytes_ = 0;
+
+    std::mutex taskMutex_;
+    std::condition_variable taskReady_;
+    std::deque<Task> tasks_;
+    bool workersStopping_ = false;
+    std::vector<std::thread> workers_;
+    std::mutex answerMutex_;
+    std::vector<Answer> answers_;
+};
+
+void HttpServer::Loop::Run() {
+    if (listenFd_ < 0) {
+        return;
+    }
+    size_t threads = std::max<size_t>(1, options_.workerThreads);
+    for (size_t i = 0; i < threads; ++i) {
+        workers_.emplace_back([this] { WorkerLoop(); });
+    }
+    std::vector<epoll_event> events(256);
+    auto lastCheck = SteadyClock::now();
+    for (;;) {
+        int ready = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()),
+                               static_cast<int>(kDeadlineCheckEvery.count()));
+        auto now = SteadyClock::now();
+        for (int i = 0; i < ready; ++i) {
+            uint64_t id = events[static_cast<size_t>(i)].data.u64;
+            if (id == kListenerId) {
+                AcceptAll(now);
+            } else if (id == kWakeId) {
+                uint64_t count = 0;
+                [[maybe_unused]] ssize_t ignored = read(wakeFd_, &count, sizeof count);
+            } else if (auto found = connections_.find(id); found != connections_.end()) {
+                OnEvent(*found->second, events[static_cast<size_t>(i)].events, now);
+            }
+        }
+        DeliverAnswers(now);
+        if (stopRequested_ && !stopping_) {
+            BeginStop(now);
+        }
+        if (now - lastCheck >= kDeadlineCheckEvery) {
+            CheckDeadlines(now);
+            lastCheck = now;
+        }
+        if (stopping_ && (connections_.empty() || now >= stopDeadline_)) {
+            break;
+        }
+    }
+    while (!connections_.empty()) {
+        Close(connections_.begin()->first);
+    }
+    {
+        std::lock_guard lock(taskMutex_);
+        workersStopping_ = true;
+    }
+    taskReady_.notify_all();
+    // Calls already handed to a worker run to the end: their writes are committed, not cut off.
+    for (auto& worker : workers_) {
+        worker.join();
+    }
+    workers_.clear();
 }
+
+void HttpServer::Loop::CloseListener() {
+    if (listenFd_ >= 0) {
+        epoll_ctl(epollFd_, EPOLL_CTL_DEL, listenFd_, nullptr);
+        close(listenFd_);
+        listenFd_ = -1;
+    }
+}
+
+void HttpServer::Loop::BeginStop(SteadyClock::time_point now) {
+    stopping_ = true;
+    stopDeadline_ = now + options_.shutdownGrace;
+    CloseListener();
+    std::vector<uint64_t> idle;
+    for (auto& [id, connection] : connections_) {
+        if (connection->phase == Phase::Working || connection->phase == Phase::Writing) {
+            connection->keepAlive = false;
+        } else {
+            idle.push_back(id);
+        }
+    }
+    for (uint64_t id : idle) {
+        Close(id);
+    }
+}
+
+void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        int fd =
+            accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
+            }
+            if ((errno == EMFILE || errno == ENFILE) && spareFd_ >= 0) {
+                close(spareFd_);
+                int dropped = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (dropped >= 0) {
+                    close(dropped);
+                }
+                spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+                spdlog::warn("bungeo-server: out of file descriptors; a connection was closed unanswered");
+                continue;
+            }
+            return;
+        }
+        bool overflow = served_ >= options_.maxConnections;
+        if (overflow && overflow_ >= kOverflowAnswers) {
+            close(fd);
+            continue;
+        }
+        int yes = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        auto connection = std::make_unique<Connection>(readLimits_);
+        connection->id = nextId_++;
+        connection->fd = fd;
+        connection->address = AddressKey(peer);
+        connection->deadline = now + options_.headerTimeout;
+        connection->overflow = overflow;
+        Connection& added = *connection;
+        connections_.emplace(added.id, std::move(connection));
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.u64 = added.id;
+        epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
+        added.events = event.events;
+        if (overflow) {
+            ++overflow_;
+            Respond(added,
+                    ErrorBytes({errc::kUnavailable,
+                                "the server is serving as many connections as it can; try "
+                                "again shortly"},
+                               false, std::nullopt, 1),
+                    false, now);
+        } else {
+            ++served_;
+        }
+    }
+}
+
+void HttpServer::Loop::Watch(Connection& connection, uint32_t events) {
+    if (connection.events == events) {
+        return;
+    }
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = connection.id;
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &event);
+    connection.events = events;
+}
+
+void HttpServer::Loop::Close(uint64_t id) {
+    auto found = connections_.find(id);
+    if (found == connections_.end()) {
+        return;
+    }
+    Connection& connection = *found->second;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    close(connection.fd);
+    heldBytes_ -= connection.held;
+    if (connection.overflow) {
+        --overflow_;
+    } else {
+        --served_;
+    }
+    connections_.erase(found);
+}
+
+void HttpServer::Loop::OnEvent(Connection& connection, uint32_t events, SteadyClock::time_point now) {
+    switch (connection.phase) {
+        case Phase::Reading:
+            if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+                ReadFrom(connection, now);
+            }
+            return;
+        case Phase::Working:
+            // Not read while its call runs; a connection that broke meanwhile just goes, and the
+            // call's answer finds no one to take it.
+            if (events & (EPOLLHUP | EPOLLERR)) {
+                Close(connection.id);
+            }
+            return;
+        case Phase::Writing:
+            if (events & (EPOLLHUP | EPOLLERR)) {
+                Close(connection.id);
+            } else if (events & EPOLLOUT) {
+                Flush(connection, now);
+            }
+            return;
+        case Phase::Lingering:
+            Linger(connection);
+            return;
+    }
+}
+
+void HttpServer::Loop::ReadFrom(Connection& connection, SteadyClock::time_point now) {
+    char buffer[kReadChunk];
+    uint64_t id = connection.id;
+    for (int reads = 0; reads < kReadsPerWake; ++reads) {
+        ssize_t got = recv(connection.fd, buffer, sizeof buffer, 0);
+        if (got == 0) {
+            Close(id);
+            return;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                Close(id);
+            }
+            return;
+        }
+        Consume(connection, buffer, static_cast<size_t>(got), now);
+        if (!connections_.count(id) || connection.phase != Phase::Reading) {
+            return;
+        }
+    }
+}
+
+void HttpServer::Loop::UpdateHeld(Connection& connection) {
+    size_t held = connection.reader.HeldBytes() + connection.pending.size();
+    heldBytes_ = heldBytes_ - connection.held + held;
+    connection.held = held;
+}
+
+void HttpServer::Loop::Consume(Connection& connection, const char* data, size_t size,
+                               SteadyClock::time_point now) {
+    using State = HttpRequestReader::State;
+    HttpRequestReader& reader = connection.reader;
+    const uint64_t id = connection.id;
+    while (connection.phase == Phase::Reading) {
+        bool started = reader.Started();
+        size_t used = reader.Feed(data, size);
+        data += used;
+        size -= used;
+        if (!started && reader.Started()) {
+            connection.deadline = now + options_.headerTimeout;
+        }
+        UpdateHeld(connection);
+        State state = reader.GetState();
+        if (state == State::Failed) {
+            const char* code = reader.FailureStatus() == 413 ? errc::kPayloadTooLarge : errc::kBadRequest;
+            Respond(connection, ErrorBytes({code, reader.FailureMessage()}, false, reader.FailureStatus()),
+                    false, now);
+            return;
+        }
+        if (heldBytes_ > options_.maxBufferedBytes) {
+            Respond(
+                connection,
+                ErrorBytes({errc::kUnavailable, "the server is holding too many requests; try again shortly"},
+                           false, std::nullopt, 1),
+                false, now);
+            return;
+        }
+        if (state == State::HeadDone) {
+            Admit(connection, now);
+            // Answered from the head alone: Respond may have closed the connection, or be waiting
+            // to send, in which case what came after the head is the next request.
+            if (!connections_.count(id)) {
+                return;
+            }
+            if (connection.phase == Phase::Writing && connection.keepAlive) {
+                connection.pending.append(data, size);
+                UpdateHeld(connection);
+                return;
+            }
+            continue;
+        }
+        if (state == State::Complete) {
+            connection.pending.assign(data, size);
+            UpdateHeld(connection);
+            Dispatch(connection);
+            return;
+        }
+        if (size == 0) {
+            return;
+        }
+    }
+}
+
+void HttpServer::Loop::Admit(Connection& connection, SteadyClock::time_point now) {
+    HttpRequest& request = connection.reader.Request();
+    connection.headSeen = true;
+    connection.deadline = now + options_.bodyTimeout;
+    // A refusal that leaves a body unread ends the connection: what follows cannot be told apart.
+    bool keepAlive = request.keepAlive && !request.HasBody() && !stopping_;
+    if (request.method == "GET" && (request.path == "/health" || request.path == "/version") &&
+        !request.HasBody()) {
+        // Answered here, without a worker, so a probe gets through however busy the workers are.
+        if (request.path == "/health") {
+            Respond(connection, ResponseBytes(200, "text/plain", "ok\n", keepAlive), keepAlive, now);
+        } else {
+            Respond(connection,
+                    ResponseBytes(200, "text/tab-separated-values; charset=utf-8", options_.versionDocument,
+                                  keepAlive),
+                    keepAlive, now);
+        }
+        return;
+    }
+    std::string ticket = BearerTicket(request.Header("authorization"));
+    std::optional<uint64_t> declared;
+    if (!request.chunked) {
+        declared = request.contentLength;
+    }
+    ApiRouter::Admission admission = router_.Admit(request.method, request.path, ticket, declared);
+    connection.checksIdentity = admission.checksIdentity;
+    if (admission.checksIdentity) {
+        auto wait = limiter_.HeldOff(connection.address, now);
+        if (wait.count() > 0) {
+            Respond(connection,
+                    ErrorBytes({errc::kTooManyRequests,
+                                "too many refused logins or tickets from this address; try again later"},
+                               keepAlive, std::nullopt, CeilSeconds(wait)),
+                    keepAlive, now);
+            return;
+        }
+    }
+    if (admission.refusal) {
+        if (admission.checksIdentity && ApiRouter::FailedIdentityCheck(request.path, *admission.refusal)) {
+            limiter_.Failed(connection.address, now);
+        }
+        Respond(connection,
+                ResponseBytes(admission.refusal->status, kJson, admission.refusal->body, keepAlive),
+                keepAlive, now);
+        return;
+    }
+    connection.reader.ReadBody();
+    if (connection.reader.GetState() == HttpRequestReader::State::Body && request.expectContinue) {
+        static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        if (send(connection.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(kContinue.size())) {
+            connection.keepAlive = false;
+        }
+    }
+}
+
+void HttpServer::Loop::Dispatch(Connection& connection) {
+    HttpRequest& request = connection.reader.Request();
+    Task task{connection.id,
+              WireRequest{request.method, request.path, BearerTicket(request.Header("authorization")),
+                          std::move(request.body)},
+              connection.address, connection.checksIdentity, request.keepAlive && connection.keepAlive};
+    connection.reader.Reset();
+    UpdateHeld(connection);
+    connection.phase = Phase::Working;
+    Watch(connection, 0);
+    {
+        std::lock_guard lock(taskMutex_);
+        tasks_.push_back(std::move(task));
+    }
+    taskReady_.notify_one();
+}
+
+void HttpServer::Loop::WorkerLoop() {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(taskMutex_);
+            taskReady_.wait(lock, [&] { return workersStopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) {
+                return;
+            }
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        WireResponse response = router_.Handle(task.request);
+        if (task.checksIdentity && ApiRouter::FailedIdentityCheck(task.request.path, response)) {
+            limiter_.Failed(task.address, SteadyClock::now());
+        }
+        Answer answer{task.connection, ResponseBytes(response.status, kJson, response.body, task.keepAlive),
+                      task.keepAlive};
+        {
+            std::lock_guard lock(answerMutex_);
+            answers_.push_back(std::move(answer));
+        }
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void HttpServer::Loop::DeliverAnswers(SteadyClock::time_point now) {
+    std::vector<Answer> answers;
+    {
+        std::lock_guard lock(answerMutex_);
+        answers.swap(answers_);
+    }
+    for (auto& answer : answers) {
+        auto found = connections_.find(answer.connection);
+        if (found == connections_.end()) {
+            continue;
+        }
+        // A stop since the call was handed out still closes the connection after its answer.
+        Respond(*found->second, std::move(answer.bytes), answer.keepAlive && !stopping_, now);
+    }
+}
+
+void HttpServer::Loop::Respond(Connection& connection, std::string bytes, bool keepAlive,
+                               SteadyClock::time_point now) {
+    connection.out = std::move(bytes);
+    connection.sent = 0;
+    connection.keepAlive = keepAlive;
+    connection.phase = Phase::Writing;
+    connection.deadline = now + options_.writeTimeout;
+    Flush(connection, now);
+}
+
+void HttpServer::Loop::Flush(Connection& connection, SteadyClock::time_point now) {
+    while (connection.sent < connection.out.size()) {
+        ssize_t wrote = send(connection.fd, connection.out.data() + connection.sent,
+                             connection.out.size() - connection.sent, MSG_NOSIGNAL);
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                Watch(connection, EPOLLOUT);
+                return;
+            }
+            Close(connection.id);
+            return;
+        }
+        connection.sent += static_cast<size_t>(wrote);
+    }
+    connection.out.clear();
+    connection.out.shrink_to_fit();
+    if (connection.keepAlive && !stopping_) {
+        NextRequest(connection, now);
+    } else if (stopping_) {
+        Close(connection.id);
+    } else {
+        StartLinger(connection, now);
+    }
+}
+
+void HttpServer::Loop::NextRequest(Connection& connection, SteadyClock::time_point now) {
+    connection.reader.Reset();
+    connection.headSeen = false;
+    connection.phase = Phase::Reading;
+    connection.deadline = now + options_.idleTimeout;
+    Watch(connection, EPOLLIN | EPOLLRDHUP);
+    if (!connection.pending.empty()) {
+        std::string pending = std::move(connection.pending);
+        connection.pending.clear();
+        UpdateHeld(connection);
+        Consume(connection, pending.data(), pending.size(), now);
+    }
+}
+
+void HttpServer::Loop::StartLinger(Connection& connection, SteadyClock::time_point now) {
+    connection.reader.Reset();
+    connection.pending.clear();
+    connection.pending.shrink_to_fit();
+    UpdateHeld(connection);
+    shutdown(connection.fd, SHUT_WR);
+    connection.phase = Phase::Lingering;
+    connection.deadline = now + kLingerTime;
+    connection.lingered = 0;
+    Watch(connection, EPOLLIN | EPOLLRDHUP);
+    Linger(connection);
+}
+
+void HttpServer::Loop::Linger(Connection& connection) {
+    char buffer[kReadChunk];
+    for (int reads = 0; reads < kReadsPerWake; ++reads) {
+        ssize_t got = recv(connection.fd, buffer, sizeof buffer, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        if (got <= 0 || (connection.lingered += static_cast<size_t>(got)) > kLingerBytes) {
+            Close(connection.id);
+            return;
+        }
+    }
+}
+
+void HttpServer::Loop::CheckDeadlines(SteadyClock::time_point now) {
+    std::vector<uint64_t> expired;
+    for (auto& [id, connection] : connections_) {
+        if (connection->phase != Phase::Working && now >= connection->deadline) {
+            expired.push_back(id);
+        }
+    }
+    for (uint64_t id : expired) {
+        Connection& connection = *connections_.at(id);
+        if (connection.phase == Phase::Reading && connection.reader.Started()) {
+            // Said once, without waiting: a client this slow may not read it either.
+            std::string bytes =
+                ErrorBytes({errc::kBadRequest, "the request did not arrive in time"}, false, 408);
+            [[maybe_unused]] ssize_t ignored = send(connection.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        }
+        Close(id);
+    }
+}
+
+HttpServer::HttpServer(Service& service, HttpServerOptions options)
+    : loop_(std::make_unique<Loop>(service, std::move(options))) {}
 
 HttpServer::~HttpServer() {
     Stop();
     if (background_.joinable()) {
         background_.join();
     }
-    if (bound_ && !runEntered_) {
-        // httplib closes a bound socket only when stopping its loop, so run the loop briefly;
-        // otherwise the port would stay bound and accept connections nobody serves.
-        std::atomic<bool> finished{false};
-        std::thread closer([&] {
-            server_->listen_after_bind();
-            finished = true;
-        });
-        while (!finished) {
-            server_->stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        closer.join();
-    }
-}
-
-void HttpServer::Route() {
-    auto serve = [this](const httplib::Request& request, httplib::Response& response) {
-        WireResponse answer =
-            router_.Handle({request.method, request.path, BearerTicket(request), request.body});
-        response.status = answer.status;
-        response.set_content(std::move(answer.body), kJson);
-    };
-    server_->Get("/health", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("ok\n", "text/plain");
-    });
-    server_->Get("/version", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(options_.versionDocument, "text/tab-separated-values; charset=utf-8");
-    });
-    server_->Get(".*", serve);
-    server_->Post(".*", serve);
-    server_->Put(".*", serve);
-    server_->Delete(".*", serve);
-    server_->Patch(".*", serve);
-    // Failures that httplib answers itself (oversize body, unreadable request) get the same error
-    // body as ours; answers that already carry a body are left alone.
-    server_->set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-            if (!response.body.empty()) {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            WireResponse answer = Protocol::ErrorResponse(ErrorForStatus(response.status));
-            response.set_content(answer.body, kJson);
-            return httplib::Server::HandlerResponse::Handled;
-        }));
 }
 
 bool HttpServer::Bind(std::string& error) {
-    if (options_.port == 0) {
-        port_ = server_->bind_to_any_port(options_.host);
-        if (port_ <= 0) {
-            error = "cannot listen on " + options_.host + " at any port";
-            return false;
-        }
-        bound_ = true;
-        return true;
-    }
-    if (!server_->bind_to_port(options_.host, options_.port)) {
-        error = "cannot listen on " + options_.host + ":" + std::to_string(options_.port) +
-                " (address in use or not available)";
-        return false;
-    }
-    port_ = options_.port;
-    bound_ = true;
-    return true;
+    return loop_->Bind(error);
+}
+
+int HttpServer::Port() const {
+    return loop_->Port();
 }
 
 void HttpServer::Run() {
-    runEntered_ = true;
-    if (!stopRequested_) {
-        server_->listen_after_bind();
-    }
-    runFinished_ = true;
+    loop_->Run();
 }
 
 void HttpServer::Stop() {
-    stopRequested_ = true;
-    // httplib ignores a stop that comes before its loop has started, so keep asking until `Run`
-    // has returned. Together with the flags this covers a stop that races the start.
-    while (runEntered_ && !runFinished_) {
-        server_->stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    loop_->Stop();
 }
 
 bool HttpServer::Start(std::string& error) {

@@ -1,16 +1,13 @@
 #pragma once
 
-#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "service/api/ApiRouter.h"
 #include "service/api/Service.h"
-
-namespace httplib {
-class Server;
-}
+#include "service/http/AddressLimiter.h"
 
 namespace service {
 
@@ -18,15 +15,32 @@ struct HttpServerOptions {
     std::string host = "127.0.0.1";
     /// 0 picks a free port (tests); `Port()` tells which.
     int port = 8470;
-    /// Each open keep-alive connection holds a worker while it lasts, so this bounds the clients
-    /// served at once; further connections wait for a free worker.
+    /// Threads that run calls. Connections do not hold one while they send or wait, only while
+    /// their call runs, so this bounds the calls served at once, not the clients.
     size_t workerThreads = 128;
     /// Body of GET /version: the published version document, one line of tab-separated text.
     std::string versionDocument;
+    /// Open connections served at once; one past it is answered 503 and closed.
+    size_t maxConnections = 2048;
+    /// A request's head must arrive within this of its first byte (of the connection's opening
+    /// for the first request), and its body within `bodyTimeout` of the head.
+    std::chrono::milliseconds headerTimeout{10000};
+    std::chrono::milliseconds bodyTimeout{30000};
+    /// A kept-alive connection waiting for its next request is closed after this.
+    std::chrono::milliseconds idleTimeout{2000};
+    /// An answer the client does not read within this ends its connection.
+    std::chrono::milliseconds writeTimeout{10000};
+    /// After Stop, answers of calls under way still go out for this long.
+    std::chrono::milliseconds shutdownGrace{1500};
+    /// Request bytes held across all connections; a request that would pass it is answered 503.
+    size_t maxBufferedBytes = 256 * 1024 * 1024;
+    /// Refused logins and tickets per address before it is answered 429.
+    AddressLimits identityFailures;
 };
 
-/// The service over HTTP: JSON bodies, bearer tickets, keep-alive, TCP_NODELAY, plus GET /health
-/// and GET /version. docs/backend.md lists the endpoints.
+/// The service over HTTP/1.1: JSON bodies, bearer tickets, keep-alive, plus GET /health and GET
+/// /version. One thread reads and writes every connection without blocking, under deadlines and
+/// size limits; whole requests go to the worker threads. docs/backend.md lists the endpoints.
 class HttpServer {
 public:
     HttpServer(Service& service, HttpServerOptions options);
@@ -36,27 +50,20 @@ public:
 
     /// Binds the listening socket; false with `error` filled when the address is unusable.
     bool Bind(std::string& error);
-    int Port() const { return port_; }
+    int Port() const;
     /// Serves until `Stop`; call after a successful `Bind`.
     void Run();
-    /// Stops accepting, lets the requests in progress finish and makes `Run` return. Any thread.
+    /// Stops accepting, lets the calls in progress finish and answer, and makes `Run` return soon.
+    /// Any thread, any time (also before `Run`).
     void Stop();
 
     /// Binds and serves on a thread of its own (tests, benchmarks); the destructor stops it.
     bool Start(std::string& error);
 
 private:
-    void Route();
+    class Loop;
 
-    Service& service_;
-    ApiRouter router_;
-    HttpServerOptions options_;
-    std::unique_ptr<httplib::Server> server_;
-    int port_ = 0;
-    bool bound_ = false;
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> runEntered_{false};
-    std::atomic<bool> runFinished_{false};
+    std::unique_ptr<Loop> loop_;
     std::thread background_;
 };
 

@@ -2,9 +2,21 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include "service/store/StoreError.h"
 
 namespace service {
+
+std::string SqliteErrorText(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    int code = sqlite3_errcode(db) & 0xff;
+    int system = sqlite3_system_errno(db);
+    if ((code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN) && system != 0) {
+        text += std::string(": ") + std::strerror(system);
+    }
+    return text;
+}
 
 Database::Database(const std::filesystem::path& path, Access access) : path_(path) {
     int flags = SQLITE_OPEN_NOMUTEX;
@@ -44,7 +56,7 @@ void Database::Execute(const char* sql) {
     char* error = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        std::string message = error != nullptr ? error : sqlite3_errstr(rc);
+        std::string message = error != nullptr ? SqliteErrorText(db_) : sqlite3_errstr(rc);
         sqlite3_free(error);
         throw StoreError(std::string("sqlite failed: ") + message + " (" + sql + ")", rc);
     }
@@ -58,7 +70,8 @@ Statement Database::Prepare(const char* sql) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK) {
-        throw StoreError(std::string("sqlite prepare failed: ") + sqlite3_errmsg(db_) + " (" + sql + ")", rc);
+        throw StoreError(std::string("sqlite prepare failed: ") + SqliteErrorText(db_) + " (" + sql + ")",
+                         rc);
     }
     statements_.emplace(sql, statement);
     return Statement(statement);
@@ -66,6 +79,10 @@ Statement Database::Prepare(const char* sql) {
 
 int64_t Database::LastInsertId() const {
     return sqlite3_last_insert_rowid(db_);
+}
+
+int64_t Database::Changes() const {
+    return sqlite3_changes64(db_);
 }
 
 bool Database::InAutocommit() const {

@@ -11,6 +11,10 @@ struct sqlite3_stmt;
 
 namespace service {
 
+/// SQLite's message for the last failure on `db`, with the operating system's reason when the
+/// failure was the disk's ("No space left on device", "File too large").
+std::string SqliteErrorText(sqlite3* db);
+
 /// One SQLite connection in WAL mode with full synchronous commits: a transaction whose COMMIT has
 /// returned is in the write-ahead log on disk. Statements are prepared once and cached by their
 /// text. A connection must be used by one thread at a time.
@@ -30,6 +34,8 @@ public:
     Statement Prepare(const char* sql);
 
     int64_t LastInsertId() const;
+    /// Rows changed by the last statement.
+    int64_t Changes() const;
     /// True when no transaction is open, including after SQLite rolled one back on its own.
     bool InAutocommit() const;
     const std::filesystem::path& Path() const { return path_; }

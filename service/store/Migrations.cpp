@@ -78,6 +78,10 @@ CREATE TABLE advert_views (
 );
 CREATE INDEX advert_views_by_player ON advert_views(player_id, loaded_ms);
 )sql",
+    // A player's sessions, newest first, for ending the oldest past the per-player bound.
+    R"sql(
+CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
+)sql",
 };
 
 int ReadVersion(Database& db) {

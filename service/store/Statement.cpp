@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "service/store/Database.h"
 #include "service/store/StoreError.h"
 
 namespace service {
@@ -71,7 +72,7 @@ bool Statement::ColumnIsNull(int column) const {
 
 void Statement::Fail(int code, const char* what) const {
     sqlite3* db = sqlite3_db_handle(statement_);
-    throw StoreError(std::string("sqlite ") + what + " failed: " + sqlite3_errmsg(db) + " (" +
+    throw StoreError(std::string("sqlite ") + what + " failed: " + SqliteErrorText(db) + " (" +
                          sqlite3_sql(statement_) + ")",
                      code);
 }

@@ -37,8 +37,29 @@ std::optional<int64_t> Store::FindSessionPlayer(const Sha256::Digest& ticketHash
     return query.ColumnInt(0);
 }
 
-void Store::DeleteExpiredSessions(int64_t nowMs) {
-    db_.Prepare("DELETE FROM sessions WHERE expires_at <= ?1").Bind(1, nowMs).Run();
+int64_t Store::DeleteExpiredSessions(int64_t nowMs, int64_t limit) {
+    db_.Prepare(
+           "DELETE FROM sessions WHERE ticket_hash IN "
+           "(SELECT ticket_hash FROM sessions WHERE expires_at <= ?1 LIMIT ?2)")
+        .Bind(1, nowMs)
+        .Bind(2, limit)
+        .Run();
+    return db_.Changes();
+}
+
+void Store::TrimSessions(int64_t playerId, const Sha256::Digest& keep, int64_t maxSessions, int64_t nowMs) {
+    db_.Prepare("DELETE FROM sessions WHERE player_id = ?1 AND expires_at <= ?2")
+        .Bind(1, playerId)
+        .Bind(2, nowMs)
+        .Run();
+    // The session just issued sorts first whatever the clock says; the rest newest first.
+    db_.Prepare(
+           "DELETE FROM sessions WHERE ticket_hash IN (SELECT ticket_hash FROM sessions WHERE player_id = ?1 "
+           "ORDER BY ticket_hash = ?2 DESC, created_at DESC LIMIT -1 OFFSET ?3)")
+        .Bind(1, playerId)
+        .BindBlob(2, keep.data(), keep.size())
+        .Bind(3, maxSessions)
+        .Run();
 }
 
 std::map<std::string, std::string> Store::AllPlayerData(int64_t playerId) {

@@ -27,7 +27,11 @@ public:
     void InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, int64_t nowMs, int64_t expiresMs);
     /// The player of an unexpired session.
     std::optional<int64_t> FindSessionPlayer(const Sha256::Digest& ticketHash, int64_t nowMs);
-    void DeleteExpiredSessions(int64_t nowMs);
+    /// Deletes at most `limit` expired sessions of any player; returns how many went.
+    int64_t DeleteExpiredSessions(int64_t nowMs, int64_t limit);
+    /// Ends the player's expired sessions and all but the newest `maxSessions`; `keep` (the session
+    /// just issued) always stays.
+    void TrimSessions(int64_t playerId, const Sha256::Digest& keep, int64_t maxSessions, int64_t nowMs);
 
     std::map<std::string, std::string> AllPlayerData(int64_t playerId);
     std::optional<std::string> PlayerDataValue(int64_t playerId, std::string_view key);

@@ -21,7 +21,7 @@ namespace test {
 
 Harness::Harness() : Harness(Options{}) {}
 
-Harness::Harness(Options options) : options_(std::move(options)) {
+Harness::Harness(Options options) : options_(std::move(options)), clock_(options_.step) {
     Start();
 }
 
@@ -54,16 +54,11 @@ void Harness::ResetEngine() {
 }
 
 void Harness::Step(int frames) {
-    for (int i = 0; i < frames; ++i) {
-        engine::Engine::Frame(options_.step);
-    }
+    clock_.Step(frames);
 }
 
 void Harness::StepSeconds(float seconds) {
-    double end = engine::Time::unscaledTime() + seconds - 1e-6;
-    while (engine::Time::unscaledTime() < end) {
-        Step();
-    }
+    clock_.StepSeconds(seconds);
 }
 
 bool Harness::LoadScene(const std::string& name) {

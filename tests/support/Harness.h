@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/input/Key.h"
 #include "engine/log/Log.h"
+#include "engine/platform/HeadlessClock.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -52,7 +53,9 @@ public:
     void Step(int frames = 1);
     /// Runs whole frames until at least `seconds` of real (unscaled) time have passed.
     void StepSeconds(float seconds);
-    float step() const { return options_.step; }
+    float step() const { return clock_.step(); }
+    /// The fixed-step frame loop the harness runs on.
+    engine::HeadlessClock& clock() { return clock_; }
 
     // Content.
     /// Asks for the scene and runs the frame that builds it; false when it could not be loaded.
@@ -88,6 +91,7 @@ private:
 
     Options options_;
     TempDir dataDir_;
+    engine::HeadlessClock clock_;
     engine::log::Capture capture_;
 };
 

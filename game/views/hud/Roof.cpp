@@ -1,7 +1,6 @@
 #include "game/views/hud/Roof.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/World.h"
 #include "engine/text/NetFormat.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -165,8 +164,12 @@ void Roof::RefreshCountUI(int value) {
     if (engine::Text* text = GetText(Texts::Text_BurnCount)) {
         text->SetText(std::to_string(value));
     }
-    if (Speech* speech = engine::World::Get().FindObjectOfType<Speech>()) {
-        speech->RefreshUI();
+    // The only bubbles on the screen are the guests' own.
+    for (const GuestController* guest : Managers::Guest().frontGuests) {
+        if (Speech* speech = guest->targetSpeech()) {
+            speech->RefreshUI();
+            break;
+        }
     }
     for (GuestController* guest : Managers::Guest().activeGuest) {
         if (guest->IsSelect()) {

@@ -64,6 +64,16 @@ void Popup_Select::Init() {
     Bind<engine::GameObject, Objects>();
     BindEvent(GetButton(Buttons::Btn_Refresh), this, &Popup_Select::RefreshEvent);
     BindEvent(GetButton(Buttons::Btn_RefreshAD), this, &Popup_Select::HandleRefreshAD);
+    // Shown with nothing left to draw (the level-up itself lets the day go on then): leave at once
+    // rather than offer empty boxes that cannot be picked.
+    if (Managers::Skill().GetOfferableCount() <= 0) {
+        ClosePopupUI();
+        if (SaveData* day = Day()) {
+            day->SetSelectCount(0);
+        }
+        Managers::Game().ChangeSequence(GameManager::GameSequence::Open);
+        return;
+    }
 
     if (engine::Text* refresh = GetText(Texts::Text_Refresh)) {
         refresh->SetText(engine::Format("새로고침 {0}/1", Day() ? Day()->refreshCount : 0));

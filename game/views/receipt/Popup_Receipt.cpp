@@ -155,7 +155,9 @@ void Popup_Receipt::SetTripleBtn() {
 engine::Routine Popup_Receipt::CountDown() {
     for (;;) {
         const GameData* daily = Managers::Game().GameData();
-        if (!daily || daily->delay_receipt <= 0) {
+        // A cooldown also ends when its flag goes (the daily roll-over on a resume ends every
+        // cooldown and sets the next length), or the button would stay locked on that length.
+        if (!daily || daily->delay_receipt <= 0 || !daily->delay_receipt_check) {
             ActiveCashButton(false);
             co_return;
         }

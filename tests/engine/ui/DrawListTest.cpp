@@ -65,3 +65,48 @@ TEST_F(DrawListTest, GroupsAndMasksPassTheirEffectsDown) {
 }
 
 }  // namespace
+
+// The hit test walks the tree from the top and stops early; it must find what the full draw list,
+// scanned from its end, finds: on a tree with overlapping siblings, nested and sorted canvases, a
+// mask clipping part of a subtree, a group letting pointers through and decorations that are no
+// raycast targets.
+TEST_F(DrawListTest, TheHitTestAgreesWithTheDrawListEverywhere) {
+    GameObject* back = Box("Back", canvasObject->transform(), {0, 0}, {900, 1500});
+    back->GetComponent<Image>()->SetRaycastTarget(false);
+    GameObject* viewport = Box("Viewport", back->transform(), {0, 200}, {400, 400});
+    viewport->AddComponent<Mask>();
+    for (int i = 0; i < 6; ++i) {
+        Box("Row", viewport->transform(), {-150.f + 60 * i, -150.f + 60 * i}, {180, 100});
+    }
+    GameObject* panel = Box("Panel", canvasObject->transform(), {150, -300}, {500, 300});
+    Box("PanelChild", panel->transform(), {100, 0}, {120, 120});
+    GameObject* glass = Box("Glass", canvasObject->transform(), {-150, -300}, {300, 300});
+    glass->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
+    Box("UnderGlass", glass->transform(), {0, 0}, {100, 100});
+    GameObject* sorted = Box("Sorted", canvasObject->transform(), {0, -250}, {200, 200});
+    auto* nested = sorted->AddComponent<Canvas>();
+    nested->SetOverrideSorting(true);
+    nested->SetSortingOrder(3);
+    Box("SortedChild", sorted->transform(), {50, 50}, {150, 150});
+    GameObject* top = GameObject::Create("Top");
+    top->AddComponent<Canvas>()->SetSortingOrder(10);
+    Box("TopPanel", top->transform(), {-300, 600}, {200, 200});
+
+    std::vector<UiDrawItem> items;
+    UiDrawList::Collect(items);
+    int hits = 0;
+    for (float x = -540; x <= 540; x += 30) {
+        for (float y = -960; y <= 960; y += 30) {
+            Graphic* expected = nullptr;
+            for (size_t i = items.size(); i-- > 0;) {
+                if (UiDrawList::Hits(items[i], {x, y})) {
+                    expected = items[i].graphic;
+                    break;
+                }
+            }
+            hits += expected ? 1 : 0;
+            ASSERT_EQ(UiDrawList::RaycastTop({x, y}), expected) << "at " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(hits, 100) << "the grid should cross the targets";
+}

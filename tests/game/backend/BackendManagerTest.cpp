@@ -135,10 +135,11 @@ TEST_F(BackendManagerTest, SaveDataClearWritesNullOnlyWhenARunIsStored) {
     EXPECT_EQ(stored["GameData"], game().GameData()->ToJson());
 }
 
-TEST_F(BackendManagerTest, TheLobbyTimerAsksEveryFrameBelowZeroAndNotWhenFull) {
+TEST_F(BackendManagerTest, TheLobbyTimerAsksOnceBelowZeroAndNotWhenFull) {
     LoadUserData();
     backend().GetVirtualCurrencies();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
+    StepSeconds(1.1f);  // the timer asks at most once a second
     int refreshed = 0;
     BackendManager::refreshLobbyGasTimer = [&] { ++refreshed; };
     backend().nowState = BackendManager::State::Lobby;
@@ -151,12 +152,13 @@ TEST_F(BackendManagerTest, TheLobbyTimerAsksEveryFrameBelowZeroAndNotWhenFull) {
     EXPECT_EQ(refreshed, 0);
     EXPECT_EQ(backend().pendingCalls(), 0u);
 
-    // Below the maximum with the timer run out: one request per frame until an answer comes.
+    // Below the maximum with the timer run out: one request, however many frames pass before
+    // its answer.
     game().SetFireGas(game().fireGasMax - 5);
     game().SetFireGasTimer(0.001f);
     for (int frame = 1; frame <= 3; ++frame) {
         backend().OnUpdate();
-        EXPECT_EQ(backend().pendingCalls(), static_cast<size_t>(frame));
+        EXPECT_EQ(backend().pendingCalls(), 1u);
     }
     EXPECT_EQ(refreshed, 3);
     Step();  // the answers arrive: the service's balance and timer replace the local ones

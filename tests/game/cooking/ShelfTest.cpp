@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/World.h"
+
 #include "engine/resource/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -114,13 +116,18 @@ TEST_F(ShelfTest, ACoinFliesToTheCounterWhichCountsUpToTheTakings) {
     EXPECT_EQ(goldLabel->text(), "1,234");
 }
 
+// A pastry in flight when its screen goes (a scene change) goes with it: the next screen's shelf,
+// which the links point at by then, never receives it.
 TEST_F(ShelfTest, AFlightLostWithItsScreenNeverReachesTheShelf) {
     StartDay();
     FlipPan(0);
     TouchPan(0);
+    ASSERT_GT(engine::World::Get().FindWithTag("BurnCreator")->transform()->childCount(), 0) << "in flight";
     engine::GameObject::Destroy(screen);
     Step();
-    HudLinks::Reset();
+    BuildScreen();
     StepSeconds(1);
     EXPECT_EQ(ShelfCount(), 0);
+    EXPECT_TRUE(Managers::Game().burnBag.empty());
+    EXPECT_FALSE(log().Contains("InputCreate")) << log().Text();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +59,21 @@ TEST(ShippedTitleData, TutorialGuestFillsTheFirstExperienceBar) {
     // The bar stops easing when it is within 0.05 of its target, so a target of 1.00 … 1.05 can
     // leave it short of full; the one tutorial order has to overshoot that.
     EXPECT_GT(experience / firstGoal, 1.05f);
+}
+
+TEST(ShippedTitleData, EveryDayOpensAwayFromTheWarningMarks) {
+    DataManager data;
+    ASSERT_TRUE(data.OnSetData(Shipped()));
+    const float base = data.InGame_BaseData().at(InGame_BaseLabel::OpenTimeMax);
+    const TitleSkill& longer = data.Title_SkillData().at(Title_SkillLabel::TitleSkill_5);
+    // The day opens at the base plus the open-time upgrade's levels; the warnings look at the open
+    // time rounded half to even: 0 to 5 counts down, 30 warns, a multiple of 25 is a rush.
+    for (int level = 0; level <= longer.maxLevel; ++level) {
+        const int opening = static_cast<int>(std::nearbyint(base + longer.power * static_cast<float>(level)));
+        EXPECT_GT(opening, 5) << "level " << level;
+        EXPECT_NE(opening, 30) << "level " << level;
+        EXPECT_NE(opening % 25, 0) << "level " << level << " opens on the rush mark " << opening;
+    }
 }
 
 TEST(ShippedTitleData, StartCostFitsTheFireGasMaximumWhenBoosted) {

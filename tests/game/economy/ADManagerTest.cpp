@@ -163,7 +163,11 @@ TEST_P(ADManagerTest, ACooldownCarriesOverARestart) {
 TEST_P(ADManagerTest, ASceneChangeWhileAnAdvertShowsLeavesNoHandlerBehind) {
     Offer(Kind::Rewarded_Burngold);
     ad().Play(Kind::Rewarded_Burngold);
+    ad().Play(Kind::Rewarded_Burngold);  // asked twice in one frame: the card shows once and stays
     ASSERT_TRUE(StepUntil([&] { return Overlay() != nullptr; }, 30));
+    Step(10);
+    ASSERT_NE(Overlay(), nullptr);
+    EXPECT_EQ(log().Count("Rewarded_Burngold 광고 로드 안됨!"), 0);
     EXPECT_EQ(Overlay()->GetText(0)->text().empty(), false) << "the card's title shows";
 
     GameLinks::changeScene(Define::Scene::Lobby);
@@ -211,14 +215,15 @@ TEST_P(ADManagerTest, TheOverlayCountsDownAndAnInterstitialIsSkippableOnlyAfterI
 }
 
 TEST_P(ADManagerNoFillTest, NoFillMeansNoAdvertAndNoReward) {
-    Step(10);
+    Quiet();
     for (Kind kind : GameData::kRewardedKinds) {
         EXPECT_FALSE(ad().rewarded.CheckLoaded(kind));
     }
     Offer(Kind::Rewarded_Burngold);
     ad().Play(Kind::Rewarded_Burngold);
-    Step(10);
-    EXPECT_TRUE(log().Contains("Rewarded_Burngold 광고 로드 안됨!"));
+    EXPECT_TRUE(StepUntil([&] { return log().Contains("Rewarded_Burngold 광고 로드 안됨!"); }, 60))
+        << log().Text();
+    Quiet();
     EXPECT_TRUE(log().Contains("no_fill"));
     EXPECT_EQ(Overlay(), nullptr);
     EXPECT_EQ(calls, 0);

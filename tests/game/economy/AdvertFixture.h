@@ -34,7 +34,7 @@ protected:
         AdvertKit::Reset();
         AdvertKit::Test().enabled = true;
         if (GetParam() == AdTransport::Http) {
-            StartServer(100);
+            StartServer();
         } else {
             BackendSettings::Current().adverts.fillPercent = fillPercent;
         }
@@ -47,7 +47,7 @@ protected:
         AdvertKit::Reset();
     }
 
-    void StartServer(int fill) {
+    void StartServer() {
         const auto titleData = dataDir() / "server-title-data";
         std::filesystem::create_directories(titleData);
         for (const char* file : {"TitleData.json", "Currencies.json"}) {
@@ -58,12 +58,15 @@ protected:
         options.databasePath = dataDir() / "server.sqlite";
         options.titleDataDir = titleData;
         options.adverts.dir = engine::Paths::AssetRoot() / "Adverts";
-        options.adverts.fillPercent = fill == 100 ? fillPercent : fill;
+        options.adverts.fillPercent = fillPercent;
         auto opened = service::Service::Open(options);
         ASSERT_TRUE(opened.service) << opened.problems.at(0);
         service_ = std::move(opened.service);
-        server_ = std::make_unique<service::HttpServer>(
-            *service_, service::HttpServerOptions{"127.0.0.1", 0, 8, "0.1.0"});
+        service::HttpServerOptions http;
+        http.host = "127.0.0.1";
+        http.port = 0;
+        http.workerThreads = 64;  // the probes open connections of their own beside the client's
+        server_ = std::make_unique<service::HttpServer>(*service_, http);
         std::string error;
         ASSERT_TRUE(server_->Start(error)) << error;
         BackendSettings::Current().transport = BackendSettings::Transport::Http;

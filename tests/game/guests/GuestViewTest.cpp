@@ -166,3 +166,27 @@ TEST_F(GuestViewTest, TheIdleAnimationPlaysAPassThenRestsFourOrFiveSeconds) {
     EXPECT_GE(restarts, static_cast<int>(20 / (pass + 5)) - 1);
     EXPECT_LE(restarts, static_cast<int>(20 / (pass + 4)) + 1);
 }
+
+TEST_F(GuestViewTest, AScreenThatGoesTakesItsGuestsAndTheirSubscriptionsWithIt) {
+    OpenGuestDay();
+    Shelve({Grade::GOOD, Grade::GOOD});
+    Arrive();
+    UntilIdle(0);
+    TouchGuest(0);
+    Arrive();  // a second guest half way through its fade-in
+    Step(4);
+    Slot(0)->Attack();  // and the first one on its way out
+    Step(2);
+    ASSERT_FALSE(Guests().activeGuest.empty());
+    ASSERT_TRUE(LoadScene("Lobby"));
+    Step(2);
+    EXPECT_TRUE(Guests().activeGuest.empty());
+    EXPECT_TRUE(Guests().frontGuests.empty());
+    EXPECT_EQ(GuestLinks::baseArea, nullptr);
+    EXPECT_EQ(GuestLinks::showTimeBonus, nullptr);
+    // The shelf and the wait counter still change in the lobby; nothing of the gone screen answers.
+    Managers::Game().AddGuestWait(1, false);
+    Managers::Game().SaveData()->AddOpenTime(-1);
+    StepSeconds(2);
+    EXPECT_EQ(Bubble(), nullptr);
+}

@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
@@ -317,8 +318,31 @@ TEST_F(GameScreenTest, PauseButtonAsksForThePausePopup) {
     StartDay();
     ASSERT_TRUE(h.Tap("Btn_Pause"));
     EXPECT_EQ(SoundCount("SFX/NormalButtonDown"), 1);
-    // Shown once its template exists; until then the framework reports the missing template.
-    if (!h.Find("Popup_Pause")) {
-        EXPECT_TRUE(h.log().Contains("Failed to load prefab : UI/Popup/Popup_Pause"));
-    }
+    EXPECT_NE(h.Find("Popup_Pause"), nullptr);
+    EXPECT_FALSE(h.log().Contains("Failed to load prefab")) << h.log().Text();
+}
+
+// Escape is the desktop's back key: it presses the top popup's own close button, and with nothing
+// open during a day it is the pause button; the pause popup then closes with it too, resuming.
+TEST_F(GameScreenTest, EscapeClosesTheTopPopupThenPausesTheDay) {
+    StartDay();
+    auto escape = [&] {
+        engine::Input::InjectKeyDown(engine::Key::Escape);
+        h.Step();
+        engine::Input::InjectKeyUp(engine::Key::Escape);
+        h.Step();
+    };
+    ASSERT_TRUE(h.Tap("Btn_Table"));
+    ASSERT_EQ(Managers::UI().popupCount(), 1);
+    escape();
+    EXPECT_EQ(Managers::UI().popupCount(), 0) << "the price table closes";
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);
+
+    escape();
+    EXPECT_NE(h.Find("Popup_Pause"), nullptr) << h.log().Text();
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause);
+
+    escape();
+    EXPECT_EQ(Managers::UI().popupCount(), 0) << "the pause popup resumes the day";
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);
 }

@@ -146,3 +146,30 @@ TEST_F(LayoutRulesTest, GameScreenInBothViewsWithEverySpecialButtonShown) {
         ExpectReadableTexts(visible);
     }
 }
+
+// The finished receipt and its retry notice: only what lies on the popup counts, the day under
+// its dimmed backdrop takes no touches.
+TEST_F(LayoutRulesTest, ReceiptWithItsButtonsAndItsRetry) {
+    StartDay();
+    GameManager& game = Managers::Game();
+    game.GameData()->delay_receipt_check = true;  // the triple button shows, counting down
+    game.GameData()->delay_receipt = 30;
+    game.SaveData()->openTime = 0;
+    h.Step();
+    GameObject* receipt = h.Find("Popup_Receipt");
+    ASSERT_NE(receipt, nullptr);
+    h.StepSeconds(5);
+    auto onReceipt = [receipt](const GameObject& o, const Rect&) { return o.IsDescendantOf(receipt); };
+    std::vector<Target> targets = Targets(onReceipt);
+    EXPECT_EQ(targets.size(), 2u);  // the two cash-ups
+    ExpectTouchRules(targets, true);
+    ExpectReadableTexts(onReceipt);
+
+    // Nobody has logged in here: the settlement is refused and the notice offers its retry.
+    ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Btn_Retry") != nullptr; }, 30));
+    targets = Targets(onReceipt);
+    EXPECT_EQ(targets.size(), 1u);
+    ExpectTouchRules(targets, true);
+    ExpectReadableTexts(onReceipt);
+}

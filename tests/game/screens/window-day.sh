@@ -119,6 +119,8 @@ done
 press 432 850 "price table"; sleep 1
 press 0 -520 "price table closed"; sleep 0.5
 press -432 850 "pause"
+sleep 1
+press 205 -520 "resume"  # 계속하기: the pause stops the day until then
 wait_for "게임 상태 : Close" 240
 # The receipt's reveal runs about 10⅓ of its 0.3 s steps before the buttons show.
 sleep 5

@@ -197,6 +197,12 @@ TEST_F(SkillSelectionTest, ALevelUpWithNothingLeftToOfferLetsTheDayGoOn) {
     EXPECT_EQ(Managers::Game().sequence(), Seq::Open);
     EXPECT_EQ(Managers::UI().popupCount(), 0);
     EXPECT_EQ(Day().selectCount, 0);
+
+    // Asked for all the same (the S key of a developer build), the selection leaves at once.
+    Managers::UI().ShowPopupUI<Popup_Select>()->Init();
+    Step();
+    EXPECT_EQ(Managers::UI().popupCount(), 0);
+    EXPECT_EQ(Managers::Game().sequence(), Seq::Open);
 }
 
 // The repair shop's free picks at the start of a day: each pick takes one, the selection opens

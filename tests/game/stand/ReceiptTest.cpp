@@ -303,22 +303,38 @@ TEST_F(ReceiptTest, CoolingDownAdvertCountsDownThenTheButtonIsUsable) {
     GameData& daily = *Managers::Game().GameData();
     daily.delay_receipt_check = true;
     daily.delay_receipt = 65.5f;
+    // The advert layer's cooldown, on real time while the receipt holds the clock at 0.
+    Managers::PlayRoutine(ADManager::RewardedGift::Cooldown(Define::ADType::Rewarded_Receipt));
     Popup_Receipt* receipt = CloseDay();
     ASSERT_NE(receipt, nullptr);
     engine::Text* delay = receipt->GetText(Popup_Receipt::Texts::Text_Delay);
     EXPECT_TRUE(Shown(delay));
-    EXPECT_EQ(delay->text(), "01:05");
+    EXPECT_EQ(delay->text(), "01:01");  // 65.5 s less the reveal's 4.2 s
     EXPECT_FALSE(Shown(receipt->GetText(Popup_Receipt::Texts::Text_Label)));
     EXPECT_TRUE(Shown(receipt->GetButton(Popup_Receipt::Buttons::Btn_TripleCashUp)));
     EXPECT_FALSE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
 
-    daily.delay_receipt = 0.4f;  // counted down in real time by the advert layer
-    h.Step();
+    h.StepSeconds(61);
     EXPECT_EQ(delay->text(), "00:00");
-    daily.delay_receipt = 0;
-    h.Step();
+    EXPECT_FALSE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
+    h.StepSeconds(0.5f);
     EXPECT_FALSE(Shown(delay));
     EXPECT_TRUE(Shown(receipt->GetText(Popup_Receipt::Texts::Text_Label)));
+    EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));  // no load check at 0
+    EXPECT_FALSE(daily.delay_receipt_check);
+}
+
+// A resume on a new calendar day ends every cooldown at once; the receipt's countdown ends with it.
+TEST_F(ReceiptTest, ACooldownEndedByTheDailyRollOverUnlocksTheButton) {
+    GameData& daily = *Managers::Game().GameData();
+    daily.delay_receipt_check = true;
+    daily.delay_receipt = 65.5f;
+    Popup_Receipt* receipt = CloseDay();
+    ASSERT_NE(receipt, nullptr);
+    ASSERT_FALSE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
+    daily.delay_receipt_check = false;  // what the roll-over does, with the next length set
+    daily.delay_receipt = 240;
+    h.Step();
     EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
 }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/net/Http.h"
 #include "engine/platform/SignIn.h"
 #include "engine/ui/Button.h"
@@ -103,6 +104,39 @@ TEST_F(StartupScreensTest, TheNotesGateTheirButtonOnScrollingToTheEnd) {
     Tap("Btn_Ok");
     Step();
     EXPECT_EQ(Find("Popup_Update"), nullptr);
+}
+
+// On a desktop the wheel scrolls the notes as a drag would, and reaching the end unlocks the button.
+TEST_F(StartupScreensTest, TheWheelScrollsTheNotesToTheEndAndUnlocksTheirButton) {
+    Popup_Update* popup = OpenNotes();
+    ASSERT_NE(popup, nullptr);
+    engine::Button* ok = popup->GetButton(Popup_Update::Buttons::Btn_Ok);
+    engine::Scrollbar* bar = popup->GetScrollbar(Popup_Update::Scrollbars::Scrollbar_Update);
+    engine::RectTransform* area = bar->transform()->parent();
+    ASSERT_FALSE(ok->interactable());
+    engine::Vector2 corners[4];
+    area->GetRootCorners(corners);
+    const engine::Vector2 over = (corners[0] + corners[2]) / 2.f;
+
+    // One step towards the player moves the view down the notes, not to their end.
+    engine::Input::InjectScroll(over, {0, -1});
+    Step(2);
+    EXPECT_LT(bar->value(), 1.f);
+    EXPECT_GT(bar->value(), 0.f);
+    EXPECT_FALSE(ok->interactable());
+    // Enough steps reach the end and stop there.
+    for (int i = 0; i < 200 && bar->value() > 0; ++i) {
+        engine::Input::InjectScroll(over, {0, -1});
+        Step();
+    }
+    Step();
+    EXPECT_EQ(bar->value(), 0.f);
+    EXPECT_TRUE(ok->interactable());
+    // Back up: locked again.
+    engine::Input::InjectScroll(over, {0, 2});
+    Step(2);
+    EXPECT_GT(bar->value(), 0.f);
+    EXPECT_FALSE(ok->interactable());
 }
 
 TEST_F(StartupScreensTest, TheDropDownListsEachVersionOnceAndShowsTheChosenOne) {

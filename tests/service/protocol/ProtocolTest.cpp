@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 
 #include "tests/service/protocol/ProtocolFixture.h"
@@ -176,8 +177,15 @@ TEST_P(ProtocolTest, MissingWrongAndExpiredTicketsAreRefusedEverywhere) {
     std::string unknown(64, 'a');
     std::string altered = ticket;
     altered.back() = altered.back() == '0' ? '1' : '0';
+    // The same ticket in capitals decodes to the same bytes, but it is not the text that was issued.
+    std::string upper = ticket;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    ASSERT_NE(upper, ticket);
     for (const auto& call : calls) {
-        for (const std::string& bad : {std::string(), std::string("abc"), unknown, altered, ticket + "00"}) {
+        for (const std::string& bad :
+             {std::string(), std::string("abc"), unknown, altered, ticket + "00", upper, " " + ticket}) {
             auto answer = Raw(call.method, call.path, bad, call.body);
             EXPECT_EQ(answer.status, 401) << call.path << " with \"" << bad << "\"";
             EXPECT_EQ(Protocol::DecodeError(answer).code, errc::kUnauthorized);
@@ -262,6 +270,49 @@ TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
     EXPECT_EQ(LedgerRows(), ledgerBefore);
     EXPECT_FALSE(
         Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("carol", false))).ok);
+}
+
+// Bodies must be exactly one JSON value of the expected shape: nothing after it, no member twice,
+// no number beyond every type. Each is a bad request that writes nothing.
+TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
+    std::string ticket = Login("alice");
+    int64_t ledgerBefore = LedgerRows();
+    struct Case {
+        const char* path;
+        std::string body;
+    };
+    const Case cases[] = {
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1e400})"},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":-1e400})"},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":99999999999999999999999})"},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1} {"code":"BG","amount":1})"},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1} x)"},
+        {Protocol::kCurrencyAdd, std::string(R"({"code":"BG","amount":1})") + '\0' + "trailing"},
+        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1,"amount":100})"},
+        {Protocol::kCurrencyAdd, R"({"code":"XX","code":"BG","amount":1})"},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"a","GameData":"b"}})"},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"a"},"data":{"SaveData":"b"}})"},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"a"}} {})"},
+        {Protocol::kPlayerDataGet, R"({"keys":["GameData"]}])"},
+        {Protocol::kPlayerDataGet, std::string(40, '[') + std::string(40, ']')},
+        {Protocol::kDaySettle, R"({"settlementId":"a","payout":5,"settlementId":"b"})"},
+        {Protocol::kDaySettle, R"({"settlementId":"a","payout":1e400})"},
+        {Protocol::kAdvertClaim, R"({"viewId":"v","code":"BG","amount":1,"amount":2})"},
+        {Protocol::kLogin, R"({"customId":"carol","createAccount":true,"customId":"dave"})"},
+        {Protocol::kLogin, R"({"customId":"carol","createAccount":true}})"},
+    };
+    for (const auto& c : cases) {
+        std::string sent = c.path == std::string(Protocol::kLogin) ? std::string() : ticket;
+        auto answer = Raw("POST", c.path, sent, c.body);
+        EXPECT_EQ(answer.status, 400) << c.path << " " << c.body;
+        EXPECT_EQ(Protocol::DecodeError(answer).code, errc::kBadRequest) << c.path << " " << c.body;
+    }
+    EXPECT_EQ(LedgerRows(), ledgerBefore);
+    EXPECT_TRUE(DataOf(ticket).empty());
+    EXPECT_FALSE(
+        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("carol", false))).ok);
+    // Whitespace around the value is still fine.
+    EXPECT_EQ(Raw("POST", Protocol::kCurrencyAdd, ticket, " {\"code\":\"BG\",\"amount\":1}\n").status, 200);
 }
 
 TEST_P(ProtocolTest, KeyLimitCountsEveryKeyAPlayerHolds) {

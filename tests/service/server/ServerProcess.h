@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,29 @@ public:
     }
 
     void Signal(int signal) { kill(pid_, signal); }
+
+    /// The exit code once the server has ended, or nothing if it is still running after `timeout`.
+    std::optional<int> WaitFor(std::chrono::milliseconds timeout) {
+        auto until = std::chrono::steady_clock::now() + timeout;
+        while (!exited_) {
+            int status = 0;
+            pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                exited_ = true;
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                for (auto& reader : readers_) {
+                    reader.join();
+                }
+                readers_.clear();
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return exitCode_;
+    }
 
     /// Exit code, or 128 + signal when a signal ended it.
     int Wait() {

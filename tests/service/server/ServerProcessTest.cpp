@@ -10,43 +10,12 @@
 
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
-#include "tests/service/ServiceTestSupport.h"
-#include "tests/service/server/ServerProcess.h"
+#include "tests/service/server/ServerFixture.h"
 
 namespace service::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-class ServerProcessTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::exists(ServerProcess::Binary()))
-            << ServerProcess::Binary() << " is missing; build the bungeo-server target first";
-        CopyShippedTitleData(dir_ / "td");
-    }
-
-    std::string Db() const { return (dir_ / "backend.sqlite").string(); }
-
-    /// Starts a server on a free port of the loopback; returns its port.
-    int Launch(ServerProcess& server, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--db", Db(), "--listen", "127.0.0.1:0", "--threads", "16"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        EXPECT_TRUE(server.Start(args));
-        int port = server.WaitForPort();
-        EXPECT_GT(port, 0) << server.Stderr();
-        return port;
-    }
-
-    static std::string Login(HttpTransport& transport, const std::string& customId, bool create) {
-        auto answer = Protocol::DecodeLogin(
-            transport.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, create)}));
-        EXPECT_TRUE(answer.ok) << customId << ": " << answer.error.Report();
-        return answer.value.ticket;
-    }
-
-    ScratchDir dir_;
-};
 
 // Writers keep sending while the server is killed without warning; every write it acknowledged is
 // there after a restart, and the ledger still adds up.
@@ -221,10 +190,101 @@ TEST_F(ServerProcessTest, UnusableArgumentsAreReported) {
                   {"--db", Db(), "--title-data", (dir_ / "td").string(), "--listen", "nowhere"}, &out, &err),
               1);
     EXPECT_THAT(err, HasSubstr("--listen must be HOST:PORT"));
-    EXPECT_EQ(
-        ServerProcess::Run({"--db", (dir_ / "empty.sqlite").string(), "--listen", "127.0.0.1:0"}, &out, &err),
-        1);
+    // An audit reads what is stored and seeds nothing.
+    EXPECT_EQ(ServerProcess::Run({"--db", (dir_ / "empty.sqlite").string(), "--audit"}, &out, &err), 1);
     EXPECT_THAT(err, HasSubstr("holds no title data"));
+}
+
+// A new database needs no title-data option: the first start seeds the shipped set and says so,
+// later starts serve what is stored, and --title-data still replaces it.
+TEST_F(ServerProcessTest, ANewDatabaseStartsWithTheShippedTitleData) {
+    std::ifstream in(std::filesystem::path(BUNGEO_SOURCE_DIR) / "assets" / "TitleData" / "TitleData.json");
+    nlohmann::json shipped = nlohmann::json::parse(in);
+    auto titleDataOf = [&](int port) {
+        HttpTransport transport(HttpTransportOptions{Url(port)});
+        std::string ticket = Login(transport, "p", true);
+        auto answer = Protocol::DecodeTitleData(transport.Send({"GET", Protocol::kTitleData, ticket, ""}));
+        EXPECT_TRUE(answer.ok) << answer.error.Report();
+        return answer.value;
+    };
+    {
+        ServerProcess server;
+        int port = Launch(server);
+        ASSERT_GT(port, 0);
+        EXPECT_THAT(server.Stdout(), HasSubstr("is new; seeded it with the shipped title data"));
+        TitleDataMap served = titleDataOf(port);
+        EXPECT_EQ(served.size(), shipped.size());
+        EXPECT_EQ(served.at("PenValue"), shipped.at("PenValue").get<std::string>());
+        server.Signal(SIGTERM);
+        EXPECT_EQ(server.Wait(), 0);
+    }
+    {
+        ServerProcess server;
+        ASSERT_GT(Launch(server), 0);
+        EXPECT_THAT(server.Stdout(), ::testing::Not(HasSubstr("seeded")));
+        server.Signal(SIGTERM);
+        EXPECT_EQ(server.Wait(), 0);
+    }
+    CopyShippedTitleData(dir_ / "v2");
+    {
+        std::ifstream v2in(dir_ / "v2" / "TitleData.json");
+        nlohmann::json doc = nlohmann::json::parse(v2in);
+        doc["PenValue"] = "0.9";
+        std::ofstream(dir_ / "v2" / "TitleData.json") << doc.dump(2);
+    }
+    ServerProcess server;
+    int port = Launch(server, {"--title-data", (dir_ / "v2").string()});
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(titleDataOf(port).at("PenValue"), "0.9");
+}
+
+TEST_F(ServerProcessTest, ASecondServerOnTheSameDatabaseIsRefused) {
+    ServerProcess first;
+    int port = Launch(first, {"--title-data", (dir_ / "td").string()});
+    ASSERT_GT(port, 0);
+    std::string out, err;
+    EXPECT_EQ(ServerProcess::Run({"--db", Db(), "--listen", "127.0.0.1:0"}, &out, &err), 1);
+    EXPECT_THAT(err, HasSubstr("another bungeo-server is serving"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("listening")));
+    // Admin commands still run beside it.
+    EXPECT_EQ(ServerProcess::Run({"--db", Db(), "--audit"}, &out, &err), 0) << err;
+    // The first one is unharmed, and once it has stopped the file is free again.
+    HttpTransport transport(HttpTransportOptions{Url(port)});
+    EXPECT_FALSE(Login(transport, "p", true).empty());
+    first.Signal(SIGTERM);
+    ASSERT_EQ(first.Wait(), 0);
+    ServerProcess second;
+    EXPECT_GT(Launch(second), 0);
+}
+
+TEST_F(ServerProcessTest, ServesTheOperatorsCardsWithItsAdvertSettings) {
+    const auto shipped = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "assets" / "Adverts";
+    const auto cards = dir_ / "cards";
+    std::filesystem::copy(shipped, cards);
+    WriteFile(cards / "broken.json", R"({"title": "깨진 카드", "image": "../outside.png"})");
+    ServerProcess server;
+    int port = Launch(server, {"--title-data", (dir_ / "td").string(), "--adverts", cards.string(),
+                               "--advert-seconds", "7"});
+    ASSERT_GT(port, 0);
+    EXPECT_THAT(server.Stdout(), HasSubstr("advert card(s) from " + cards.string() + ", 1 left out"));
+    EXPECT_THAT(server.Stderr() + server.Stdout(), HasSubstr("broken.json"));
+
+    HttpTransport transport(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+    const std::string ticket = Login(transport, "card-viewer", true);
+    auto view = Protocol::DecodeAdvertView(
+        transport.Send({"POST", Protocol::kAdvertLoad, ticket,
+                        Protocol::AdvertLoadRequest("rewarded", "house-rewarded-burngold")}));
+    ASSERT_TRUE(view.ok) << view.error.Report();
+    EXPECT_EQ(view.value.countdownSeconds, 7);
+    EXPECT_TRUE(std::filesystem::exists(cards / (view.value.cardId + ".json")));
+    EXPECT_EQ(view.value.image.substr(1, 3), "PNG");
+    auto reported = Protocol::DecodeReported(
+        transport.Send({"POST", Protocol::kAdvertReport, ticket,
+                        Protocol::AdvertReportRequest(view.value.viewId, "closed")}));
+    EXPECT_TRUE(reported.ok) << reported.error.Report();
+    server.Signal(SIGINT);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_THAT(server.Stdout() + server.Stderr(), HasSubstr("advert view " + view.value.viewId));
 }
 
 }  // namespace

@@ -1,0 +1,373 @@
+#include "app/sim/ScriptedPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/World.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "game/backend/BackendManager.h"
+#include "game/cooking/BurnController.h"
+#include "game/cooking/PenController.h"
+#include "game/cooking/PenManager.h"
+#include "game/cooking/ToppingController.h"
+#include "game/data/DataManager.h"
+#include "game/present/UIManager.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/views/hud/BaseArea.h"
+#include "game/views/hud/Scene_Game.h"
+#include "game/views/popups/Popup_Select.h"
+#include "game/views/popups/SelectBox.h"
+
+namespace {
+
+using BurnState = BurnManager::BurnState;
+
+engine::Vector2 CentreOf(const engine::GameObject& object, engine::Vector2* size = nullptr) {
+    engine::Vector2 corners[4];
+    object.transform()->GetRootCorners(corners);
+    if (size) {
+        *size = corners[2] - corners[0];
+    }
+    return (corners[0] + corners[2]) / 2.f;
+}
+
+/// Whether a point of the canvas is on the screen (the canvas's origin is its centre).
+bool OnScreen(engine::Vector2 p) {
+    const engine::Vector2 half = engine::kReferenceResolution / 2.f;
+    return std::abs(p.x) < half.x && std::abs(p.y) < half.y;
+}
+
+engine::GameObject* Shown(const char* name) {
+    return engine::World::Get().Find(name);
+}
+
+const engine::Button* HudButton(BaseArea::Buttons which) {
+    const Scene_Game* screen = Managers::UI().GetSceneUI<Scene_Game>();
+    return screen && screen->baseArea ? screen->baseArea->GetButton(which) : nullptr;
+}
+
+bool StartupLoaded() {
+    const BackendManager& b = Managers::Backend();
+    return b.isLoad_TitleData() && b.isLoad_UserData() && b.isLoad_VirtualCurrencieData();
+}
+
+}  // namespace
+
+ScriptedPlayer::ScriptedPlayer(Policy policy, uint32_t seed) : policy_(std::move(policy)), random_(seed) {}
+
+double ScriptedPlayer::Now() const {
+    return engine::Time::unscaledTime();
+}
+
+bool ScriptedPlayer::FingerFree() const {
+    return finger_.idle() && Now() >= nextTouchAt_;
+}
+
+void ScriptedPlayer::TapAt(engine::Vector2 point, engine::Vector2 size) {
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    if (unit(random_) < policy_.errorRate) {
+        // The finger slips by about the target's own size in some direction.
+        const float angle = unit(random_) * 6.2831853f;
+        const float reach = 0.6f + 0.6f * unit(random_);
+        point += engine::Vector2(std::cos(angle) * size.x, std::sin(angle) * size.y) * reach;
+        ++slips_;
+    }
+    finger_.Tap(point);
+    // The touch itself takes two frames; the next one comes after the player's touch interval.
+    nextTouchAt_ = Now() + policy_.tapInterval * (0.85f + 0.3f * unit(random_));
+}
+
+void ScriptedPlayer::TapObject(const engine::GameObject& object) {
+    engine::Vector2 size;
+    engine::Vector2 at = CentreOf(object, &size);
+    TapAt(at, size);
+}
+
+void ScriptedPlayer::TapSquarely(const engine::GameObject& object) {
+    // Popups and screen buttons are pressed squarely: the slips are for the busy stall.
+    finger_.Tap(CentreOf(object));
+    nextTouchAt_ = Now() + policy_.tapInterval;
+}
+
+void ScriptedPlayer::TapNamed(const char* name) {
+    if (engine::GameObject* object = Shown(name)) {
+        TapSquarely(*object);
+    }
+}
+
+void ScriptedPlayer::BeforeFrame() {
+    finger_.Pump();
+    if (!FingerFree()) {
+        return;
+    }
+    const std::string& scene = engine::World::Get().activeSceneName();
+    if (engine::World::Get().sceneLoadPending()) {
+        return;
+    }
+    if (scene == "Loading") {
+        ActLoading();
+    } else if (scene == "Lobby") {
+        ActLobby();
+    } else if (scene == "Game") {
+        ActDay();
+    }
+}
+
+void ScriptedPlayer::ForgetScreen() {
+    pans_.clear();
+    heating_ = false;
+}
+
+void ScriptedPlayer::AfterFrame() {
+    if (engine::World::Get().activeSceneName() != "Game" || !Managers::Instance()) {
+        return;
+    }
+    const std::vector<PenController*>& pens = Managers::Pen().pens;
+    if (pans_.size() != pens.size()) {
+        pans_.assign(pens.size(), PanSeen{});
+    }
+    std::uniform_real_distribution<float> jitter(0.75f, 1.25f);
+    for (size_t i = 0; i < pens.size(); ++i) {
+        const BurnController* burn = pens[i]->burn;
+        PanSeen now;
+        if (burn && burn->gameObject()->activeSelf()) {
+            now.state = static_cast<int>(burn->State());
+            now.topping = burn->topping && burn->topping->gameObject()->activeSelf();
+        }
+        PanSeen& seen = pans_[i];
+        if (now.state != seen.state || now.topping != seen.topping) {
+            seen.state = now.state;
+            seen.topping = now.topping;
+            seen.readyAt = Now() + policy_.reactionTime * jitter(random_);
+        }
+    }
+}
+
+bool ScriptedPlayer::ActLoading() {
+    if (Shown("Btn_SignIn")) {
+        TapNamed("Btn_SignIn");
+        return true;
+    }
+    if (Shown("Popup_Update")) {
+        // The notes are read to their end before their button closes them.
+        if (notesDrags_ < 4) {
+            if (engine::GameObject* view = Shown("Scroll View")) {
+                const engine::Vector2 centre = CentreOf(*view);
+                finger_.Drag(centre - engine::Vector2(0, 400), centre + engine::Vector2(0, 400), 8);
+                ++notesDrags_;
+                nextTouchAt_ = Now() + (notesDrags_ == 4 ? 1.0 : 0.1);
+                return true;
+            }
+        }
+        TapNamed("Btn_Ok");
+        return true;
+    }
+    if (Shown("Btn_Continue") && StartupLoaded()) {
+        TapNamed("Btn_Continue");
+        return true;
+    }
+    return false;
+}
+
+bool ScriptedPlayer::ActLobby() {
+    waitingForGas_ = false;
+    if (!allowDayStart_ || !Shown("Btn_GameStart")) {
+        return false;
+    }
+    const GameManager& game = Managers::Game();
+    const int cost = static_cast<int>(Managers::Data().TitleValue(Label_TitleData::GameStart_ConsumeGas));
+    if (game.fireGas() < cost) {
+        waitingForGas_ = true;
+        return false;
+    }
+    TapNamed("Btn_GameStart");
+    allowDayStart_ = false;
+    return true;
+}
+
+bool ScriptedPlayer::ActDay() {
+    // The sequence says which screen is up, so the player looks for a popup only when one is due.
+    switch (Managers::Game().sequence()) {
+        case GameManager::GameSequence::Open:
+            return ActGrill();
+        case GameManager::GameSequence::Levelup:
+            return Shown("Popup_Select") && ActSelect();
+        case GameManager::GameSequence::Close:
+            return Shown("Popup_Receipt") && ActReceipt();
+        default:
+            return false;
+    }
+}
+
+bool ScriptedPlayer::ActReceipt() {
+    if (Shown("Btn_NormalCashUp")) {
+        TapNamed("Btn_NormalCashUp");
+        return true;
+    }
+    return false;
+}
+
+bool ScriptedPlayer::ActSelect() {
+    engine::GameObject* popupObject = Shown("Popup_Select");
+    Popup_Select* popup = popupObject ? popupObject->GetComponent<Popup_Select>() : nullptr;
+    if (!popup || popup->IsRevealing()) {
+        return false;
+    }
+    const std::vector<SelectBox*> boxes = popup->Boxes();
+    if (boxes.empty()) {
+        return false;
+    }
+    // A box has been chosen: its pick button confirms it.
+    if (chosenBox_) {
+        const engine::Button* select = popup->GetButton(Popup_Select::Buttons::Btn_Select);
+        if (select && select->IsInteractable()) {
+            TapSquarely(*select->gameObject());
+            chosenBox_ = nullptr;
+            ++skillsPicked_;
+            return true;
+        }
+    }
+    // Choose by the policy's order of skills; a box whose button does not answer yet is left.
+    SelectBox* choice = boxes.front();
+    size_t bestRank = policy_.skillPreference.size();
+    for (SelectBox* box : boxes) {
+        const CartSkill* skill = box->GetSkill();
+        if (!skill) {
+            continue;
+        }
+        for (size_t rank = 0; rank < bestRank; ++rank) {
+            if (policy_.skillPreference[rank] == skill->index) {
+                bestRank = rank;
+                choice = box;
+                break;
+            }
+        }
+    }
+    const engine::Button* button = choice->GetSelectBoxButton();
+    if (!button || !button->IsInteractable()) {
+        return false;
+    }
+    TapSquarely(*button->gameObject());
+    chosenBox_ = choice;
+    return true;
+}
+
+bool ScriptedPlayer::Reach(const engine::GameObject& target) {
+    const engine::Vector2 at = CentreOf(target);
+    if (OnScreen(at)) {
+        return true;
+    }
+    // Off screen: the view button that scrolls towards it.
+    if (const Scene_Game* screen = Managers::UI().GetSceneUI<Scene_Game>()) {
+        if (const engine::Button* view = screen->GetButton(at.y > 0 ? Scene_Game::Buttons::Btn_TopView
+                                                                    : Scene_Game::Buttons::Btn_BottomView)) {
+            TapSquarely(*view->gameObject());
+        }
+    }
+    return false;
+}
+
+void ScriptedPlayer::TouchInView(const engine::GameObject& target) {
+    if (Reach(target)) {
+        TapObject(target);
+    }
+}
+
+bool ScriptedPlayer::ActGrill() {
+    const std::vector<PenController*>& pens = Managers::Pen().pens;
+    if (pens.empty() || pans_.size() != pens.size()) {
+        return false;
+    }
+    // The fire: pressed from below the low mark until the high one.
+    const float heat = Managers::Game().cartHeat();
+    if (heat < policy_.heatLow) {
+        heating_ = true;
+    } else if (heat >= policy_.heatHigh) {
+        heating_ = false;
+    }
+    if (heating_) {
+        if (const engine::Button* gas = HudButton(BaseArea::Buttons::Btn_Gas)) {
+            TouchInView(*gas->gameObject());
+            return true;
+        }
+    }
+
+    const double now = Now();
+    // Taking off: the pastry that has been ready longest goes first; burnt ones only free the pan.
+    int best = -1;
+    float bestTime = -1;
+    for (size_t i = 0; i < pens.size(); ++i) {
+        const PanSeen& seen = pans_[i];
+        const PenController& pen = *pens[i];
+        if (seen.state < 0 || seen.topping || now < seen.readyAt || pen.state != PenController::State::IDLE) {
+            continue;
+        }
+        const auto state = static_cast<BurnState>(seen.state);
+        if (state == BurnState::DOUGH) {
+            continue;
+        }
+        const bool ready =
+            state == BurnState::EXCELLENT || state >= static_cast<BurnState>(policy_.takeOffFrom);
+        if (!ready) {
+            continue;
+        }
+        // Golden ones first (they are about to burn), then the burnt ones.
+        const float urgency =
+            (state == BurnState::BURNT || state == BurnState::VBURNT) ? 0.f : 1000.f + pen.burn->burnTime;
+        if (urgency > bestTime) {
+            bestTime = urgency;
+            best = static_cast<int>(i);
+        }
+    }
+    if (best >= 0) {
+        TouchInView(*pens[best]->gameObject());
+        return true;
+    }
+    // Working a pan: flip what waits for it, top the dough, then pour on an empty pan.
+    int flip = -1, top = -1, pour = -1;
+    int waiting[3] = {0, 0, 0};  // pans waiting to be flipped, topped, poured
+    for (size_t i = 0; i < pens.size(); ++i) {
+        const PanSeen& seen = pans_[i];
+        if (pens[i]->state != PenController::State::IDLE || now < seen.readyAt - policy_.reactionTime) {
+            continue;
+        }
+        if (seen.topping) {
+            flip = flip < 0 ? static_cast<int>(i) : flip;
+            ++waiting[0];
+        } else if (seen.state == static_cast<int>(BurnState::DOUGH)) {
+            top = top < 0 ? static_cast<int>(i) : top;
+            ++waiting[1];
+        } else if (seen.state < 0) {
+            pour = pour < 0 ? static_cast<int>(i) : pour;
+            ++waiting[2];
+        }
+    }
+    // Several pans at the same step: the special button of that step serves them with one press.
+    const struct {
+        int first;
+        int count;
+        BaseArea::Buttons button;
+    } batches[] = {{flip, waiting[0], BaseArea::Buttons::Btn_Pan},
+                   {top, waiting[1], BaseArea::Buttons::Btn_Topping},
+                   {pour, waiting[2], BaseArea::Buttons::Btn_Dough}};
+    for (const auto& b : batches) {
+        if (b.first < 0) {
+            continue;
+        }
+        if (b.count >= 2) {
+            const engine::Button* special = HudButton(b.button);
+            if (special && special->gameObject()->activeInHierarchy() && special->IsInteractable()) {
+                TouchInView(*special->gameObject());
+                return true;
+            }
+        }
+        TouchInView(*pens[b.first]->gameObject());
+        return true;
+    }
+    return false;
+}

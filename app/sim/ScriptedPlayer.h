@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/sim/Finger.h"
+#include "app/sim/Policy.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+class GameObject;
+}  // namespace engine
+
+class PenController;
+
+/// A player who plays the real game through its screen: it looks at what the screen shows (the
+/// pans' pastries, the heat gauge, the guests, the popups) and answers with touches of its one
+/// finger at screen positions, with the policy's reaction time, touch rate and slips. It never calls
+/// the game's operations itself.
+class ScriptedPlayer {
+public:
+    ScriptedPlayer(Policy policy, uint32_t seed);
+
+    /// Before a frame: the finger's next event, then, when it is free, the next decision.
+    void BeforeFrame();
+    /// After a frame: what changed on screen (the moments the player notices).
+    void AfterFrame();
+
+    /// Leaving the day: forget the pans and guests of the screen that goes.
+    void ForgetScreen();
+
+    const Policy& policy() const { return policy_; }
+    int taps() const { return finger_.taps(); }
+    int slips() const { return slips_; }
+    /// Why the player could not go on (a screen it does not know how to leave), or empty.
+    const std::string& stuck() const { return stuck_; }
+
+    /// Whether the player is waiting in the lobby for the fire gas a day costs.
+    bool waitingForGas() const { return waitingForGas_; }
+
+    /// Lobby decisions the simulator lets the player take: start the next day when told.
+    void AllowDayStart(bool allow) { allowDayStart_ = allow; }
+
+private:
+    struct PanSeen {
+        int state = -1;        // the bake state last seen, -1 for an empty pan
+        bool topping = false;  // the topping waits to be flipped
+        double readyAt = 0;    // when the player has noticed the last change
+    };
+
+    double Now() const;
+    bool FingerFree() const;
+    /// A touch on the object's centre, slipping by the policy's error rate.
+    void TapObject(const engine::GameObject& object);
+    void TapSquarely(const engine::GameObject& object);
+    void TapNamed(const char* name);
+    void TapAt(engine::Vector2 point, engine::Vector2 size);
+
+    bool ActLoading();
+    bool ActLobby();
+    bool ActDay();
+    bool ActGrill();
+    bool ActReceipt();
+    bool ActSelect();
+
+    /// Whether the target is on screen; when it is not, a touch on the view button that scrolls
+    /// towards it goes out instead.
+    bool Reach(const engine::GameObject& target);
+    /// A touch on the target, or first on the view button that brings it on screen.
+    void TouchInView(const engine::GameObject& target);
+
+    Policy policy_;
+    std::mt19937 random_;
+    Finger finger_;
+    double nextTouchAt_ = 0;
+    int slips_ = 0;
+    std::string stuck_;
+    std::vector<PanSeen> pans_;
+    bool heating_ = false;
+    int notesDrags_ = 0;
+    bool waitingForGas_ = false;
+    bool allowDayStart_ = true;
+    int skillsPicked_ = 0;
+    /// The box tapped in the level-up popup, waiting for its pick button.
+    const void* chosenBox_ = nullptr;
+
+public:
+    int skillsPicked() const { return skillsPicked_; }
+};

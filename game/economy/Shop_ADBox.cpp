@@ -1,0 +1,184 @@
+#include "game/economy/Shop_ADBox.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "engine/core/Random.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/routine/Waits.h"
+#include "engine/text/NetFormat.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/backend/BackendManager.h"
+#include "game/data/DataManager.h"
+#include "game/economy/ADManager.h"
+#include "game/state/GameData.h"
+#include "game/state/GameLinks.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+
+namespace {
+
+void PlaySfx(const char* path) {
+    if (GameLinks::playSfx) {
+        GameLinks::playSfx(path);
+    }
+}
+
+}  // namespace
+
+void Shop_ADBox::Init() {
+    if (!isInit) {
+        isInit = true;
+        Bind<engine::Text, Texts>();
+        Bind<engine::Button, Buttons>();
+        BindEvent(GetButton(Buttons::Btn_Purchase), this, &Shop_ADBox::OnReward);
+        if (engine::Text* text = GetText(Texts::Text_Title)) {
+            text->SetText(title);
+        }
+        if (engine::Text* text = GetText(Texts::Text_Description)) {
+            text->SetText(engine::Format(description, amount_A, amount_B));
+        }
+    }
+    // The box is worked out anew each time it shows, so a lock left from an advert that never paid
+    // does not outlive it.
+    SetLock(Count() <= 0);
+    ShowCount();
+    if (CooldownRunning()) {
+        SetLock(true);
+        engine::StartRoutine(this, Countdown());
+    }
+}
+
+void Shop_ADBox::OnDestroy() {
+    ADManager& ad = Managers::AD();
+    if (ADManager::RewardEvent* event = ad.Event(type)) {
+        event->Remove(this);
+    }
+    if (ADManager::NoRewardEvent* event = ad.NoReward(type)) {
+        event->Remove(this);
+    }
+}
+
+void Shop_ADBox::OnReward() {
+    PlaySfx("SFX/NormalButtonDown");
+    SetLock(true);
+    if (Count() <= 0) {
+        return;
+    }
+    ADManager& ad = Managers::AD();
+    ADManager::RewardEvent* event = ad.Event(type);
+    if (!event) {
+        return;
+    }
+    const engine::Weak<Shop_ADBox> box(this);
+    const Define::ADType kind = type;
+    const int amountA = amount_A;
+    const int amountB = amount_B;
+    event->Remove(this);
+    event->Add(this, [box, kind, amountA, amountB] { return Reward(box, kind, amountA, amountB); });
+    // An advert that ends without paying (closed early, not loaded, offline) gives the button back.
+    ad.NoReward(type)->Add(this, [this] {
+        if (!CooldownRunning()) {
+            SetLock(Count() <= 0);
+        }
+    });
+    ad.Play(type);
+}
+
+engine::Routine Shop_ADBox::Reward(engine::Weak<Shop_ADBox> box, Define::ADType type, int amountA,
+                                   int amountB) {
+    PlaySfx("SFX/GetReward");
+    co_await engine::WaitUntil([type] { return ADManager::RewardedGift::CheckDelay(type); });
+    GameData* record = Managers::Game().GameData();
+    if (!record) {
+        co_return;
+    }
+    int& count =
+        type == Define::ADType::Rewarded_Burngem ? record->freeGemCount_AD : record->freeGoldCount_AD;
+    count -= 1;
+    const Define::GoodsType goods =
+        type == Define::ADType::Rewarded_Burngem ? Define::GoodsType::Burngem : Define::GoodsType::Burngold;
+    Managers::AD().ClaimReward(type, goods, engine::Random::Range(amountA, amountB + 1));
+    Managers::Backend().Save();
+    if (Shop_ADBox* shown = box.Get()) {
+        engine::StartRoutine(shown, shown->Countdown());
+    }
+}
+
+engine::Routine Shop_ADBox::Countdown() {
+    // The seconds left go back to the next cooldown's length when one ends, so the flag decides.
+    while (CooldownRunning() && CooldownLeft() > 0) {
+        if (engine::Text* label = GetText(Texts::Text_Label)) {
+            const auto time = GameManager::GetTimes(CooldownLeft());
+            label->SetText(engine::Format("{0:D2}:{1:D2}", time[0], time[1]));
+        }
+        co_await engine::NextFrame{};
+    }
+    SetLock(false);
+    ShowCount();
+}
+
+void Shop_ADBox::SetLock(bool locked) {
+    locked_ = locked;
+    Util::SetTouchable(GetButton(Buttons::Btn_Purchase), !locked);
+}
+
+void Shop_ADBox::ShowCount() {
+    if (engine::Text* label = GetText(Texts::Text_Label)) {
+        label->SetText(
+            engine::Format("{0}/{1}", Count(), GameData::FreeAdvertDailyMax(type, Managers::Data())));
+    }
+}
+
+int Shop_ADBox::Count() const {
+    const GameData* record = Managers::Game().GameData();
+    if (!record) {
+        return 0;
+    }
+    return type == Define::ADType::Rewarded_Burngem ? record->freeGemCount_AD : record->freeGoldCount_AD;
+}
+
+bool Shop_ADBox::CooldownRunning() const {
+    return ADManager::RewardedGift::CheckDelay(type);
+}
+
+float Shop_ADBox::CooldownLeft() const {
+    return ADManager::RewardedGift::GetDelayTime(type);
+}
+
+void ReadShop_ADBox(Shop_ADBox& box, const nlohmann::json& settings, engine::TemplateContext&) {
+    if (!settings.is_object()) {
+        return;
+    }
+    if (auto it = settings.find("adType"); it != settings.end()) {
+        if (*it == "Rewarded_Burngold" || *it == 3) {
+            box.type = Define::ADType::Rewarded_Burngold;
+        } else if (*it == "Rewarded_Burngem" || *it == 5) {
+            box.type = Define::ADType::Rewarded_Burngem;
+        } else {
+            throw std::runtime_error(
+                "Shop_ADBox.adType: expected \"Rewarded_Burngold\" or \"Rewarded_Burngem\"");
+        }
+    }
+    for (auto [key, field] : {std::pair{"title", &box.title}, std::pair{"description", &box.description}}) {
+        if (auto it = settings.find(key); it != settings.end()) {
+            if (!it->is_string()) {
+                throw std::runtime_error(std::string("Shop_ADBox.") + key + ": expected text");
+            }
+            *field = it->get<std::string>();
+        }
+    }
+    for (auto [key, field] : {std::pair{"amount_A", &box.amount_A}, std::pair{"amount_B", &box.amount_B}}) {
+        if (auto it = settings.find(key); it != settings.end()) {
+            if (!it->is_number_integer() || it->get<int64_t>() < 1 || it->get<int64_t>() > 1'000'000) {
+                throw std::runtime_error(std::string("Shop_ADBox.") + key +
+                                         ": expected a whole number from 1");
+            }
+            *field = it->get<int>();
+        }
+    }
+    if (box.amount_A > box.amount_B) {
+        throw std::runtime_error("Shop_ADBox: amount_A must not be above amount_B");
+    }
+}

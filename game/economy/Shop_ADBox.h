@@ -1,0 +1,60 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "engine/routine/Routine.h"
+#include "game/present/UI_Base.h"
+#include "game/state/Define.h"
+
+namespace engine {
+class TemplateContext;
+}
+
+/// A free-reward box on the shop's Free tab: watch a rewarded advert for gold (`Rewarded_Burngold`)
+/// or gems (`Rewarded_Burngem`), a random amount from `amount_A` to `amount_B`, a few times a day
+/// with a cooldown between. The counter shows today's uses left against the day's real maximum; while
+/// the cooldown runs it shows the time left.
+class Shop_ADBox : public UI_Base {
+    BUNGEO_ENUM(Texts, Text_Title, Text_Description, Text_Label)
+    BUNGEO_ENUM(Buttons, Btn_Purchase)
+
+public:
+    const char* TypeName() const override { return "Shop_ADBox"; }
+
+    /// Every time the box is shown.
+    void Init() override;
+
+    // Settings of the shop's template.
+    Define::ADType type = Define::ADType::Rewarded_Burngold;
+    std::string title;
+    /// Formatted with `amount_A` and `amount_B` ({0} and {1}).
+    std::string description;
+    int amount_A = 0;
+    int amount_B = 0;
+    bool isInit = false;
+
+    bool locked() const { return locked_; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    void OnReward();
+    void SetLock(bool locked);
+    /// "{uses left}/{daily maximum}".
+    void ShowCount();
+    int Count() const;
+    bool CooldownRunning() const;
+    float CooldownLeft() const;
+    engine::Routine Countdown();
+    static engine::Routine Reward(engine::Weak<Shop_ADBox> box, Define::ADType type, int amountA,
+                                  int amountB);
+
+    bool locked_ = false;
+};
+
+/// The box's settings on a template: "adType" (the setting `type`: "Rewarded_Burngold" or
+/// "Rewarded_Burngem"), "title", "description", "amount_A" and "amount_B" (0 or more, amount_A at most
+/// amount_B).
+void ReadShop_ADBox(Shop_ADBox& box, const nlohmann::json& settings, engine::TemplateContext& ctx);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace service {
+
+struct AddressLimits {
+    /// Failures an address may have in a row before it is held off.
+    double burst = 50;
+    /// How fast an address earns its failures back.
+    double perMinute = 60;
+    /// Addresses remembered at once; past it the ones that have earned everything back are dropped.
+    size_t maxAddresses = 100000;
+};
+
+/// Counts failed identity checks (refused logins, bad tickets) per address as a token bucket: each
+/// failure spends one token, tokens come back at `perMinute`, and an address with less than one is
+/// held off until it has earned one back. Times are passed in so tests can step them. Thread-safe.
+class AddressLimiter {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit AddressLimiter(AddressLimits limits) : limits_(limits) {}
+
+    /// Zero when `address` may try again now, otherwise how long until it may.
+    std::chrono::milliseconds HeldOff(const std::string& address, Clock::time_point now);
+    void Failed(const std::string& address, Clock::time_point now);
+    size_t Remembered();
+
+private:
+    struct Bucket {
+        double tokens;
+        Clock::time_point at;
+    };
+
+    void Refill(Bucket& bucket, Clock::time_point now) const;
+    void Forget(Clock::time_point now);
+
+    AddressLimits limits_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Bucket> buckets_;
+};
+
+}  // namespace service

@@ -1,0 +1,45 @@
+#pragma once
+
+// Shared by the fuzz entry functions: a scratch folder for targets that need files, and a check
+// that stops the run with a message when a property of a reader does not hold.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fuzz {
+
+/// A folder of this process for files a target writes, removed at exit. It is on a memory file
+/// system when there is one: the readers fsync what they write, which a disk would make slow.
+inline const std::filesystem::path& ScratchFolder() {
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path dir = base / ("bungeo-fuzz-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        return dir;
+    }();
+    static const bool cleanup = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)cleanup;
+    return folder;
+}
+
+/// A property every input must keep; a broken one ends the run like a crash.
+inline void Require(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace fuzz

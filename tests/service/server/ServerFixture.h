@@ -1,0 +1,50 @@
+#pragma once
+
+// Tests that run the real bungeo-server: a scratch directory with the shipped title data, and a
+// server on a free loopback port.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "service/api/Protocol.h"
+#include "service/client/HttpTransport.h"
+#include "tests/service/ServiceTestSupport.h"
+#include "tests/service/server/ServerProcess.h"
+
+namespace service::testing {
+
+class ServerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(ServerProcess::Binary()))
+            << ServerProcess::Binary() << " is missing; build the bungeo-server target first";
+        CopyShippedTitleData(dir_ / "td");
+    }
+
+    std::string Db() const { return (dir_ / "backend.sqlite").string(); }
+
+    /// Starts a server on a free port of the loopback; returns its port.
+    int Launch(ServerProcess& server, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--db", Db(), "--listen", "127.0.0.1:0", "--threads", "16"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_TRUE(server.Start(args));
+        int port = server.WaitForPort();
+        EXPECT_GT(port, 0) << server.Stderr();
+        return port;
+    }
+
+    static std::string Login(HttpTransport& transport, const std::string& customId, bool create) {
+        auto answer = Protocol::DecodeLogin(
+            transport.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, create)}));
+        EXPECT_TRUE(answer.ok) << customId << ": " << answer.error.Report();
+        return answer.value.ticket;
+    }
+
+    static std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+    ScratchDir dir_;
+};
+
+}  // namespace service::testing
