@@ -176,6 +176,15 @@ bool ScriptedPlayer::ActLoading() {
 
 bool ScriptedPlayer::ActLobby() {
     waitingForGas_ = false;
+    if (engine::GameObject* calendar = Shown("Popup_Attendance")) {
+        // A new calendar day's gift opens over the lobby by itself; this player closes it unopened,
+        // so the days' takings stay the grill's alone.
+        if (engine::GameObject* exit = calendar->Find("Panel/Btn_Exit")) {
+            finger_.Tap(CentreOf(*exit));
+            nextTouchAt_ = Now() + policy_.tapInterval;
+        }
+        return true;
+    }
     if (!allowDayStart_ || !Shown("Btn_GameStart")) {
         return false;
     }

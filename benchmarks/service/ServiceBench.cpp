@@ -67,9 +67,10 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
-/// The calls a load run sends: a save of both records, a gold addition, or a day's settlement (a new
-/// settlement id every time, so each one pays and clears the day in its transaction).
-enum class Call { Update, Add, Settle };
+/// The calls a load run sends: a save of both records, a gold addition, a day's settlement (a new
+/// settlement id every time, so each one pays and clears the day in its transaction), or a gold
+/// trade for fire gas (a new operation id every time, by a player rich enough for the whole run).
+enum class Call { Update, Add, Settle, Purchase };
 
 struct CallRow {
     const char* name;
@@ -81,6 +82,7 @@ const CallRow kCalls[] = {
     {"update", service::Protocol::kPlayerDataUpdate},
     {"add", service::Protocol::kCurrencyAdd},
     {"settle", service::Protocol::kDaySettle},
+    {"purchase", service::Protocol::kPurchase},
 };
 
 const CallRow& RowOf(Call call) {
@@ -94,7 +96,26 @@ std::string CallBody(Call call, int client, int64_t n) {
     if (call == Call::Add) {
         return service::Protocol::CurrencyRequest("BG", 1);
     }
-    return service::Protocol::SettleDayRequest(fmt::format("day-{}-{}", client, n), 10);
+    if (call == Call::Settle) {
+        return service::Protocol::SettleDayRequest(fmt::format("day-{}-{}", client, n), 10);
+    }
+    return service::Protocol::Encode(
+        service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
+}
+
+/// What a player needs before the run: for purchases, a stored daily record with uses to spare and
+/// the gold to pay for them.
+bool Prepare(httplib::Client& client, const std::string& ticket, Call call) {
+    if (call != Call::Purchase) {
+        return true;
+    }
+    httplib::Headers headers{{"Authorization", "Bearer " + ticket}};
+    nlohmann::json record = {{"repairSkillDict", nlohmann::json::object()}, {"gasChargeCount_Gold", 1'000'000'000}};
+    auto stored = client.Post(service::Protocol::kPlayerDataUpdate, headers,
+                              nlohmann::json{{"data", {{"GameData", record.dump()}}}}.dump(), "application/json");
+    auto funded = client.Post(service::Protocol::kCurrencyAdd, headers,
+                              service::Protocol::CurrencyRequest("BG", 2'000'000'000), "application/json");
+    return stored && stored->status == 200 && funded && funded->status == 200;
 }
 
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
@@ -111,6 +132,11 @@ LoadResult RunLoad(int port, int clients, Call call) {
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
     std::atomic<int64_t> failures{0};
+    for (int c = 0; c < clients; ++c) {
+        if (!Prepare(*connections[c], tickets[c], call)) {
+            ++failures;
+        }
+    }
     std::vector<std::vector<double>> latencies(clients);
     auto start = Clock::now();
     auto deadline = start + kRunTime;
@@ -183,6 +209,11 @@ bool RunServerLoad() {
     LoadResult settle = run(Call::Settle, 8);
     Summary("settle_day_rps_c8", settle.requestsPerSecond, "rps");
     Summary("settle_day_p99_ms_c8", settle.p99Ms, "ms");
+    // A purchase reads the record, changes two balances with their ledger rows, writes the record
+    // back and keeps its id, all in one transaction.
+    LoadResult purchase = run(Call::Purchase, 8);
+    Summary("purchase_rps_c8", purchase.requestsPerSecond, "rps");
+    Summary("purchase_p99_ms_c8", purchase.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
     return true;

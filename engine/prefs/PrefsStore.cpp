@@ -141,7 +141,10 @@ bool PrefsStore::Save() {
         return true;
     }
     nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
+    for (const auto& entry : values_) {
+        // A named reference, not a structured binding: lambdas may capture those only from C++20
+        // compilers newer than the fuzz build's clang.
+        const std::string& key = entry.first;
         std::visit(
             [&](const auto& v) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) {
@@ -151,7 +154,7 @@ bool PrefsStore::Save() {
                     doc[key] = v;
                 }
             },
-            value);
+            entry.second);
     }
     std::error_code ec;
     if (!file_.parent_path().empty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +11,6 @@
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
-struct SDL_Vertex;
 struct SDL_FRect;
 
 namespace engine {

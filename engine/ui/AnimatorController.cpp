@@ -169,7 +169,10 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
             if (!when.is_object()) {
                 Fail(where + ".when", "expected an object of parameter: integer");
             }
-            for (const auto& [name, v] : when.items()) {
+            for (const auto& item : when.items()) {
+                // Named references: clang before 16 cannot capture structured bindings in lambdas.
+                const std::string& name = item.key();
+                const auto& v = item.value();
                 if (!v.is_number_integer()) {
                     Fail(where + ".when." + name, "expected an integer");
                 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <optional>
+#include <random>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -21,6 +22,7 @@
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
+#include "service/api/Purchase.h"
 #include "service/client/BackendClient.h"
 
 namespace {
@@ -251,6 +253,10 @@ void BackendManager::Save() {
     if (nowState == State::Tutorial) {
         return;
     }
+    if (purchasesInFlight_ > 0) {
+        saveAfterPurchase_ = true;
+        return;
+    }
     GameManager& game = Managers::Game();
     if (!game.GameData()) {
         // Writing the literal null would wipe the stored daily record; there is nothing to save
@@ -460,5 +466,111 @@ void BackendManager::StartupFailed(const char* line, const service::Error& error
     LogError(line, error);
     if (network) {
         network->ShowInternetPopup("서버와 통신하지 못했습니다.\n" + error.message, std::move(retry));
+    }
+}
+
+namespace {
+
+/// 128 random bits as hex: the name of one purchase, kept across its retries.
+std::string NewOperationId() {
+    static std::random_device seed;
+    static std::mt19937_64 random(((uint64_t{seed()} << 32) ^ seed()));
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return text;
+}
+
+/// The service's answer did not come (or came broken): the purchase may or may not have been
+/// applied, and only a retry under the same id can tell.
+bool NoAnswer(const service::Error& error) {
+    const std::string& c = error.code;
+    return c == service::errc::kUnreachable || c == service::errc::kBadAnswer ||
+           c == service::errc::kStorage || c == service::errc::kInternal ||
+           c == service::errc::kUnavailable || c == service::errc::kUnauthorized;
+}
+
+}  // namespace
+
+struct BackendManager::PendingPurchase {
+    service::PurchaseRequest request;
+    PurchaseAccepted accepted;
+    PurchaseRefused refused;
+};
+
+void BackendManager::Purchase(service::PurchaseRequest request, PurchaseAccepted accepted,
+                              PurchaseRefused refused) {
+    auto purchase = std::make_shared<PendingPurchase>();
+    purchase->request = std::move(request);
+    purchase->request.operationId = NewOperationId();
+    purchase->accepted = std::move(accepted);
+    purchase->refused = std::move(refused);
+    // The service prices from the stored records: send ours first, in order before the purchase.
+    Save();
+    SendPurchase(std::move(purchase));
+}
+
+void BackendManager::SendPurchase(std::shared_ptr<PendingPurchase> purchase) {
+    ++purchasesInFlight_;
+    client().Purchase(purchase->request, [this, purchase](const service::Result<service::PurchaseAnswer>& r) {
+        --purchasesInFlight_;
+        if (r.ok) {
+            ApplyPurchase(r.value);
+            if (purchase->accepted) {
+                purchase->accepted(r.value);
+            }
+            saveAfterPurchase_ = false;
+            Save();
+        } else if (NoAnswer(r.error)) {
+            LogError("Purchase Error", r.error);
+            if (!network) {
+                engine::GameObject* root = engine::World::Get().Find("@Managers");
+                network = root ? root->GetComponent<NetworkManager>() : nullptr;
+            }
+            if (network) {
+                network->ShowInternetPopup("서버와 통신하지 못했습니다.\n" + r.error.message,
+                                           [this, purchase] { SendPurchase(purchase); });
+            }
+        } else {
+            LogError("Purchase Refused", r.error);
+            if (purchase->refused) {
+                purchase->refused(r.error);
+            }
+        }
+        if (purchasesInFlight_ == 0 && saveAfterPurchase_) {
+            saveAfterPurchase_ = false;
+            Save();
+        }
+    });
+}
+
+void BackendManager::ApplyPurchase(const service::PurchaseAnswer& answer) {
+    GameManager& game = Managers::Game();
+    bool gasChanged = false;
+    bool granted = false;
+    for (const auto& [code, change] : answer.changes) {
+        const int amount = static_cast<int>(change);
+        if (code == kGold) {
+            game.AddBurnGold(amount);
+        } else if (code == kGem) {
+            game.AddBurnGem(amount);
+        } else if (code == kGas) {
+            game.AddFireGas(amount);
+            gasChanged = true;
+        }
+        if (amount > 0 && showRewardAlarm) {
+            const Define::AlarmType alarm = code == kGold  ? Define::AlarmType::GetReward_Gold
+                                            : code == kGem ? Define::AlarmType::GetReward_Gem
+                                                           : Define::AlarmType::GetReward_Gas;
+            showRewardAlarm(alarm, amount);
+        }
+        granted = granted || amount > 0;
+    }
+    if (granted && GameLinks::playSfx) {
+        GameLinks::playSfx("SFX/BuyPriceSuccess");
+    }
+    if (gasChanged) {
+        // The recharge timer restarts when gas drops below its maximum; the service keeps it.
+        GetVirtualCurrencies();
     }
 }

@@ -15,6 +15,8 @@ namespace service {
 class BackendClient;
 struct CurrencyChange;
 struct Error;
+struct PurchaseAnswer;
+struct PurchaseRequest;
 template <typename T>
 struct Result;
 }  // namespace service
@@ -52,6 +54,20 @@ public:
     void ConsumeGold(int amount);
     void ConsumeGem(int amount);
     void ConsumeGas(int amount);
+    using PurchaseAccepted = std::function<void(const service::PurchaseAnswer&)>;
+    using PurchaseRefused = std::function<void(const service::Error&)>;
+    /// Settles one purchase on the service, which prices it from the title data and the stored
+    /// records and applies price, goods and record change in one transaction. The records are
+    /// saved first, so the service decides on what the player sees. On acceptance the wallet
+    /// follows the answer (a reward banner for each currency granted), then `accepted` runs (the
+    /// caller raises its level, counter or flag there) and the records are saved. A refusal runs
+    /// `refused` and changes nothing. When no answer comes the connection popup offers a retry of
+    /// the same purchase under the same id, so it is applied at most once; nothing changes
+    /// meanwhile. `request` names what is bought (its operation id is made here).
+    void Purchase(service::PurchaseRequest request, PurchaseAccepted accepted, PurchaseRefused refused);
+    /// Purchases sent whose answer has not been handled yet.
+    int purchasesInFlight() const { return purchasesInFlight_; }
+
     /// Settles the day in `GameManager.SaveData`: one call that adds `payout` to the gold and clears
     /// the stored day on the service, named by the day's settlement id, so sending it again after a
     /// lost answer pays once. On success the gold is added locally, the day's record is dropped,
@@ -101,7 +117,15 @@ private:
     /// its way, at most once a second, and after a failure only once the back-off has passed.
     void AskGasWhenDue();
 
+    struct PendingPurchase;
+    void SendPurchase(std::shared_ptr<PendingPurchase> purchase);
+    void ApplyPurchase(const service::PurchaseAnswer& answer);
+
     std::unique_ptr<BackendConnection> connection;
+    int purchasesInFlight_ = 0;
+    /// A save asked for while a purchase was on its way; it goes out after the answer, so the
+    /// records it carries already hold what the purchase changed.
+    bool saveAfterPurchase_ = false;
     /// One balance request at a time: an ask while one is on its way is sent once it is answered
     /// (its answer may predate what the later asker changed).
     bool inventoryInFlight_ = false;

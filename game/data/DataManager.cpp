@@ -1,6 +1,9 @@
 #include "game/data/DataManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/log/Log.h"
+#include "engine/text/NetFormat.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/data/TitleDataParser.h"
 
@@ -78,6 +81,19 @@ std::string DataManager::Parse(const TitleDataMap& map) {
             return WithKey("Attendance", err);
         for (auto& entry : list) {
             attendanceData[entry.day] = std::move(entry);
+        }
+    }
+
+    if (auto box = map.find("DailyBox"); box != map.end()) {
+        // Optional: the service checks it when it starts and refuses one that is unsound.
+        nlohmann::json gift = nlohmann::json::parse(box->second, nullptr, false);
+        if (gift.is_object()) {
+            auto amount = [&](const char* key) {
+                auto found = gift.find(key);
+                return found != gift.end() && found->is_number() ? engine::TruncateToInt(found->get<double>())
+                                                                 : 0;
+            };
+            dailyBox = DailyGift{amount("gold"), amount("gem"), amount("gas")};
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ public:
         return inGame_CartSkillData;
     }
 
+    /// The shop's daily gift ("DailyBox": {"gold", "gem", "gas"}), when the title data give one.
+    struct DailyGift {
+        int gold = 0;
+        int gem = 0;
+        int gas = 0;
+    };
+    const std::optional<DailyGift>& DailyBox() const { return dailyBox; }
+
     /// A title constant, or `fallback` when the title data lack it.
     float TitleValue(Label_TitleData label, float fallback = 0) const;
 
@@ -56,6 +65,7 @@ private:
     std::map<Title_SkillLabel, TitleSkill> title_SkillData;
     std::map<Label_TitleData, float> titleDatas;
     std::map<int, ::AttendanceData> attendanceData;
+    std::optional<DailyGift> dailyBox;
     std::map<InGame_BaseLabel, float> inGame_BaseData;
     std::map<InGame_BurnLabel, Burn> inGame_BurnData;
     std::map<Label_PanData, PanData> panDatas;

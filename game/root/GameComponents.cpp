@@ -53,6 +53,17 @@
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
 #include "game/views/popups/SelectBox.h"
+#include "game/views/attendance/AttendanceBox.h"
+#include "game/views/attendance/Popup_Attendance.h"
+#include "game/views/options/Popup_Notice.h"
+#include "game/views/options/Popup_Option.h"
+#include "game/views/repair/DescriptionGroup.h"
+#include "game/views/repair/Popup_Repair.h"
+#include "game/views/repair/RepairStatusBox.h"
+#include "game/views/repair/UpgradeBox.h"
+#include "game/views/shop/Popup_Shop.h"
+#include "game/views/shop/Shop_DailyBox.h"
+#include "game/views/shop/TradeBox.h"
 #include "game/views/popups/SkillBox.h"
 #include "game/views/receipt/Popup_Receipt.h"
 #include "game/views/receipt/ReceiptList.h"
@@ -64,6 +75,13 @@ namespace {
 // A scroll view that the player cannot drag takes the settings of the plain one.
 void ReadScrollRectExtension(ScrollRectExtension& c, const nlohmann::json& j, engine::TemplateContext& ctx) {
     engine::ComponentRegistry::Read("ScrollRect", c, j, ctx);
+}
+
+void ReadShopDailyBox(Shop_DailyBox& c, const nlohmann::json& j, engine::TemplateContext&) {
+    c.title = j.value("title", std::string());
+    c.amount_gold = j.value("amount_gold", 0);
+    c.amount_gem = j.value("amount_gem", 0);
+    c.amount_gas = j.value("amount_gas", 0);
 }
 
 void ReadNetworkManager(NetworkManager& c, const nlohmann::json& j, engine::TemplateContext&) {
@@ -104,6 +122,20 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Roof>("Roof"),
     Entry<BaseArea>("BaseArea"),
     Entry<Popup_PriceTable>("Popup_PriceTable"),
+    // The lobby's popups.
+    Entry<Popup_Shop>("Popup_Shop"),
+    Entry<TradeBox>("TradeBox"),
+    Entry<Shop_DailyBox, &ReadShopDailyBox>("Shop_DailyBox"),
+    Entry<Popup_Attendance>("Popup_Attendance"),
+    Entry<AttendanceBox>("AttendanceBox"),
+    Entry<AttendanceBox_Large>("AttendanceBox_Large"),
+    Entry<Popup_Repair>("Popup_Repair"),
+    Entry<UpgradeBox>("UpgradeBox"),
+    Entry<DescriptionGroup>("DescriptionGroup"),
+    Entry<RepairStatusBox>("RepairStatusBox"),
+    Entry<Popup_RepairStatus>("Popup_RepairStatus"),
+    Entry<Popup_Option>("Popup_Option"),
+    Entry<Popup_Notice>("Popup_Notice"),
     // The grill, the shelf and the flying goods.
     Entry<PenController>("PenController"),
     Entry<BurnController>("BurnController"),

@@ -63,6 +63,8 @@ public:
     /// `OnRefreshUI` subscription; answers a token for `RemoveRefreshUI`.
     int AddRefreshUI(DelegateRefreshUI handler);
     void RemoveRefreshUI(int token);
+    /// Handlers subscribed to `OnRefreshUI` now.
+    size_t RefreshHandlerCount() const { return refreshHandlers.size(); }
 
     // Derived-stat operations; each logs its title line, the applied value and the new total.
     void AddHeatPushIncrease(float v);

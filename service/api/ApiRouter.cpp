@@ -108,6 +108,38 @@ void RejectUnknownMembers(const json& body, std::initializer_list<const char*> k
     }
 }
 
+PurchaseRequest ReadPurchase(const json& body) {
+    RejectUnknownMembers(body, {"operationId", "kind", "skill", "day", "viewId"});
+    PurchaseRequest request;
+    request.operationId = RequireString(body, "operationId");
+    auto kind = PurchaseKindFromName(RequireString(body, "kind"));
+    if (!kind) {
+        throw BadRequest{
+            "\"kind\" must be one of repair_random, repair_target, trade_gold, trade_gem, "
+            "trade_advert, daily_box, attendance"};
+    }
+    request.kind = *kind;
+    const bool repair =
+        request.kind == PurchaseKind::RepairRandom || request.kind == PurchaseKind::RepairTarget;
+    const bool attendance = request.kind == PurchaseKind::Attendance;
+    if (repair) {
+        request.skill = RequireInteger(body, "skill");
+    } else if (body.contains("skill")) {
+        throw BadRequest{"\"skill\" belongs only to a repair purchase"};
+    }
+    if (attendance) {
+        request.day = RequireInteger(body, "day");
+    } else if (body.contains("day")) {
+        throw BadRequest{"\"day\" belongs only to an attendance purchase"};
+    }
+    if (request.kind == PurchaseKind::TradeAdvert) {
+        request.viewId = RequireString(body, "viewId");
+    } else if (body.contains("viewId")) {
+        throw BadRequest{"\"viewId\" belongs only to an advert trade"};
+    }
+    return request;
+}
+
 template <typename T, typename Encode>
 WireResponse Answer(const Result<T>& result, Encode encode) {
     if (!result.ok) {
@@ -201,6 +233,12 @@ const std::map<std::string, Route>& Routes() {
               return Answer(service.SubtractCurrency(playerId, RequireString(request, "code"),
                                                      RequireInteger(request, "amount")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
+          }}},
+        {Protocol::kPurchase,
+         {"POST", true,
+          [](Service& service, int64_t playerId, const std::string& body) {
+              return Answer(service.Purchase(playerId, ReadPurchase(ParseObject(body, false))),
+                            [](const PurchaseAnswer& answer) { return Protocol::Encode(answer); });
           }}},
         {Protocol::kDaySettle,
          {"POST", true,

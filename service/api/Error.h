@@ -17,6 +17,7 @@ inline constexpr const char* kMethodNotAllowed = "method_not_allowed";
 inline constexpr const char* kInsufficientFunds = "insufficient_funds";
 inline constexpr const char* kBalanceLimit = "balance_limit";         // the balance would pass its ceiling
 inline constexpr const char* kTooManyRequests = "too_many_requests";  // an address failed too often
+inline constexpr const char* kLimitReached = "limit_reached";  // a daily use spent, a level at its maximum
 inline constexpr const char* kStorage = "storage_error";
 inline constexpr const char* kInternal = "internal";
 inline constexpr const char* kUnavailable = "unavailable";  // the service did not start

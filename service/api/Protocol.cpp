@@ -47,6 +47,7 @@ int Protocol::StatusFor(const std::string& code) {
         {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409}, {errc::kBalanceLimit, 409},
         {errc::kStorage, 500},          {errc::kInternal, 500},          {errc::kUnavailable, 503},
         {errc::kNoFill, 404},           {errc::kConflict, 409},          {errc::kTooManyRequests, 429},
+        {errc::kLimitReached, 409},
     };
     auto found = kStatus.find(code);
     return found == kStatus.end() ? 500 : found->second;
@@ -76,6 +77,20 @@ Result<std::string> Protocol::PlayerDataUpdateRequest(const PlayerDataMap& data)
 
 std::string Protocol::CurrencyRequest(const std::string& code, int64_t amount) {
     return Dump(json{{"code", code}, {"amount", amount}});
+}
+
+std::string Protocol::Encode(const PurchaseRequest& request) {
+    json body = {{"operationId", request.operationId}, {"kind", PurchaseKindName(request.kind)}};
+    if (request.kind == PurchaseKind::RepairRandom || request.kind == PurchaseKind::RepairTarget) {
+        body["skill"] = request.skill;
+    }
+    if (request.kind == PurchaseKind::Attendance) {
+        body["day"] = request.day;
+    }
+    if (request.kind == PurchaseKind::TradeAdvert) {
+        body["viewId"] = request.viewId;
+    }
+    return Dump(body);
 }
 
 std::string Protocol::SettleDayRequest(const std::string& settlementId, int64_t payout) {
@@ -129,6 +144,24 @@ std::string Protocol::Encode(const Inventory& inventory) {
 
 std::string Protocol::Encode(const CurrencyChange& change) {
     return Dump(json{{"code", change.code}, {"change", change.change}, {"balance", change.balance}});
+}
+
+std::string Protocol::Encode(const PurchaseAnswer& answer) {
+    json body = {{"operationId", answer.operationId},
+                 {"kind", PurchaseKindName(answer.kind)},
+                 {"repeated", answer.repeated},
+                 {"changes", answer.changes},
+                 {"balances", answer.balances}};
+    const std::pair<const char*, const std::optional<int64_t>*> optional[] = {{"skill", &answer.skill},
+                                                                              {"level", &answer.level},
+                                                                              {"usesLeft", &answer.usesLeft},
+                                                                              {"day", &answer.day}};
+    for (const auto& [name, value] : optional) {
+        if (*value) {
+            body[name] = **value;
+        }
+    }
+    return Dump(body);
 }
 
 std::string Protocol::Encode(const Settlement& settlement) {
@@ -199,6 +232,41 @@ Result<CurrencyChange> Protocol::DecodeCurrencyChange(const WireResponse& respon
         return CurrencyChange{body.at("code").get<std::string>(), body.at("change").get<int64_t>(),
                               body.at("balance").get<int64_t>()};
     });
+}
+
+namespace {
+
+PurchaseAnswer ReadPurchaseAnswer(const json& body) {
+    PurchaseAnswer answer;
+    answer.operationId = body.at("operationId").get<std::string>();
+    auto kind = PurchaseKindFromName(body.at("kind").get<std::string>());
+    if (!kind) {
+        throw json::other_error::create(501, "unknown purchase kind", &body);
+    }
+    answer.kind = *kind;
+    answer.repeated = body.at("repeated").get<bool>();
+    answer.changes = body.at("changes").get<std::map<std::string, int64_t>>();
+    answer.balances = body.at("balances").get<std::map<std::string, int64_t>>();
+    const std::pair<const char*, std::optional<int64_t>*> optional[] = {{"skill", &answer.skill},
+                                                                        {"level", &answer.level},
+                                                                        {"usesLeft", &answer.usesLeft},
+                                                                        {"day", &answer.day}};
+    for (const auto& [name, value] : optional) {
+        if (auto found = body.find(name); found != body.end()) {
+            *value = found->get<int64_t>();
+        }
+    }
+    return answer;
+}
+
+}  // namespace
+
+Result<PurchaseAnswer> Protocol::DecodePurchase(const WireResponse& response) {
+    return DecodeWith<PurchaseAnswer>(response, ReadPurchaseAnswer);
+}
+
+Result<PurchaseAnswer> Protocol::DecodePurchaseAnswer(const std::string& body) {
+    return DecodeWith<PurchaseAnswer>(WireResponse{200, body}, ReadPurchaseAnswer);
 }
 
 Result<Settlement> Protocol::DecodeSettlement(const WireResponse& response) {

@@ -6,6 +6,7 @@
 
 #include "service/api/Answers.h"
 #include "service/api/Error.h"
+#include "service/api/Purchase.h"
 #include "service/api/Wire.h"
 
 namespace service {
@@ -22,6 +23,7 @@ public:
     static constexpr const char* kInventory = "/v1/inventory";
     static constexpr const char* kCurrencyAdd = "/v1/currency/add";
     static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
+    static constexpr const char* kPurchase = "/v1/purchase";
     static constexpr const char* kDaySettle = "/v1/day/settle";
     static constexpr const char* kAdvertLoad = "/v1/advert/load";
     static constexpr const char* kAdvertReport = "/v1/advert/report";
@@ -35,6 +37,7 @@ public:
     static std::string PlayerDataGetRequest(const std::vector<std::string>& keys);
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string CurrencyRequest(const std::string& code, int64_t amount);
+    static std::string Encode(const PurchaseRequest& request);
     static std::string SettleDayRequest(const std::string& settlementId, int64_t payout);
     static std::string AdvertLoadRequest(const std::string& format, const std::string& unit);
     static std::string AdvertReportRequest(const std::string& viewId, const std::string& outcome);
@@ -47,6 +50,7 @@ public:
     static std::string Encode(const UpdateAnswer& answer);
     static std::string Encode(const Inventory& inventory);
     static std::string Encode(const CurrencyChange& change);
+    static std::string Encode(const PurchaseAnswer& answer);
     static std::string Encode(const Settlement& settlement);
     static std::string Encode(const AdvertView& view);
     static std::string EncodeReported();
@@ -58,6 +62,9 @@ public:
     static Result<Done> DecodeUpdate(const WireResponse& response);
     static Result<Inventory> DecodeInventory(const WireResponse& response);
     static Result<CurrencyChange> DecodeCurrencyChange(const WireResponse& response);
+    static Result<PurchaseAnswer> DecodePurchase(const WireResponse& response);
+    /// A purchase answer's JSON text, as the service stores it for repeats.
+    static Result<PurchaseAnswer> DecodePurchaseAnswer(const std::string& body);
     static Result<Settlement> DecodeSettlement(const WireResponse& response);
     static Result<AdvertView> DecodeAdvertView(const WireResponse& response);
     static Result<Done> DecodeReported(const WireResponse& response);

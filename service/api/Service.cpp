@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "service/api/Balances.h"
 #include "service/api/Protocol.h"
 #include "service/api/Recharge.h"
 #include "service/store/Database.h"
@@ -75,58 +76,12 @@ std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vect
             problems.push_back(std::move(problem));
         }
     }
+    PurchaseRules::Read(values, problems);
     return problems;
-}
-
-/// The player's balance of `rule.code`, brought up to date: created with its start grant on first
-/// use, recharge credited. Every credit goes to the ledger. Runs inside a write job.
-StoredBalance CatchUpBalance(Store& store, int64_t playerId, const CurrencyRule& rule, int64_t nowMs) {
-    auto found = store.FindBalance(playerId, rule.code);
-    if (!found) {
-        StoredBalance created{rule.initial, nowMs};
-        store.InsertBalance(playerId, rule.code, created);
-        if (rule.initial > 0) {
-            store.AppendLedger(playerId, rule.code, rule.initial, rule.initial, "initial", nowMs);
-        }
-        return created;
-    }
-    StoredBalance balance = *found;
-    int64_t credit = Recharge::Catch(balance, rule, nowMs);
-    if (credit > 0) {
-        store.UpdateBalance(playerId, rule.code, balance);
-        store.AppendLedger(playerId, rule.code, credit, balance.balance, "recharge", nowMs);
-    }
-    return balance;
 }
 
 /// Expired sessions deleted per write job of a sweep, so a large backlog never holds the writer long.
 constexpr int64_t kSweepBatch = 1000;
-
-/// Adds `change` (negative: takes) to the player's balance of `rule.code` with its ledger entry, or
-/// refuses when the balance would pass `maxBalance` or go below zero. Runs inside a write job.
-Result<CurrencyChange> ApplyCurrencyChange(Store& store, int64_t playerId, const CurrencyRule& rule,
-                                           int64_t change, int64_t maxBalance, int64_t nowMs,
-                                           const char* reason) {
-    using R = Result<CurrencyChange>;
-    const std::string& code = rule.code;
-    StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
-    int64_t before = balance.balance;
-    if (change > 0 && before > maxBalance - change) {
-        return R::Failure(
-            errc::kBalanceLimit,
-            fmt::format("{} would pass its ceiling of {}; nothing was added", code, maxBalance));
-    }
-    if (change < 0 && before < -change) {
-        return R::Failure(
-            errc::kInsufficientFunds,
-            fmt::format("{} balance {} is less than {}; nothing was taken", code, before, -change));
-    }
-    balance.balance += change;
-    Recharge::AfterChange(balance, before, rule, nowMs);
-    store.UpdateBalance(playerId, code, balance);
-    store.AppendLedger(playerId, code, change, balance.balance, reason, nowMs);
-    return R::Success(CurrencyChange{code, change, balance.balance});
-}
 
 template <typename T>
 Result<T> StorageFailure(const std::string& operation, const std::string& why) {
@@ -169,6 +124,7 @@ Service::Opened Service::Open(ServiceOptions options) {
                         opened.problems.push_back(std::move(problem));
                     }
                 }
+                PurchaseRules::Read(set.values, opened.problems);
                 replacement = std::move(set);
             } else {
                 titleData = store.LoadTitleData();
@@ -219,6 +175,8 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
         std::string code = rule.code;
         currencies_.emplace(std::move(code), std::move(rule));
     }
+    std::vector<std::string> checkedAtOpen;
+    purchaseRules_ = PurchaseRules::Read(titleData_, checkedAtOpen);
     if (adverts_.dir) {
         AdvertCatalog::Loaded loaded = AdvertCatalog::Load(*adverts_.dir, adverts_.maxImageBytes);
         cards_ = std::move(loaded.cards);

@@ -18,6 +18,8 @@
 #include "service/adverts/AdvertSettings.h"
 #include "service/api/Answers.h"
 #include "service/api/Error.h"
+#include "service/api/Purchase.h"
+#include "service/api/PurchaseRules.h"
 #include "service/api/ServiceLimits.h"
 #include "service/api/TitleDataSet.h"
 #include "service/store/StoreRecords.h"
@@ -83,6 +85,12 @@ public:
     Result<CurrencyChange> AddCurrency(int64_t playerId, const std::string& code, int64_t amount);
     Result<CurrencyChange> SubtractCurrency(int64_t playerId, const std::string& code, int64_t amount);
 
+    /// Settles one purchase in one transaction: the price (computed here from the title data and
+    /// the player's stored "GameData" record) is taken, the goods granted and the record's level,
+    /// counter or flag changed together. Refused, changing nothing, when a balance would go below
+    /// zero or past its ceiling, a daily use is spent or a level is at its maximum. A repeated
+    /// operation id answers the first answer again and changes nothing.
+    Result<PurchaseAnswer> Purchase(int64_t playerId, const PurchaseRequest& request);
     /// Settles a business day in one transaction: adds `payout` (0 allowed) to the gold "BG" and
     /// stores the literal null under the player-data key "SaveData". Named by the client's
     /// `settlementId`: a repeat applies nothing and answers the first call's answer, marked repeated.
@@ -139,6 +147,7 @@ private:
     std::shared_ptr<const Clock> clock_;
     TitleDataMap titleData_;
     std::map<std::string, CurrencyRule> currencies_;
+    PurchaseRules purchaseRules_;
     std::unique_ptr<WriteQueue> writer_;
     std::unique_ptr<ReadPool> readers_;
     AdvertSettings adverts_;

@@ -201,3 +201,13 @@ void BackendClient::ClaimAdvertReward(const std::string& viewId, const std::stri
 }
 
 }  // namespace service
+
+namespace service {
+
+void BackendClient::Purchase(PurchaseRequest request, Callback<PurchaseAnswer> done) {
+    Enqueue([this, body = Protocol::Encode(request), done = std::move(done)](Transport& t) {
+        return Deliver(done, Protocol::DecodePurchase(t.Send(Request("POST", Protocol::kPurchase, body))));
+    });
+}
+
+}  // namespace service

@@ -72,6 +72,9 @@ public:
     /// `amount` must be positive; the answer's change is -amount. Refused, changing nothing, when the
     /// balance is smaller than `amount`.
     void SubtractCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done);
+    /// Settles one purchase on the service (price, goods and record in one transaction). Sending the
+    /// same `request.operationId` again after a lost answer answers the first outcome again.
+    void Purchase(PurchaseRequest request, Callback<PurchaseAnswer> done);
 
     /// Settles a business day: adds `payout` (0 or more) to "BG" and clears the stored "SaveData"
     /// in one transaction. A repeat with the same `settlementId` pays nothing more and answers the

@@ -40,6 +40,23 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
     std::ofstream(path, std::ios::binary) << text;
 }
 
+/// The smallest PNG header the catalog accepts: the signature and an IHDR of 2 x 1 pixels.
+inline std::string TinyPng() {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    png += std::string("\0\0\0\x0dIHDR", 8);
+    png += std::string("\0\0\0\x02\0\0\0\x01\x08\x06\0\0\0", 13);
+    png += std::string(4, '\0');
+    return png;
+}
+
+inline void WriteCard(const std::filesystem::path& dir, const std::string& id, const std::string& json,
+                      bool withImage = true) {
+    WriteFile(dir / (id + ".json"), json);
+    if (withImage) {
+        WriteFile(dir / (id + ".png"), TinyPng());
+    }
+}
+
 /// The fixture's title data as the service answers them (JSON lists as their JSON text).
 inline std::map<std::string, std::string> FixtureTitleData() {
     return {

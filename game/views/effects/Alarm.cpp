@@ -47,6 +47,12 @@ std::string Alarm::AlarmText(Define::AlarmType type, int amount) {
     return {};
 }
 
+void Alarm::Make(Define::AlarmType type) {
+    if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+        alarm->Init(type);
+    }
+}
+
 void Alarm::LinkRewardAlarms() {
     BackendManager::showRewardAlarm = [](Define::AlarmType type, int amount) {
         if (Alarm* alarm = Managers::UI().MakeAlarm()) {

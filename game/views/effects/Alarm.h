@@ -25,6 +25,9 @@ public:
     /// The reward types show `amount` and the icon of their currency.
     void Init(Define::AlarmType type, int amount);
 
+    /// Shows a banner of `type` (a refusal or an event) on the alarm layer.
+    static void Make(Define::AlarmType type);
+
     /// Makes the backend show a banner for every currency it adds (the reward types).
     static void LinkRewardAlarms();
 

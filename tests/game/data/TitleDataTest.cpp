@@ -34,7 +34,8 @@ bool HasProblem(const std::vector<std::string>& problems, std::string_view text)
 
 TEST(ShippedTitleData, IsCompleteAndSound) {
     auto map = Shipped();
-    EXPECT_EQ(map.size(), 105u);
+    // The game's 105 keys and the shop's daily gift.
+    EXPECT_EQ(map.size(), 106u);
     auto problems = CheckTitleData(map);
     for (const auto& p : problems) {
         ADD_FAILURE() << p;
@@ -43,6 +44,10 @@ TEST(ShippedTitleData, IsCompleteAndSound) {
     EXPECT_TRUE(data.OnSetData(map));
     EXPECT_TRUE(data.IsComplete());
     EXPECT_EQ(data.AttendanceData().size(), 7u);
+    ASSERT_TRUE(data.DailyBox());
+    EXPECT_EQ(data.DailyBox()->gold, 300);
+    EXPECT_EQ(data.DailyBox()->gem, 5);
+    EXPECT_EQ(data.DailyBox()->gas, 10);
     EXPECT_EQ(data.InGame_CartSkillData().size(), 45u);
 }
 
@@ -162,6 +167,10 @@ TEST(DataManager, ParsingStopsAtTheFirstFaultAndKeepsWhatWasRead) {
     EXPECT_TRUE(data.IsSetting());
     EXPECT_EQ(data.Title_SkillData().size(), 16u);
     EXPECT_EQ(data.AttendanceData().size(), 7u);
+    ASSERT_TRUE(data.DailyBox());
+    EXPECT_EQ(data.DailyBox()->gold, 300);
+    EXPECT_EQ(data.DailyBox()->gem, 5);
+    EXPECT_EQ(data.DailyBox()->gas, 10);
     // Base values are read in label order up to the missing one.
     EXPECT_EQ(data.InGame_BaseData().size(), 3u);
     EXPECT_TRUE(data.InGame_BurnData().empty());

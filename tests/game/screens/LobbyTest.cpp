@@ -54,9 +54,11 @@ TEST_F(LobbyTest, ShowsTheFireGasTheBackendHoldsAndTheVersion) {
     EXPECT_EQ(TextOf("Text_GasCount"), "30/30");
     EXPECT_EQ(TextOf("Text_AppVersion"), std::string("v.") + BUNGEO_VERSION);
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Lobby);
-    // Today's gift has not been taken: the attendance popup is asked for.
-    EXPECT_TRUE(h.Find("Popup_Attendance") ||
-                h.log().Contains("Failed to load prefab : UI/Popup/Popup_Attendance"));
+    // Today's gift taken: no calendar; not taken yet: the lobby opens it by itself.
+    EXPECT_EQ(h.Find("Popup_Attendance"), nullptr);
+    Managers::Game().GameData()->attendance_check = false;
+    ASSERT_TRUE(h.LoadScene("Lobby"));
+    EXPECT_NE(h.Find("Popup_Attendance"), nullptr);
 }
 
 TEST_F(LobbyTest, GasTimerShowsWholeMinutesAndSeconds) {
@@ -89,13 +91,13 @@ TEST_F(LobbyTest, BoostDoublesTheCostShownOnTheStartButton) {
     EXPECT_EQ(Lobby()->GameStartCost(), 5);
 }
 
-TEST_F(LobbyTest, GameStartWithTooLittleGasAsksForTheNoticeAndChangesNothing) {
+TEST_F(LobbyTest, GameStartWithTooLittleGasShowsTheNoticeAndChangesNothing) {
     Managers::Backend().ConsumeGas(21);
     ASSERT_TRUE(StepUntil([] { return Managers::Game().fireGas() == 9; }));
     ASSERT_TRUE(h.Tap("Toggle_Boost"));  // a cost of 10
     ASSERT_TRUE(h.Tap("Btn_GameStart"));
     h.Step(3);
-    EXPECT_TRUE(h.Find("Popup_Notice") || h.log().Contains("Failed to load prefab : UI/Popup/Popup_Notice"));
+    EXPECT_NE(h.Find("Popup_Notice"), nullptr);
     EXPECT_EQ(engine::World::Get().activeSceneName(), "Lobby");
     EXPECT_EQ(Managers::Game().SaveData(), nullptr);
     EXPECT_EQ(StoredGas(), 9);
@@ -123,7 +125,7 @@ TEST_F(LobbyTest, GameStartSpendsItsCostAndLoadsTheGameScene) {
     }
 }
 
-TEST_F(LobbyTest, PopupButtonsShowTheirPopupsOrReportTheMissingTemplate) {
+TEST_F(LobbyTest, PopupButtonsShowTheirPopups) {
     const std::pair<const char*, const char*> buttons[] = {{"Btn_Option", "Popup_Option"},
                                                            {"Btn_Shop", "Popup_Shop"},
                                                            {"Btn_Repair", "Popup_Repair"},
@@ -135,8 +137,7 @@ TEST_F(LobbyTest, PopupButtonsShowTheirPopupsOrReportTheMissingTemplate) {
         const int clicks = SoundCount("SFX/NormalButtonDown");
         ASSERT_TRUE(h.Tap(button));
         EXPECT_EQ(SoundCount("SFX/NormalButtonDown"), clicks + 1);
-        EXPECT_TRUE(h.Find(popup) ||
-                    h.log().Contains(std::string("Failed to load prefab : UI/Popup/") + popup));
+        EXPECT_NE(h.Find(popup), nullptr) << h.log().Text();
     }
 }
 

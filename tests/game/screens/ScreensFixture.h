@@ -74,13 +74,15 @@ protected:
         BackendSettings::Current() = BackendSettings{};
     }
 
-    /// The root, the title data and the daily record; call after overriding `titleData`.
+    /// The root, the title data and the daily record; call after overriding `titleData`. Today's
+    /// attendance gift counts as taken, so the lobby opens no calendar over the screen by itself.
     void Boot() {
         engine::GameObject* root = engine::GameObject::Create("@Managers");
         root->AddComponent<Managers>();
         root->AddComponent<RoutineRunner>();
         ASSERT_TRUE(Managers::Data().OnSetData(titleData));
         Managers::Game().SetGameData(std::make_unique<GameData>(true, Managers::Data()));
+        Managers::Game().GameData()->attendance_check = true;
         GameLinks::playSfx = [this](std::string_view path) { sounds.emplace_back(path); };
     }
 

@@ -81,6 +81,9 @@ sleep 0.5
 press 0 0 "title screen"
 wait_for "게임 상태 : Server" 10 || true
 sleep 2
+# A new player's lobby opens today's attendance gift first.
+press 0 -610 "attendance closed"
+sleep 0.5
 press 0 -822 "start the day"
 wait_for "게임 상태 : Open" 10
 

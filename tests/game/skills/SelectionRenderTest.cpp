@@ -61,3 +61,29 @@ TEST_F(SelectionRenderTest, AChosenBoxShowsItsDescription) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pause popup lists the cart skills taken today with their icons and levels: the god skills of
+// every day and a few picks.
+TEST_F(SelectionRenderTest, ThePauseListsTheSkillsTaken) {
+    StartDay();
+    SaveData& day = *Managers::Game().SaveData();
+    for (int label : {2, 7, 12, 30, 44}) {
+        day.selectSkillDict[label] = 1 + label % 3;
+    }
+    ASSERT_TRUE(h.Tap("Btn_Pause"));
+    h.StepSeconds(0.4f);
+    engine::GameObject* list = h.Find("SkillList");
+    ASSERT_NE(list, nullptr);
+    int shown = 0;
+    for (int k = 0; k < list->childCount(); ++k) {
+        shown += list->GetChild(k)->activeSelf() ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 9);  // four god skills and five picks
+    h.TapAt(test::Harness::CanvasCentre(*list->GetChild(7)));
+    h.Step();
+    screen.Draw("pause_skills");
+}
+
+}  // namespace

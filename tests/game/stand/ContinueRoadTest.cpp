@@ -33,6 +33,11 @@ protected:
         Managers::Game().ChangeScene(Define::Scene::Lobby);
         ASSERT_TRUE(StepUntil([] { return engine::World::Get().activeSceneName() == "Lobby"; }));
         Step(3);
+        // A new player's lobby opens today's attendance gift on top; the player closes it first.
+        if (engine::GameObject* calendar = Find("Popup_Attendance")) {
+            Managers::UI().ClosePopupUI(calendar->GetComponent<UI_Popup>());
+            Step(2);
+        }
     }
     /// The start button of the lobby, then the first frames of the day.
     void StartDay() {

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "game/economy/AdvertOverlay.h"
 #include "game/present/SceneManagerEX.h"
+#include "game/present/UIManager.h"
 #include "game/state/SaveData.h"
 #include "game/views/receipt/Popup_Receipt.h"
 #include "tests/game/economy/AdvertFixture.h"
@@ -20,6 +21,9 @@ protected:
         AdvertTest::SetUp();
         ASSERT_TRUE(LoadScene("Lobby"));
         ASSERT_TRUE(StepUntil([] { return Managers::Backend().nowState == BackendManager::State::Lobby; }));
+        // A new player's lobby opens today's attendance gift; the player closes it and starts.
+        Managers::UI().CloseAllPopupUI();
+        Step();
         ASSERT_TRUE(Tap("Btn_GameStart"));
         ASSERT_TRUE(StepUntil([] { return Managers::Game().sequence() == GameManager::GameSequence::Open; }))
             << log().Text();

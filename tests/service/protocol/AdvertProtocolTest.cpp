@@ -11,23 +11,6 @@ namespace service::testing {
 
 namespace {
 
-/// The smallest PNG header the catalog accepts: the signature and an IHDR of 2 x 1 pixels.
-std::string TinyPng() {
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    png += std::string("\0\0\0\x0dIHDR", 8);
-    png += std::string("\0\0\0\x02\0\0\0\x01\x08\x06\0\0\0", 13);
-    png += std::string(4, '\0');
-    return png;
-}
-
-void WriteCard(const std::filesystem::path& dir, const std::string& id, const std::string& json,
-               bool withImage = true) {
-    WriteFile(dir / (id + ".json"), json);
-    if (withImage) {
-        WriteFile(dir / (id + ".png"), TinyPng());
-    }
-}
-
 std::string Card(const std::string& image, const std::string& extra = "") {
     return R"({"title": "카드", "text": "설명", "image": ")" + image + "\"" + extra + "}";
 }

@@ -48,11 +48,13 @@ protected:
         return limits;
     }
 
+    /// The title data the service starts on; a suite may write its own.
+    virtual void WriteTitleData(const std::filesystem::path& dir) { WriteFixtureTitleData(dir); }
     /// A suite's own service settings, applied before the service opens.
     virtual void Configure(ServiceOptions&) {}
 
     void SetUp() override {
-        WriteFixtureTitleData(dir_ / "td");
+        WriteTitleData(dir_ / "td");
         ServiceOptions options;
         options.databasePath = dir_ / "backend.sqlite";
         options.titleDataDir = dir_ / "td";

@@ -1,0 +1,212 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
+
+#include "service/api/Protocol.h"
+#include "service/client/HttpTransport.h"
+#include "tests/service/ServiceTestSupport.h"
+#include "tests/service/server/ServerProcess.h"
+
+namespace service::testing {
+namespace {
+
+using nlohmann::json;
+
+// Purchases against the real bungeo-server over HTTP, on the shipped title data (a gold trade costs
+// 300 gold and gives 5 fire gas).
+class PurchaseServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(ServerProcess::Binary()))
+            << ServerProcess::Binary() << " is missing; build the bungeo-server target first";
+        CopyShippedTitleData(dir_ / "td");
+    }
+
+    int Launch(ServerProcess& server, bool seed) {
+        std::vector<std::string> args = {
+            "--db", (dir_ / "backend.sqlite").string(), "--listen", "127.0.0.1:0", "--threads", "32"};
+        if (seed) {
+            args.insert(args.end(), {"--title-data", (dir_ / "td").string()});
+        }
+        EXPECT_TRUE(server.Start(args));
+        int port = server.WaitForPort();
+        EXPECT_GT(port, 0) << server.Stderr();
+        return port;
+    }
+
+    static std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+
+    static std::string Login(HttpTransport& t, bool create) {
+        auto answer = Protocol::DecodeLogin(
+            t.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest("p", create)}));
+        EXPECT_TRUE(answer.ok) << answer.error.Report();
+        return answer.value.ticket;
+    }
+
+    /// A player with `gold` gold and `trades` gold trades left today.
+    static void Prepare(HttpTransport& t, const std::string& ticket, int64_t gold, int trades) {
+        json record = {{"repairSkillDict", json::object()}, {"gasChargeCount_Gold", trades}};
+        auto body = Protocol::PlayerDataUpdateRequest({{"GameData", record.dump()}});
+        ASSERT_TRUE(
+            Protocol::DecodeUpdate(t.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value})).ok);
+        if (gold > 0) {
+            ASSERT_TRUE(Protocol::DecodeCurrencyChange(t.Send({"POST", Protocol::kCurrencyAdd, ticket,
+                                                               Protocol::CurrencyRequest("BG", gold)}))
+                            .ok);
+        }
+    }
+
+    struct State {
+        int64_t gold = 0;
+        int64_t gas = 0;
+        int64_t tradesLeft = 0;
+    };
+
+    static State Read(HttpTransport& t, const std::string& ticket) {
+        State state;
+        auto inventory = Protocol::DecodeInventory(t.Send({"GET", Protocol::kInventory, ticket, ""}));
+        EXPECT_TRUE(inventory.ok) << inventory.error.Report();
+        state.gold = inventory.value.currencies["BG"].balance;
+        state.gas = inventory.value.currencies["FG"].balance;
+        auto data = Protocol::DecodePlayerData(t.Send({"POST", Protocol::kPlayerDataGet, ticket, "{}"}));
+        EXPECT_TRUE(data.ok);
+        state.tradesLeft = json::parse(data.value.at("GameData")).at("gasChargeCount_Gold").get<int64_t>();
+        return state;
+    }
+
+    static Result<PurchaseAnswer> Trade(HttpTransport& t, const std::string& ticket, const std::string& id) {
+        return Protocol::DecodePurchase(
+            t.Send({"POST", Protocol::kPurchase, ticket,
+                    Protocol::Encode(PurchaseRequest{id, PurchaseKind::TradeGold})}));
+    }
+
+    bool AuditClean() {
+        std::string out;
+        return ServerProcess::Run({"--db", (dir_ / "backend.sqlite").string(), "--audit"}, &out) == 0 &&
+               out.find("0 balance(s) differ") != std::string::npos;
+    }
+
+    ScratchDir dir_;
+};
+
+TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurrentBuyersNeverOverdraw) {
+    ServerProcess server;
+    int port = Launch(server, true);
+    ASSERT_GT(port, 0);
+    HttpTransport t(HttpTransportOptions{Url(port)});
+    std::string ticket = Login(t, true);
+    Prepare(t, ticket, 299, 20);
+
+    State before = Read(t, ticket);
+    auto short_ = Trade(t, ticket, "short");
+    ASSERT_FALSE(short_.ok);
+    EXPECT_EQ(short_.error.code, errc::kInsufficientFunds);
+    State after = Read(t, ticket);
+    EXPECT_EQ(after.gold, before.gold);
+    EXPECT_EQ(after.gas, before.gas);
+    EXPECT_EQ(after.tradesLeft, before.tradesLeft);
+
+    ASSERT_TRUE(Protocol::DecodeCurrencyChange(
+                    t.Send({"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 1)}))
+                    .ok);
+    ASSERT_TRUE(Trade(t, ticket, "once").ok);
+    auto repeat = Trade(t, ticket, "once");
+    ASSERT_TRUE(repeat.ok);
+    EXPECT_TRUE(repeat.value.repeated);
+    State once = Read(t, ticket);
+    EXPECT_EQ(once.gold, 0);
+    EXPECT_EQ(once.tradesLeft, 19);
+    EXPECT_EQ(once.gas, before.gas + 5);
+
+    // Gold for four trades, sixteen buyers at once, each on its own connection.
+    ASSERT_TRUE(Protocol::DecodeCurrencyChange(t.Send({"POST", Protocol::kCurrencyAdd, ticket,
+                                                       Protocol::CurrencyRequest("BG", 4 * 300 + 10)}))
+                    .ok);
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> buyers;
+    for (int b = 0; b < 16; ++b) {
+        buyers.emplace_back([&, b] {
+            HttpTransport own(HttpTransportOptions{Url(port)});
+            if (Trade(own, ticket, "rush-" + std::to_string(b)).ok) {
+                ++accepted;
+            }
+        });
+    }
+    for (auto& buyer : buyers) {
+        buyer.join();
+    }
+    EXPECT_EQ(accepted, 4);
+    State rushed = Read(t, ticket);
+    EXPECT_EQ(rushed.gold, 10);
+    EXPECT_EQ(rushed.tradesLeft, 15);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_TRUE(AuditClean());
+}
+
+// The server is killed without warning while a purchase is on its way or being answered. After a
+// restart the purchase is there whole or not at all, and sending it again by its id settles it
+// exactly once.
+TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
+    constexpr int kRounds = 8;
+    {
+        ServerProcess server;
+        int port = Launch(server, true);
+        ASSERT_GT(port, 0);
+        HttpTransport t(HttpTransportOptions{Url(port)});
+        Prepare(t, Login(t, true), kRounds * 300, kRounds);
+        server.Signal(SIGTERM);
+        ASSERT_EQ(server.Wait(), 0);
+    }
+    std::mt19937 random(7);
+    int wholeBeforeRetry = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const std::string id = "kill-" + std::to_string(round);
+        State before;
+        {
+            ServerProcess server;
+            int port = Launch(server, false);
+            ASSERT_GT(port, 0);
+            HttpTransport t(HttpTransportOptions{Url(port)});
+            std::string ticket = Login(t, false);
+            before = Read(t, ticket);
+            std::thread buyer([&] { Trade(t, ticket, id); });
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+            server.Signal(SIGKILL);
+            buyer.join();
+            server.Wait();
+        }
+        ServerProcess server;
+        int port = Launch(server, false);
+        ASSERT_GT(port, 0);
+        HttpTransport t(HttpTransportOptions{Url(port)});
+        std::string ticket = Login(t, false);
+        State landed = Read(t, ticket);
+        const bool whole = landed.gold == before.gold - 300 && landed.gas == before.gas + 5 &&
+                           landed.tradesLeft == before.tradesLeft - 1;
+        const bool none =
+            landed.gold == before.gold && landed.gas == before.gas && landed.tradesLeft == before.tradesLeft;
+        EXPECT_TRUE(whole || none) << "gold " << before.gold << " -> " << landed.gold << ", trades "
+                                   << before.tradesLeft << " -> " << landed.tradesLeft;
+        wholeBeforeRetry += whole ? 1 : 0;
+
+        auto retried = Trade(t, ticket, id);
+        ASSERT_TRUE(retried.ok) << retried.error.Report();
+        EXPECT_EQ(retried.value.repeated, whole);
+        State settled = Read(t, ticket);
+        EXPECT_EQ(settled.gold, before.gold - 300);
+        EXPECT_EQ(settled.tradesLeft, before.tradesLeft - 1);
+        server.Signal(SIGTERM);
+        EXPECT_EQ(server.Wait(), 0);
+    }
+    RecordProperty("landed_before_retry", wholeBeforeRetry);
+    EXPECT_TRUE(AuditClean());
+}
+
+}  // namespace
+}  // namespace service::testing
