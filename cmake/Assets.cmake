@@ -100,6 +100,7 @@ set(bungeo_font_roles
   "TitleBold:NanumSquareRoundB.ttf,NanumSquareB.ttf,NanumBarunGothicBold.ttf,NanumGothicBold.ttf"
   "Body:NanumGothic.ttf,NanumBarunGothic.ttf,NanumSquareR.ttf"
   "BodyBold:NanumGothicBold.ttf,NanumBarunGothicBold.ttf,NanumSquareB.ttf")
+set(BUNGEO_FONT_CHOICES)
 foreach(role_spec ${bungeo_font_roles})
   string(REPLACE ":" ";" role_parts ${role_spec})
   list(GET role_parts 0 role)
@@ -120,6 +121,8 @@ foreach(role_spec ${bungeo_font_roles})
       COMMENT "Copying font ${role}.ttf"
       VERBATIM)
     list(APPEND bungeo_asset_outputs ${out})
+    # The install links each role to the system's font instead of shipping a copy (cmake/Install.cmake).
+    list(APPEND BUNGEO_FONT_CHOICES "${role}.ttf=${font}")
   else()
     message(WARNING "No Nanum font for ${role}.ttf in ${BUNGEO_FONT_DIR}; install the Debian package "
       "fonts-nanum or the game will not start.")

@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     int64_t idleTimeoutMs = httpOptions.idleTimeout.count();
     service::AdvertSettings adverts;
     std::string advertDir;
+    app.set_config("--config", "", "Read options from this settings file (KEY = VALUE, KEY a long option)");
     app.add_option("--listen", listen, "Address to serve on, HOST:PORT (port 0 picks a free one)");
     app.add_option("--db", database, "The SQLite database file")->required();
     app.add_option("--title-data", titleDataDir,

@@ -6,15 +6,20 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Slider.h"
 #include "game/backend/BackendManager.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
 #include "game/data/DataManager.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/GuestManager.h"
 #include "game/present/UIManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -120,6 +125,7 @@ void ScriptedPlayer::BeforeFrame() {
 
 void ScriptedPlayer::ForgetScreen() {
     pans_.clear();
+    guests_.clear();
     heating_ = false;
 }
 
@@ -132,6 +138,17 @@ void ScriptedPlayer::AfterFrame() {
         pans_.assign(pens.size(), PanSeen{});
     }
     std::uniform_real_distribution<float> jitter(0.75f, 1.25f);
+    const std::vector<GuestController*>& slots = Managers::Guest().frontGuests;
+    if (guests_.size() != slots.size()) {
+        guests_.assign(slots.size(), GuestSeen{});
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const bool waiting = slots[i] && slots[i]->GetState() == GuestController::State::IDLE;
+        if (waiting != guests_[i].waiting) {
+            guests_[i].waiting = waiting;
+            guests_[i].readyAt = Now() + policy_.reactionTime * jitter(random_);
+        }
+    }
     for (size_t i = 0; i < pens.size(); ++i) {
         const BurnController* burn = pens[i]->burn;
         PanSeen now;
@@ -267,7 +284,10 @@ bool ScriptedPlayer::ActSelect() {
 }
 
 bool ScriptedPlayer::Reach(const engine::GameObject& target) {
-    const engine::Vector2 at = CentreOf(target);
+    return ReachPoint(CentreOf(target));
+}
+
+bool ScriptedPlayer::ReachPoint(engine::Vector2 at) {
     if (OnScreen(at)) {
         return true;
     }
@@ -287,10 +307,82 @@ void ScriptedPlayer::TouchInView(const engine::GameObject& target) {
     }
 }
 
+void ScriptedPlayer::TouchGuest(const GuestController& guest) {
+    // The guest's touch box covers its figure from a little above its feet.
+    const auto* box = guest.gameObject()->GetComponent<engine::BoxCollider2D>();
+    const engine::Affine toCanvas = guest.transform()->LocalToRoot();
+    const engine::Vector2 centre =
+        toCanvas.Apply(box ? box->offset() * engine::kPixelsPerUnit : engine::Vector2(0, 0));
+    if (!ReachPoint(centre)) {
+        return;
+    }
+    const engine::Vector2 size = box ? box->size() * engine::kPixelsPerUnit : engine::Vector2(200, 200);
+    TapAt(centre, size * 0.5f);
+}
+
+bool ScriptedPlayer::ActServe(bool mayStart) {
+    const std::vector<GuestController*>& slots = Managers::Guest().frontGuests;
+    if (guests_.size() != slots.size()) {
+        return false;
+    }
+    const int shelf = static_cast<int>(Managers::Game().burnBag.size());
+    // A selected guest first: its give button once it shows, or let it go back when the shelf
+    // cannot serve it.
+    for (GuestController* g : slots) {
+        if (!g || !g->IsSelect() || g->GetState() != GuestController::State::IDLE) {
+            continue;
+        }
+        const engine::Button* give =
+            g->guestUI() ? g->guestUI()->GetButton(GuestLayer::Buttons::Btn_Give) : nullptr;
+        if (give && give->gameObject()->activeInHierarchy() && give->IsInteractable()) {
+            if (Reach(*give->gameObject())) {
+                TapSquarely(*give->gameObject());
+                ++served_;
+            }
+            return true;
+        }
+        if (g->orderNum() > shelf) {
+            TouchGuest(*g);
+            return true;
+        }
+        return false;  // the give button is on its way (the guest grows first)
+    }
+    if (!mayStart) {
+        return false;
+    }
+
+    // The guest whose patience is furthest gone among those the shelf can serve whole.
+    const double now = Now();
+    GuestController* best = nullptr;
+    float bestUsed = -1;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        GuestController* g = slots[i];
+        if (!g || !guests_[i].waiting || now < guests_[i].readyAt || g->orderNum() > shelf) {
+            continue;
+        }
+        const engine::Slider* bar =
+            g->guestUI() ? g->guestUI()->GetSlider(GuestLayer::Sliders::Slider_Patient) : nullptr;
+        const float used = bar ? bar->value() : 0;
+        if (used > bestUsed) {
+            bestUsed = used;
+            best = g;
+        }
+    }
+    if (!best) {
+        return false;
+    }
+    TouchGuest(*best);
+    return true;
+}
+
 bool ScriptedPlayer::ActGrill() {
     const std::vector<PenController*>& pens = Managers::Pen().pens;
     if (pens.empty() || pans_.size() != pens.size()) {
         return false;
+    }
+    // A guest half served is finished first.
+    if (ActServe(false)) {
+        return true;
     }
     // The fire: pressed from below the low mark until the high one.
     const float heat = Managers::Game().cartHeat();
@@ -337,6 +429,9 @@ bool ScriptedPlayer::ActGrill() {
         TouchInView(*pens[best]->gameObject());
         return true;
     }
+    if (policy_.servesFirst && ActServe(true)) {
+        return true;
+    }
     // Working a pan: flip what waits for it, top the dough, then pour on an empty pan.
     int flip = -1, top = -1, pour = -1;
     int waiting[3] = {0, 0, 0};  // pans waiting to be flipped, topped, poured
@@ -378,5 +473,5 @@ bool ScriptedPlayer::ActGrill() {
         TouchInView(*pens[b.first]->gameObject());
         return true;
     }
-    return false;
+    return ActServe(true);
 }

@@ -13,6 +13,7 @@ namespace engine {
 class GameObject;
 }  // namespace engine
 
+class GuestController;
 class PenController;
 
 /// A player who plays the real game through its screen: it looks at what the screen shows (the
@@ -64,10 +65,15 @@ private:
     bool ActGrill();
     bool ActReceipt();
     bool ActSelect();
+    /// Serving: finishes a selected guest's hand-over, and (when `mayStart`) selects the guest
+    /// whose patience is furthest gone among those the shelf can serve whole.
+    bool ActServe(bool mayStart);
+    void TouchGuest(const GuestController& guest);
 
     /// Whether the target is on screen; when it is not, a touch on the view button that scrolls
     /// towards it goes out instead.
     bool Reach(const engine::GameObject& target);
+    bool ReachPoint(engine::Vector2 canvasPoint);
     /// A touch on the target, or first on the view button that brings it on screen.
     void TouchInView(const engine::GameObject& target);
 
@@ -78,6 +84,12 @@ private:
     int slips_ = 0;
     std::string stuck_;
     std::vector<PanSeen> pans_;
+    struct GuestSeen {
+        bool waiting = false;  // at the counter and touchable
+        double readyAt = 0;    // when the player has noticed it
+    };
+    std::vector<GuestSeen> guests_;
+    int served_ = 0;
     bool heating_ = false;
     int notesDrags_ = 0;
     bool waitingForGas_ = false;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 #include <chrono>
 #include <cmath>
 
@@ -23,6 +25,7 @@
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/data/DataManager.h"
 #include "game/root/GameComponents.h"
+#include "game/skills/WeightedRandomPicker.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -92,6 +95,7 @@ struct SimGame::Impl {
     int tapsBefore = 0;
     int slipsBefore = 0;
     int skillsBefore = 0;
+    double dayOpenedAt = 0;
     int64_t goldBeforeCashUp = 0;
 
     std::vector<std::string>* logErrors = nullptr;
@@ -195,6 +199,12 @@ bool SimGame::Start() {
     boot.console = false;
     engine::Boot(boot);
     RegisterGameComponents();
+    // The in-process backend's own notes would land among the JSON lines on standard output: its
+    // warnings go to standard error, its running notes nowhere.
+    auto serviceLog =
+        std::make_shared<spdlog::logger>("service", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+    serviceLog->set_level(spdlog::level::warn);
+    spdlog::set_default_logger(serviceLog);
 
     // The title data: read here too, for a clear refusal and the fire gas's recharge.
     fs::path titleDir = g.spec.titleDataDir;
@@ -232,6 +242,7 @@ bool SimGame::Start() {
     engine::PlayerPrefs::SetInt("Tutorial", 1);
     engine::PlayerPrefs::Save();
     engine::Random::InitState(g.spec.seed);
+    FixPickerSeeds(g.spec.seed);
 
     engine::World::Get().LoadScene("Loading");
     g.player.AllowDayStart(false);
@@ -267,6 +278,10 @@ bool SimGame::WaitForGas() {
 }
 
 bool SimGame::PlayDay(DayRecord& r) {
+    return OpenDay(r) && CloseDay(r);
+}
+
+bool SimGame::OpenDay(DayRecord& r) {
     Impl& g = *impl_;
     GameManager& game = Managers::Game();
     if (!WaitForGas()) {
@@ -288,7 +303,15 @@ bool SimGame::PlayDay(DayRecord& r) {
                        kRoadFrames)) {
         return Fail(day + ": the lobby did not open a day");
     }
-    const double opened = engine::Time::time();
+    g.dayOpenedAt = engine::Time::time();
+    return true;
+}
+
+bool SimGame::CloseDay(DayRecord& r) {
+    Impl& g = *impl_;
+    GameManager& game = Managers::Game();
+    const std::string day = "day " + std::to_string(r.day);
+    const double opened = g.dayOpenedAt;
     while (game.sequence() != GameManager::GameSequence::Close) {
         if (engine::Time::time() - opened > kLongestDay) {
             return Fail(day + " did not close after " + std::to_string(static_cast<int>(kLongestDay)) + " s");
@@ -323,6 +346,9 @@ bool SimGame::PlayDay(DayRecord& r) {
     r.goldBonus = static_cast<int32_t>(r.finalBonusPercent / 100.0f * static_cast<float>(base));
     r.goldClearance = r.shelfGood * r.cleanerPrice;
     g.goldBeforeCashUp = game.burnGold();
+    r.taps = g.player.taps() - g.tapsBefore;
+    r.slips = g.player.slips() - g.slipsBefore;
+    r.skillsPicked = g.player.skillsPicked() - g.skillsBefore;
     g.player.ForgetScreen();
     return true;
 }
@@ -345,9 +371,6 @@ bool SimGame::SettleDay(DayRecord& r) {
     if (const GameData* record = game.GameData()) {
         r.repairLevels = record->repairSkillDict;
     }
-    r.taps = g.player.taps() - g.tapsBefore;
-    r.slips = g.player.slips() - g.slipsBefore;
-    r.skillsPicked = g.player.skillsPicked() - g.skillsBefore;
     g.day = nullptr;
     return true;
 }

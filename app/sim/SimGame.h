@@ -42,6 +42,9 @@ public:
     /// day's counters); its receipt, cash-up and evening (the record gains the payout).
     bool Start();
     bool PlayDay(DayRecord& record);
+    /// PlayDay in two: up to the frame the day opens, and from there to its close.
+    bool OpenDay(DayRecord& record);
+    bool CloseDay(DayRecord& record);
     bool SettleDay(DayRecord& record);
 
     const std::string& error() const { return error_; }

@@ -310,6 +310,7 @@ std::vector<double> GuestSpawns(int count) {
     GuestManager& guests = Managers::Guest();
     GuestController* slot = guests.frontGuests.back();
     std::vector<double> us;
+    const int visitsBefore = Managers::Game().SaveData()->guestTotalVisitCount;
     for (int i = 0; i < count; ++i) {
         std::erase(guests.activeGuest, slot);
         StopAllRoutines(slot);
@@ -318,6 +319,11 @@ std::vector<double> GuestSpawns(int count) {
         slot->Spawn(i % GuestManager::kGuestKinds);
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         Grill().Frame();
+    }
+    const int visits = Managers::Game().SaveData()->guestTotalVisitCount - visitsBefore;
+    if (visits != count || slot->GetState() != GuestController::State::SPAWN) {
+        std::fprintf(stderr, "guest spawn: %d of %d spawns came in\n", visits, count);
+        std::exit(1);
     }
     return us;
 }

@@ -26,6 +26,21 @@ fs::path FromEnv(const char* name) {
     return value && *value ? fs::path(value) : fs::path();
 }
 
+/// The assets of an installed game, where `cmake --install` or the package put them beside the
+/// binary (`<prefix>/bin/bungeo` reads `<prefix>/share/bungeo/assets`); empty when not installed.
+fs::path InstalledAssetRoot() {
+#ifdef BUNGEO_INSTALL_ASSET_DIR
+    if (fs::path exe = Paths::ExecutableDir(); !exe.empty()) {
+        std::error_code ec;
+        fs::path installed = (exe / BUNGEO_INSTALL_ASSET_DIR).lexically_normal();
+        if (fs::is_directory(installed, ec)) {
+            return installed;
+        }
+    }
+#endif
+    return {};
+}
+
 }  // namespace
 
 fs::path Paths::ExecutableDir() {
@@ -40,6 +55,10 @@ fs::path Paths::AssetRoot() {
     }
     if (fs::path env = FromEnv("BUNGEO_ASSET_DIR"); !env.empty()) {
         return env;
+    }
+    // An installed binary reads its own prefix first, so it never depends on the tree it was built in.
+    if (fs::path installed = InstalledAssetRoot(); !installed.empty()) {
+        return installed;
     }
 #ifdef BUNGEO_ASSET_DIR
     {
@@ -70,8 +89,9 @@ fs::path Paths::FindAsset(std::string_view relativePath) {
     if (fs::is_regular_file(cooked, ec)) {
         return cooked;
     }
-    // A test that points the asset root somewhere else must not see the checkout's files.
-    if (!state().assetRootOverride.empty()) {
+    // A test that points the asset root somewhere else must not see the checkout's files, and an
+    // installed game must not either: what its package lacks is missing.
+    if (!state().assetRootOverride.empty() || AssetRoot() == InstalledAssetRoot()) {
         return {};
     }
     if (fs::path source = SourceAssetRoot(); !source.empty()) {

@@ -9,14 +9,14 @@ namespace engine {
 /// Where the game finds its assets and keeps the player's files.
 class Paths {
 public:
-    /// The cooked asset root: env BUNGEO_ASSET_DIR, else the build's asset folder, else
-    /// `<exe dir>/../assets`.
+    /// The cooked asset root: env BUNGEO_ASSET_DIR, else the installed layout beside the binary
+    /// (`<exe dir>/../share/bungeo/assets`), else the build's asset folder, else `<exe dir>/../assets`.
     static std::filesystem::path AssetRoot();
     /// The source `assets/` folder of the checkout the binary was built from (development only:
     /// text assets are read from there when the cooked copy is missing).
     static std::filesystem::path SourceAssetRoot();
     /// The file for an asset path relative to the asset root ("Prefabs/UI/Popup/Popup_Shop.json"):
-    /// the cooked copy, else the source copy; empty when neither exists.
+    /// the cooked copy, else (in a build tree only) the source copy; empty when neither exists.
     static std::filesystem::path FindAsset(std::string_view relativePath);
 
     /// The player's data directory: `$XDG_DATA_HOME/bungeo`, else `~/.local/share/bungeo`, unless

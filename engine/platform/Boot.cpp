@@ -31,6 +31,7 @@ bool Boot(const BootOptions& options) {
         Paths::SetAssetRoot(options.assetRoot);
     }
     bool ok = !options.initDataDir || Paths::InitDataDir();
+    log::Info("Assets from " + Paths::AssetRoot().string());
     InstallServices();
     return ok;
 }

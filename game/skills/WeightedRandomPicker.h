@@ -40,14 +40,29 @@ std::string PickerItemText(const T& item) {
 ///
 /// Errors are thrown as `std::invalid_argument` (an item added twice), `std::out_of_range` (an
 /// item that is not in the table) and `std::runtime_error` (a draw that finds no item).
+/// Where pickers made without a seed take theirs: the device's entropy, unless a run has fixed the
+/// sequence with `FixPickerSeeds` (the balance simulator does, so a game seed replays its draws).
+inline std::optional<std::mt19937_64>& PickerSeedSource() {
+    static std::optional<std::mt19937_64> source;
+    return source;
+}
+inline void FixPickerSeeds(uint64_t seed) {
+    PickerSeedSource().emplace(seed);
+}
+
 template <class T>
 class WeightedRandomPicker {
+    static uint64_t NextSeed() {
+        auto& source = PickerSeedSource();
+        return source ? (*source)() : std::random_device{}();
+    }
+
 public:
     /// An (item, weight) pair in the order the table visits them.
     using Pair = std::pair<T, double>;
 
-    /// A random source seeded differently on every run.
-    WeightedRandomPicker() : randomInstance(std::random_device{}()) {}
+    /// A random source seeded differently on every run (unless the run fixed the seeds, below).
+    WeightedRandomPicker() : randomInstance(NextSeed()) {}
     explicit WeightedRandomPicker(int _seed) : randomInstance(static_cast<uint64_t>(_seed)) {}
 
     double SumOfWeights() {

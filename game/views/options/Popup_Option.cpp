@@ -87,9 +87,9 @@ void Popup_Option::Init() {
     const std::pair<engine::Toggle*, int> rates[] = {{fps30, 30}, {fps60, 60}};
     for (const auto& [toggle, fps] : rates) {
         if (toggle) {
-            toggle->onValueChanged.AddListener([fps](bool on) {
+            toggle->onValueChanged.AddListener([rate = fps](bool on) {
                 if (on) {
-                    Util::SetGameFrame(fps);
+                    Util::SetGameFrame(rate);
                 }
             });
         }

@@ -41,8 +41,10 @@ float Constant(Label_TitleData label) {
     return Managers::Data().TitleValue(label);
 }
 
+/// Tints a box's face, its frame.
 void Tint(engine::GameObject* box, engine::Color colour) {
-    if (auto* image = box ? box->GetComponent<engine::Image>() : nullptr) {
+    engine::GameObject* face = box ? box->Find("Img_OutLine") : nullptr;
+    if (auto* image = face ? face->GetComponent<engine::Image>() : nullptr) {
         image->SetColor(colour);
     }
 }

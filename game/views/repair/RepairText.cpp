@@ -1,5 +1,7 @@
 #include "game/views/repair/RepairText.h"
 
+#include <cmath>
+
 #include "engine/text/NetFormat.h"
 #include "game/data/DataManager.h"
 #include "game/present/Util.h"
@@ -35,6 +37,8 @@ std::string RepairDescription(const TitleSkill& skill, float value, bool lineBre
 }
 
 float RepairShownValue(const TitleSkill& skill, int levels) {
-    const float value = skill.power * static_cast<float>(levels);
-    return DataManager::CheckFloaterData(skill) ? value * 100 : value;
+    const double value =
+        static_cast<double>(skill.power) * levels * (DataManager::CheckFloaterData(skill) ? 100 : 1);
+    // Four decimals at most: 3 × 0.05 × 100 reads 15, not the float's 15.000001.
+    return static_cast<float>(std::round(value * 10000) / 10000);
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -15,7 +14,10 @@
 #include "engine/core/World.h"
 #include "engine/platform/HeadlessClock.h"
 #include "engine/time/Time.h"
-#include "game/data/TitleDataChecker.h"
+#include "game/stand/CartManager.h"
+#include "game/state/GameManager.h"
+#include "game/state/Managers.h"
+#include "game/state/SaveData.h"
 
 namespace {
 
@@ -69,32 +71,18 @@ TEST(HeadlessClockTest, FramesCoverTheStepAndTheGameTimeFollowsTheTimeScale) {
     engine::Time::Reset();
 }
 
-/// A number of the shipped title data.
-static float TitleNumber(const std::string& key) {
-    std::map<std::string, std::string> data;
-    std::string error;
-    EXPECT_TRUE(
-        ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json", data, error))
-        << error;
-    return std::stof(data.at(key));
-}
-
 TEST(SimulatorTest, TheCarefulPlayerTakesPastriesOffGoldenAndTheHastyOneEarly) {
     const DayRecord careful = PlayOneDay(Spec("careful", 7));
     const DayRecord hasty = PlayOneDay(Spec("hasty", 7));
     for (const DayRecord* d : {&careful, &hasty}) {
         SCOPED_TRACE(d->policy);
         const int made = std::accumulate(d->baked.begin(), d->baked.end(), 0);
-        // Twelve pans worked through the whole day: its opening open time, lengthened by every
-        // guest served and shortened by every guest lost (a player who only works the grill
-        // serves nobody).
+        // Twelve pans worked through the whole day, and the guests served from the shelf: each
+        // served one lengthens the day (the picked skills may lengthen it more).
         EXPECT_GT(made, 60);
-        EXPECT_GT(d->guestsVisited, 0);
-        EXPECT_NEAR(d->openTime,
-                    TitleNumber("OpenTimeMax") +
-                        TitleNumber("OrderSuccess") * static_cast<float>(d->guestsServed) -
-                        TitleNumber("OrderFailed") * static_cast<float>(d->guestsFailed),
-                    1.f);
+        EXPECT_GT(d->guestsServed, 0);
+        EXPECT_LE(d->guestsServed + d->guestsFailed, d->guestsVisited);
+        EXPECT_EQ(d->pastriesSold + d->shelfLeft, made) << "every pastry made was sold or is on the shelf";
         EXPECT_EQ(d->level, std::max(1, d->level));
     }
     EXPECT_GT(GoodShare(careful), 0.8) << careful.ToJsonLine();
@@ -190,5 +178,21 @@ TEST(SimulatorRunTest, ThreeDaysPerPolicySettleByThePayoutRuleAndReplayWhateverT
         }
         const std::vector<std::string> two = RunSim(args + " --jobs 2", status);
         EXPECT_EQ(two, one) << "the numbers of a seed depend on --jobs";
+    }
+}
+
+TEST(SimulatorTest, ALevelUpIsPickedThroughThePopupByThePolicysRule) {
+    for (const char* policy : {"careful", "hasty"}) {
+        SCOPED_TRACE(policy);
+        SimGame game(Spec(policy, 5));
+        ASSERT_TRUE(game.Start()) << game.error();
+        DayRecord day;
+        ASSERT_TRUE(game.OpenDay(day)) << game.error();
+        // Enough experience for a level at once: the bar fills and the selection opens.
+        Managers::Game().SaveData()->SetCartExp(1000);
+        Managers::Cart().isExpUpper = true;
+        ASSERT_TRUE(game.CloseDay(day)) << game.error();
+        EXPECT_GE(day.level, 2);
+        EXPECT_EQ(day.skillsPicked, day.level - 1) << "every level-up was picked and the day went on";
     }
 }

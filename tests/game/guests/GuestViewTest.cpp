@@ -4,6 +4,7 @@
 
 #include "engine/resource/Sprite.h"
 #include "engine/ui/Animator.h"
+#include "game/cooking/ShelfCarpcake.h"
 #include "game/present/SpriteManager.h"
 #include "game/present/Util.h"
 #include "tests/game/guests/GuestFixture.h"
@@ -73,7 +74,12 @@ TEST_F(GuestViewTest, SelectingAGuestEnlargesItDimsTheOthersAndOpensItsBubble) {
     EXPECT_EQ(Bubble()->GetText(Speech::Texts::Text_WantCount)->text(), "2");
     EXPECT_EQ(Bubble()->GetText(Speech::Texts::Text_BagCount)->text(), "3");
     EXPECT_EQ(CountColor(), Util::hexToColor(Speech::kEnoughColor));
-    EXPECT_EQ(Slot(1)->outlineList().size(), 2u) << "the two pastries that would go are outlined";
+    ASSERT_EQ(Slot(1)->outlineList().size(), 2u) << "the two pastries that would go are outlined";
+    // Each marker sits behind the pastry it marks, the oldest first, whatever the shelf holds.
+    for (size_t i = 0; i < 2; ++i) {
+        const engine::GameObject* pastry = Managers::Game().burnBag[i]->gameObject();
+        EXPECT_NEAR(CanvasCentre(*Slot(1)->outlineList()[i]).x, CanvasCentre(*pastry).x, 1) << "marker " << i;
+    }
     // The bubble's tail points down at the selected guest.
     engine::RectTransform* tail = Bubble()->GetTransform(Speech::Transforms::Tail);
     ASSERT_NE(tail, nullptr);

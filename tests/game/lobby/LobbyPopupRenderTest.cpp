@@ -21,6 +21,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(screen.Open("lobby popups"));
         LobbyPopupTest::SetUp();
         Give(12345, 240);
+        h.StepSeconds(1.6f);  // the reward banners have gone
     }
     void TearDown() override {
         engine::World::Get().Reset();
@@ -53,7 +54,8 @@ TEST_F(LobbyPopupRenderTest, RepairWithASkillSelectedAndTheRouletteRunning) {
     Settle();
     Managers::Skill().RefreshTitleTable();
     Popup_Repair* repair = Open<Popup_Repair>("Popup_Repair");
-    engine::GameObject* box = repair->gameObject()->Find("Panel/SkillLayer")->transform()->GetChild(6)->gameObject();
+    engine::GameObject* box =
+        repair->gameObject()->Find("Panel/SkillLayer")->transform()->GetChild(6)->gameObject();
     h.TapAt(test::Harness::CanvasCentre(*box));
     Picture("repair_selected");
     TapIn(repair->gameObject(), "Panel/Buttons/Btn_Upgrade_Gold");

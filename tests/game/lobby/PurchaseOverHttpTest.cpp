@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "service/api/Service.h"
-#include "service/http/HttpServer.h"
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/shop/Popup_Shop.h"
+#include "service/api/Service.h"
+#include "service/http/HttpServer.h"
 #include "tests/game/lobby/LobbyFixture.h"
 
 namespace {
@@ -38,7 +38,8 @@ protected:
     }
 
     void Listen(int port) {
-        server_ = std::make_unique<service::HttpServer>(*service_, service::HttpServerOptions{"127.0.0.1", port, 8, "0.1.0"});
+        server_ = std::make_unique<service::HttpServer>(
+            *service_, service::HttpServerOptions{"127.0.0.1", port, 8, "0.1.0"});
         std::string error;
         ASSERT_TRUE(server_->Start(error)) << error;
         port_ = server_->Port();

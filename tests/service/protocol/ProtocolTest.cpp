@@ -298,6 +298,8 @@ TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
         {Protocol::kDaySettle, R"({"settlementId":"a","payout":5,"settlementId":"b"})"},
         {Protocol::kDaySettle, R"({"settlementId":"a","payout":1e400})"},
         {Protocol::kAdvertClaim, R"({"viewId":"v","code":"BG","amount":1,"amount":2})"},
+        {Protocol::kPurchase, R"({"operationId":"p1","kind":"daily_box","kind":"trade_gold"})"},
+        {Protocol::kPurchase, R"({"operationId":"p2","kind":"repair_random","skill":1e400})"},
         {Protocol::kLogin, R"({"customId":"carol","createAccount":true,"customId":"dave"})"},
         {Protocol::kLogin, R"({"customId":"carol","createAccount":true}})"},
     };
