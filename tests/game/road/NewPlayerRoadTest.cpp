@@ -16,6 +16,7 @@
 #include "game/guests/GuestManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/Util.h"
+#include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -134,6 +135,23 @@ protected:
         ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }, 600));
     }
 
+    /// The attendance calendar a new player's lobby opens on top: today's box touched once it has
+    /// scaled in, the grant answered, then the exit button.
+    void TakeTheDaysGift() {
+        ASSERT_TRUE(StepSecondsUntil([&] { return Find("Popup_Attendance") != nullptr; }, 2))
+            << "a new player's lobby opens the calendar by itself";
+        StepSeconds(0.5f);
+        engine::GameObject* calendar = Find("Popup_Attendance");
+        engine::GameObject* dayOne = calendar->Find("Panel/First")->transform()->GetChild(0)->gameObject();
+        const int gold = Managers::Game().burnGold();
+        TapAt(CanvasCentre(*dayOne));
+        ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }, 600));
+        EXPECT_TRUE(Managers::Game().GameData()->attendance_check);
+        EXPECT_GT(Managers::Game().burnGold(), gold) << "day one's gift is gold";
+        ASSERT_TRUE(Tap("Btn_Exit"));
+        ASSERT_TRUE(StepSecondsUntil([&] { return Find("Popup_Attendance") == nullptr; }, 1));
+    }
+
     /// Works the grill until the shelf holds `count` pastries.
     bool BakeUntilShelf(size_t count, float seconds) {
         return StepSecondsUntil(
@@ -217,11 +235,10 @@ TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
     CashUp();
     EXPECT_EQ(Managers::Game().SaveData(), nullptr);
 
-    // The lobby, then a normal day: guests come by time, one is served, a level-up is picked.
-    if (Find("Popup_Attendance")) {
-        ASSERT_TRUE(Tap("Btn_Exit"));
-        Step(2);
-    }
+    // The lobby opens the first day's attendance gift by itself: taken, then closed.
+    ASSERT_NO_FATAL_FAILURE(TakeTheDaysGift());
+
+    // A normal day: guests come by time, one is served, a level-up is picked.
     ASSERT_TRUE(Tap("Btn_GameStart"));
     ASSERT_TRUE(StepUntil([&] { return InScene("Game"); }, 120));
     int served = 0;

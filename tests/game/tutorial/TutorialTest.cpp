@@ -369,6 +369,18 @@ TEST_F(TutorialTest, TheGuestStepsBringOneGuestWhoWaitsForThePlayer) {
     EXPECT_EQ(Find("TutorialHand"), nullptr);
 }
 
+TEST_F(TutorialTest, NoRushOfGuestsComesWhenTheStandingClockLandsOnAMultipleOf25) {
+    OpenTutorial();
+    PassTo(Step_::GuestVisit);  // the Shelf step brought the one guest
+    ASSERT_EQ(Managers::Guest().activeGuest.size(), 1u);
+    // The served guest's time bonus, as it lands on a normal day's rush time.
+    Day().AddOpenTime(150 - Day().openTime);
+    StepSeconds(2);
+    EXPECT_EQ(Managers::Guest().activeGuest.size(), 1u);
+    EXPECT_EQ(Managers::Game().guestWait(), 0);
+    EXPECT_EQ(Find("Effect_TimeLimit"), nullptr) << "no rush is announced either";
+}
+
 TEST_F(TutorialTest, AGuestTouchedBeforeTheOrderStepIsNotSelected) {
     OpenTutorial();
     PassTo(Step_::Shelf);
