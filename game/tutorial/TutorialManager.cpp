@@ -54,6 +54,8 @@ constexpr std::array<std::string_view, static_cast<size_t>(Sequence::MaxCount)> 
 
 /// The shelf count at which the `Make` step has baked its dozen.
 constexpr size_t kMadeDozen = 11;
+/// The screen's scroll value from which the guest area fills the screen.
+constexpr float kGuestsInView = 0.5f;
 /// The open time left once the level-up has been picked: the day closes shortly after.
 constexpr float kClosingOpenTime = 5;
 
@@ -108,6 +110,8 @@ void TutorialManager::ChangeSequence(Sequence next) {
             panel->Init(line);
             break;
     }
+    TutorialScreen* screen = Screen();
+    panel->SetSpeakerRight(screen && screen->GetScrollValue() >= kGuestsInView);
 }
 
 void TutorialManager::ChangeEvent(Tutorial_Speech* target) {

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
@@ -83,8 +84,9 @@ void Scene_Tutorial::OnDestroy() {
     TutorialLinks::screen = nullptr;
 }
 
-void Scene_Tutorial::PointAt(engine::RectTransform* target) {
+void Scene_Tutorial::PointAt(engine::RectTransform* target, engine::Vector2 localPoint) {
     handTarget = target;
+    handPoint = localPoint;
     Update();
 }
 
@@ -104,7 +106,8 @@ void Scene_Tutorial::Update() {
     const double phase = std::fmod(engine::Time::unscaledTime(), kHandPeriod) / kHandPeriod;
     const float bob =
         kHandOffset * (1 + static_cast<float>(0.5 * (1 - std::cos(phase * 2 * std::numbers::pi))));
-    hand->transform()->SetPosition(target->position() + engine::Vector3{bob, -bob, 0});
+    const engine::Vector2 at = target->LocalToRoot().Apply(handPoint);
+    hand->transform()->SetCanvasPosition(at + engine::Vector2{bob, -bob} * engine::kPixelsPerUnit);
 }
 
 void Scene_Tutorial::AllActiveButton(bool b) {
@@ -209,8 +212,10 @@ void Scene_Tutorial::StopPanEffect() {
 void Scene_Tutorial::TutorialGuestEffect() {
     if (GuestLayer* guest = FirstGuest()) {
         guest->TutorialGuestEffect();
-        engine::GameObject* figure = guest->GetObject(GuestLayer::Objects::Guest);
-        PointAt(figure ? figure->transform() : nullptr);
+        // Where the finger must land: the middle of the guest's touch box, at its head (the
+        // figure's pivot is at its feet, behind the counter).
+        auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+        PointAt(guest->transform(), box ? box->offset() * engine::kPixelsPerUnit : engine::Vector2{});
     }
 }
 

@@ -40,8 +40,9 @@ public:
 
     void Skip();
 
-    /// The pointing hand over `target` (none hides it); it follows the target and bobs on real time.
-    void PointAt(engine::RectTransform* target);
+    /// The pointing hand over `target` (none hides it), at `localPoint` (the target's own pixels;
+    /// its pivot by default); it follows the target and bobs on real time.
+    void PointAt(engine::RectTransform* target, engine::Vector2 localPoint = {});
 
 protected:
     void Update() override;
@@ -59,4 +60,5 @@ private:
     };
     std::vector<PanPulse> panPulses;
     engine::Weak<engine::RectTransform> handTarget;
+    engine::Vector2 handPoint;
 };

@@ -77,8 +77,9 @@ TEST_F(TutorialRenderTest, TheGuestStepsPointAtTheGuestAndItsGiveButton) {
     PassTo(Step_::Shelf);
     Managers::Game().InputCreate(Define::BurnState::GOOD, 12);
     ReadLine();  // the guest comes
+    PassTo(Step_::Zone);
+    tutorialScreen->SetScrollView(1);  // where the AreaButton step has taken the player
     PassTo(Step_::Order);
-    tutorialScreen->SetScrollView(1);
     GuestController* guest = Managers::Guest().activeGuest.front();
     ASSERT_TRUE(StepUntil([&] { return guest->GetState() == GuestController::State::IDLE; }, 5));
     StepSeconds(1.1f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "game/guests/GuestController.h"
 #include "game/guests/GuestLayer.h"
 #include "game/guests/GuestManager.h"
+#include "game/present/Util.h"
 #include "game/present/effects/ExtensionText.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
@@ -342,23 +344,41 @@ TEST_F(TutorialTest, TheGuestStepsBringOneGuestWhoWaitsForThePlayer) {
         auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
         return guest->transform()->LocalToRoot().Apply(box->offset() * engine::kPixelsPerUnit);
     };
+    // Over the guest area the speaker stands aside: the guest the lines talk about stays in view.
+    const auto covered = [&] {
+        engine::Vector2 c[4];
+        Util::FindChild(Panel()->gameObject(), "Img_Speaker", true)->transform()->GetRootCorners(c);
+        const engine::Vector2 at = head();
+        const auto between = [](float v, float a, float b) {
+            return std::min(a, b) <= v && v <= std::max(a, b);
+        };
+        return between(at.x, c[0].x, c[2].x) && between(at.y, c[0].y, c[2].y);
+    };
+    EXPECT_FALSE(covered()) << "the Zone line";
     ReadLine();  // Zone
     ASSERT_EQ(Current(), Step_::Order);
+    EXPECT_FALSE(covered()) << "the Order line";
     ReadLine();
     engine::Slider* patience = guest->guestUI()->GetSlider(GuestLayer::Sliders::Slider_Patient);
     Step(8);
     EXPECT_TRUE(Pulsing(patience));
+    engine::GameObject* hand = Find("TutorialHand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_LT((hand->transform()->CanvasPosition() - head()).Length(), 60)
+        << "the hand points where the guest is touched";
     StepSeconds(20);
     EXPECT_EQ(patience->value(), 0) << "the tutorial's guest never runs out of patience";
     EXPECT_EQ(guest->GetState(), GuestController::State::IDLE);
 
+    engine::Button* give = guest->guestUI()->GetButton(GuestLayer::Buttons::Btn_Give);
+    guest->RefreshUI();  // as a change of the shelf count evaluates it
+    EXPECT_FALSE(give->interactable()) << "the give button is held up to and including Order";
     TapAt(head());
     EXPECT_TRUE(guest->IsSelect());
     EXPECT_EQ(Current(), Step_::Receive);
     EXPECT_TRUE(AtRest(patience));
     ReadLine();
-    engine::Button* give = guest->guestUI()->GetButton(GuestLayer::Buttons::Btn_Give);
-    ASSERT_TRUE(give->interactable());
+    ASSERT_TRUE(give->interactable()) << "evaluated again when the selected guest has grown";
     Step(8);
     EXPECT_TRUE(Pulsing(give));
     TapAt(CanvasCentre(*give->gameObject()));
