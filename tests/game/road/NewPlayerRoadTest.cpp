@@ -45,6 +45,18 @@ protected:
     }
 
     bool InScene(const char* name) const { return engine::World::Get().activeSceneName() == name; }
+    /// The title screen as a player meets it: sign-in, the load, the update notes read and closed,
+    /// then the touch that goes on.
+    void SignInAndContinue() {
+        ASSERT_TRUE(LoadScene("Loading"));
+        Step();
+        ASSERT_TRUE(Tap("Btn_SignIn"));
+        ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }, 600))
+            << log().Text();
+        CloseUpdateNotes();
+        ASSERT_TRUE(StepUntil([&] { return Find("Btn_Continue") != nullptr; }, 300));
+        ASSERT_TRUE(Tap("Btn_Continue"));
+    }
     bool StepSecondsUntil(const std::function<bool()>& done, float seconds) {
         return StepUntil(done, static_cast<int>(seconds / step()));
     }
@@ -169,14 +181,7 @@ protected:
 
 TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
     // Sign-in and the loading road, on an empty data directory.
-    ASSERT_TRUE(LoadScene("Loading"));
-    Step();
-    ASSERT_TRUE(Tap("Btn_SignIn"));
-    ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }, 600))
-        << log().Text();
-    CloseUpdateNotes();
-    ASSERT_TRUE(StepUntil([&] { return Find("Btn_Continue") != nullptr; }, 300));
-    ASSERT_TRUE(Tap("Btn_Continue"));
+    ASSERT_NO_FATAL_FAILURE(SignInAndContinue());
     ASSERT_TRUE(StepUntil([&] { return InScene("Tutorial"); }, 60));
 
     // The tutorial, touch by touch.
@@ -277,12 +282,7 @@ TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
 }
 
 TEST_F(NewPlayerRoadTest, APlayerWhoSkipsTheTutorialStartsInTheLobbyNextTime) {
-    ASSERT_TRUE(LoadScene("Loading"));
-    Step();
-    ASSERT_TRUE(Tap("Btn_SignIn"));
-    ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }, 600));
-    CloseUpdateNotes();
-    ASSERT_TRUE(Tap("Btn_Continue"));
+    ASSERT_NO_FATAL_FAILURE(SignInAndContinue());
     ASSERT_TRUE(StepUntil([&] { return InScene("Tutorial"); }, 60));
     ReadLine(Step_::Welcome);
     ReadLine(Step_::Name);
@@ -295,12 +295,7 @@ TEST_F(NewPlayerRoadTest, APlayerWhoSkipsTheTutorialStartsInTheLobbyNextTime) {
     EXPECT_EQ(StoredPlayerData()["SaveData"], "null") << "the tutorial's day is not kept";
 
     Relaunch();
-    ASSERT_TRUE(LoadScene("Loading"));
-    Step();
-    ASSERT_TRUE(Tap("Btn_SignIn"));
-    ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }, 600));
-    CloseUpdateNotes();
-    ASSERT_TRUE(Tap("Btn_Continue"));
+    ASSERT_NO_FATAL_FAILURE(SignInAndContinue());
     ASSERT_TRUE(StepUntil([&] { return InScene("Lobby"); }, 60));
     EXPECT_EQ(Managers::Game().SaveData(), nullptr);
     EXPECT_EQ(log().Count("튜토리얼 단계 : Welcome"), 1) << "the second start does not show the tutorial";

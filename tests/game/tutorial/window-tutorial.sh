@@ -2,7 +2,8 @@
 # A new player's first start in a real window on a virtual X display, pressed from outside with
 # xdotool as a player's mouse would: the title screen leads to the tutorial, every line is read and
 # tapped away, the grill, the guest, the level-up and the receipt are worked as the lines ask, the
-# cash-up goes to the lobby; a second start goes straight to the lobby.
+# cash-up goes to the lobby, where the day's attendance gift is taken; a second start goes straight
+# to the lobby.
 # Usage: tests/game/tutorial/window-tutorial.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
@@ -154,8 +155,21 @@ wait_for "튜토리얼 완료" 5
 sleep 5   # the receipt's reveal
 press -252 -815 "normal cash-up"
 wait_for "Day settled" 20
-wait_for "Lobby Scene Clear.\|게임 상태 : Server" 10 || true
-sleep 2
+wait_for "Tutorial Scene Clear." 10
+# The lobby opens a new player's attendance calendar by itself: day one's gift, then the exit.
+sleep 3
+deposits() { grep -c "최종 붕어금화" "$log" || true; }   # the wallet's new gold total
+before=$(deposits)
+press -300 360 "day one's gift"
+lobby=0
+for _ in $(seq 50); do
+  [ "$(deposits)" -gt "$before" ] && { lobby=1; break; }
+  sleep 0.1
+done
+[ "$lobby" = 1 ] || echo "window-tutorial: no attendance gift in the lobby" >&2
+sleep 1
+press 0 -610 "calendar closed"
+sleep 1
 stop_game
 
 # The second start: straight to the lobby.
@@ -181,6 +195,7 @@ ok=1
 grep -q "튜토리얼 완료" "$out/game.log" || ok=0
 grep -q '"Tutorial"' "$out/data/prefs.json" || ok=0
 grep -q "Day settled" "$out/game.log" || ok=0
+[ "$lobby" = 1 ] || ok=0                                   # the lobby, touched in the window
 grep -q "튜토리얼 단계" "$out/game2.log" && ok=0           # the second start: no tutorial
 grep -q "Loading Scene Clear." "$out/game2.log" || ok=0   # but it did leave the title screen
 [ "$missing" -eq 0 ] || ok=0
