@@ -211,6 +211,10 @@ void Platform::PumpEvents() {
             Renderer::RecreateTextures();
             continue;
         }
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_WINDOWEVENT) {
+            // The window may have lost its pixels (uncovered, resized, restored): draw it again.
+            Renderer::Invalidate();
+        }
         s->events->Handle(e);
     }
 }
