@@ -2,9 +2,7 @@
 
 namespace service {
 
-namespace {
-
-int HexValue(char c) {
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -16,8 +14,6 @@ int HexValue(char c) {
     }
     return -1;
 }
-
-}  // namespace
 
 std::string HexEncode(const void* data, size_t size) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -36,8 +32,8 @@ std::optional<std::vector<unsigned char>> HexDecode(std::string_view text) {
     }
     std::vector<unsigned char> bytes(text.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        int high = HexValue(text[i * 2]);
-        int low = HexValue(text[i * 2 + 1]);
+        int high = HexDigitValue(text[i * 2]);
+        int low = HexDigitValue(text[i * 2 + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
