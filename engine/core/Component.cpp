@@ -23,6 +23,9 @@ void Behaviour::SetEnabled(bool value) {
     }
     enabled_ = value;
     TreeChanged();
+    if (GameObject* owner = gameObject()) {
+        owner->MarkWalkChanged();
+    }
     RefreshActive();
 }
 

@@ -28,6 +28,7 @@ GameObject* GameObject::Create(std::string name, RectTransform* parent) {
         GameObject* p = parent->gameObject();
         raw->parent_ = p;
         p->children_.push_back(std::move(owned));
+        p->MarkWalkChanged();
         raw->activeInHierarchy_ = p->activeInHierarchy_;
     } else {
         raw->activeInHierarchy_ = true;
@@ -50,6 +51,9 @@ void GameObject::Destroy(Component* component) {
     }
     assert(dynamic_cast<RectTransform*>(component) == nullptr && "a transform goes only with its object");
     component->MarkDestroying();
+    if (GameObject* owner = component->gameObject()) {
+        owner->MarkWalkChanged();
+    }
     World::Get().EnqueueDestroy(component);
 }
 
@@ -165,6 +169,7 @@ void GameObject::SetSiblingIndex(int index) {
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + index, std::move(owned));
     TreeChanged();
+    parent_->MarkWalkChanged();
     transform_->Touch();
 }
 
@@ -195,6 +200,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
     TreeChanged();
+    parent_->MarkWalkChanged();
     parent_ = nullptr;
     return owned;
 }
@@ -214,10 +220,14 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     Vector2 worldPos{world.tx, world.ty};
     bool persistentBefore = persistent();
     TreeChanged();
+    if (parent_) {
+        parent_->MarkWalkChanged();
+    }
     std::unique_ptr<GameObject> owned = DetachFromParent();
     if (newParent) {
         parent_ = newParent;
         newParent->children_.push_back(std::move(owned));
+        newParent->MarkWalkChanged();
     } else {
         World::Get().AddRoot(std::move(owned), persistentBefore);
     }
@@ -243,6 +253,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     }
     activeInHierarchy_ = now;
     TreeChanged();
+    MarkWalkChanged();
     // Parents hear about activation before their children; deactivation reaches children first
     // the same way, which is what views that switch whole panels expect.
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -263,6 +274,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
     TreeChanged();
+    MarkWalkChanged();
     if (auto* b = raw->AsBehaviour()) {
         b->RefreshActive();
     }
@@ -271,6 +283,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::MarkTreeDestroying() {
     MarkDestroying();
+    MarkWalkChanged();
     for (auto& c : components_) {
         c->MarkDestroying();
     }
@@ -292,8 +305,15 @@ void GameObject::RunTreeDestroy() {
     World::Get().NotifyDestroyed(this);
 }
 
+void GameObject::MarkWalkChanged() {
+    for (GameObject* o = this; o; o = o->parent_) {
+        o->walkListed_ = false;
+    }
+}
+
 void GameObject::RemoveDeadComponents() {
     TreeChanged();
+    MarkWalkChanged();
     std::erase_if(components_, [](const auto& c) { return !c->IsAlive(); });
 }
 

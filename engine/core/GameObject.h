@@ -140,7 +140,9 @@ public:
 private:
     friend class World;
     friend class RectTransform;
+    friend class Behaviour;
     explicit GameObject(std::string name);
+    void MarkWalkChanged();
     Component* Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
     std::unique_ptr<GameObject> DetachFromParent();
@@ -153,13 +155,12 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    /// The tree versions at which the update walk last found nothing to do in this subtree, and
-    /// nothing among this object's own components.
-    uint64_t quietAt_ = 0;
-    uint64_t componentsQuietAt_ = 0;
-    /// The children (by index) in which that walk found work, valid at `busyChildrenAt_`.
+    /// What the update walk found here: the components and the children (by index) with work.
+    /// They hold while `walkListed_` does; every change that could give this subtree new work or
+    /// move those indices clears it here and on every ancestor (MarkWalkChanged).
+    std::vector<uint32_t> busyComponents_;
     std::vector<uint32_t> busyChildren_;
-    uint64_t busyChildrenAt_ = 0;
+    bool walkListed_ = false;
     GameObject* parent_ = nullptr;
     RectTransform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;

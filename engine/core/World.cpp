@@ -149,42 +149,65 @@ void World::ProcessPendingSceneLoad() {
 
 bool World::UpdateTree(GameObject& node) {
     if (!node.activeInHierarchy() || !node.IsAlive()) {
-        return false;  // nothing runs here until a change of the tree
+        return false;  // nothing runs here until it is activated, which marks it changed
     }
-    // A subtree whose behaviours have all started and have no Update of their own stays quiet until
-    // the tree changes; walking it would only call empty Updates.
-    const uint64_t version = Object::TreeVersion();
-    if (node.quietAt_ == version) {
-        return false;
+    std::vector<uint32_t>& busyComponents = node.busyComponents_;
+    std::vector<uint32_t>& busyChildren = node.busyChildren_;
+    const bool listed = node.walkListed_;
+    if (listed && busyComponents.empty() && busyChildren.empty()) {
+        return false;  // every behaviour below has started and none has an Update of its own
     }
+    // A change inside this subtree from here on clears the flag again: the lists made below then
+    // do not hold, and a walk along the old ones goes on one by one.
+    node.walkListed_ = true;
     bool busy = false;
-    if (node.componentsQuietAt_ != version) {
-        const auto& components = node.components();
-        for (size_t i = 0; i < components.size(); ++i) {
-            auto* b = components[i]->AsBehaviour();
-            // The object is active (above), so active-and-enabled is enabled and alive here.
-            if (!b || !b->enabled_ || !b->IsAlive() || (b->started_ && b->emptyUpdate_)) {
-                continue;
+    const auto& components = node.components();
+    // Start and Update of one component when it is a behaviour with work; answers whether it has
+    // an Update of its own.
+    auto run = [&components](size_t i) {
+        auto* b = components[i]->AsBehaviour();
+        // The object is active (above), so active-and-enabled is enabled and alive here.
+        if (!b || !b->enabled_ || !b->IsAlive() || (b->started_ && b->emptyUpdate_)) {
+            return false;
+        }
+        RunStartAndUpdate(*b);
+        return !b->emptyUpdate_;
+    };
+    if (listed) {
+        for (size_t k = 0; k < busyComponents.size(); ++k) {
+            const size_t i = busyComponents[k];
+            busy = run(i) || busy;
+            if (!node.activeInHierarchy()) {
+                return true;
             }
-            RunStartAndUpdate(*b);
-            busy = busy || !b->emptyUpdate_;
+            if (!node.walkListed_) {
+                for (size_t j = i + 1; j < components.size(); ++j) {
+                    busy = run(j) || busy;
+                    if (!node.activeInHierarchy()) {
+                        return true;
+                    }
+                }
+                break;
+            }
+        }
+    } else {
+        busyComponents.clear();
+        for (size_t i = 0; i < components.size(); ++i) {
+            if (run(i)) {
+                busyComponents.push_back(static_cast<uint32_t>(i));
+                busy = true;
+            }
             if (!node.activeInHierarchy()) {
                 return true;
             }
         }
-        if (!busy && Object::TreeVersion() == version) {
-            node.componentsQuietAt_ = version;
-        }
     }
     const auto& children = node.children();
-    std::vector<uint32_t>& busyChildren = node.busyChildren_;
-    if (node.busyChildrenAt_ == version) {
-        // The same tree as when the children with work were listed: the others are quiet. Should a
-        // child change the tree, the siblings after it are walked one by one again.
+    if (listed && node.walkListed_) {
         for (size_t k = 0; k < busyChildren.size(); ++k) {
             const size_t i = busyChildren[k];
             busy = UpdateTree(*children[i]) || busy;
-            if (Object::TreeVersion() != version) {
+            if (!node.walkListed_) {
                 for (size_t j = i + 1; j < children.size(); ++j) {
                     busy = UpdateTree(*children[j]) || busy;
                 }
@@ -199,13 +222,6 @@ bool World::UpdateTree(GameObject& node) {
                 busy = true;
             }
         }
-        if (Object::TreeVersion() == version) {
-            node.busyChildrenAt_ = version;
-        }
-    }
-    // Quiet only when nothing changed meanwhile: a change may have put work where the walk had been.
-    if (!busy && Object::TreeVersion() == version) {
-        node.quietAt_ = version;
     }
     return busy;
 }
