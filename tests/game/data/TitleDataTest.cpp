@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -91,6 +92,49 @@ TEST(ShippedTitleData, StartCostFitsTheFireGasMaximumWhenBoosted) {
     const int cost = engine::TruncateToInt(data.TitleValue(Label_TitleData::GameStart_ConsumeGas));
     EXPECT_GT(cost, 0);
     EXPECT_LT(cost * 2, gasMax);
+}
+
+// With every upgrade bought, a served guest gives back at most half the time until the next one
+// comes, so a day in which everyone is served lasts at most twice its opening time. Above that the
+// careful player's days grew to a quarter of an hour and the hasty one's to the best part of one.
+TEST(ShippedTitleData, EveryUpgradeTogetherKeepsADayBounded) {
+    DataManager data;
+    ASSERT_TRUE(data.OnSetData(Shipped()));
+    const auto& base = data.InGame_BaseData();
+    auto most = [&](Title_SkillLabel label) {
+        const TitleSkill& s = data.Title_SkillData().at(label);
+        return s.power * static_cast<float>(s.maxLevel);
+    };
+    const float gained = base.at(InGame_BaseLabel::OrderSuccess) + most(Title_SkillLabel::TitleSkill_6);
+    const float interval = base.at(InGame_BaseLabel::GuestVisitDelay) - most(Title_SkillLabel::TitleSkill_7);
+    EXPECT_GT(interval, 0);
+    EXPECT_LE(gained, interval / 2);
+}
+
+// The heat: the cooling skills at their maximum together slow the cooling but never turn it into
+// warming; the heat floor every day starts with still bakes a pastry golden in half a minute on the
+// slowest pan; at full heat on the fastest pan the golden window stays open for seconds, not a blink.
+TEST(ShippedTitleData, TheHeatNeitherRisesByItselfNorStopsTheGrill) {
+    DataManager data;
+    ASSERT_TRUE(data.OnSetData(Shipped()));
+    const auto& base = data.InGame_BaseData();
+    const auto& skills = data.InGame_CartSkillData();
+    float cooling = base.at(InGame_BaseLabel::HeatPerSecond);
+    for (InGame_CartSkillLabel coat :
+         {InGame_CartSkillLabel::SilverAlloyCoating, InGame_CartSkillLabel::BrassAlloyCoating}) {
+        cooling -= skills.at(coat).plusPower * static_cast<float>(skills.at(coat).maxLevel);
+    }
+    EXPECT_GT(cooling, 0) << "the heat would rise by itself";
+
+    const float floor = skills.at(InGame_CartSkillLabel::GodOfFire).plusPower / 100;
+    const Burn& good = data.InGame_BurnData().at(InGame_BurnLabel::Burn_Good);
+    float fastest = 0;
+    for (const auto& [label, pan] : data.PanDatas()) {
+        fastest = std::max(fastest, static_cast<float>(pan.value) * base.at(InGame_BaseLabel::PenValue));
+    }
+    EXPECT_LE(good.minTime / floor, 30.f) << "seconds to golden on a corner pan at the heat floor";
+    EXPECT_GE((good.maxTime - good.minTime) / (1 + fastest), 4.f)
+        << "seconds of golden on the fastest pan at full heat";
 }
 
 TEST(TitleDataParser, RowsAreSplitAtEveryCommaAndTakenByPosition) {

@@ -152,6 +152,7 @@ TEST_F(GameScreenTest, FireButtonAddsTheHeatPushAndDecayStopsOnTheFloor) {
     Game().SetCartHeatLimit(0);
     Game().SetCartHeat(0.95f);
     Game().heatPushIncrease = 0.2f;
+    Game().heatPerDecrease = 0.04f;  // a frame of cooling shows in the first decimal
     const int sounds0 = SoundCount("SFX/LightFire");
     ASSERT_TRUE(h.Tap("Btn_Gas"));
     EXPECT_EQ(SoundCount("SFX/LightFire"), sounds0 + 1);

@@ -344,9 +344,9 @@ TEST_F(ShippedSkillsTest, DescriptionsShowSignedColouredNumbers) {
     } cases[] = {
         {L::SuperFireGas, {"화력 상승량 <color=#FFFAC2>+3</color>%"}},
         {L::BrassAlloyCoating,
-         {"화력 감소량 <color=#FFFAC2>-0.8</color>%", "화력 상승량 <color=#8FA0EB>-2</color>%"}},
+         {"화력 감소량 <color=#FFFAC2>-0.4</color>%", "화력 상승량 <color=#8FA0EB>-2</color>%"}},
         {L::Flyer,
-         {"손님 방문 간격 <color=#FFFAC2>-0.6</color>초", "웨이팅 최대 손님 <color=#8FA0EB>-1</color>명"}},
+         {"손님 방문 간격 <color=#FFFAC2>-0.4</color>초", "웨이팅 최대 손님 <color=#8FA0EB>-1</color>명"}},
         {L::Wig, {"아무 효과도 없어요."}},
     };
     for (const auto& c : cases) {
