@@ -13,12 +13,13 @@
 #include "service/api/Balances.h"
 #include "service/api/Protocol.h"
 #include "service/api/Recharge.h"
-#include "service/store/Database.h"
+#include "service/store/Connection.h"
 #include "service/store/Migrations.h"
 #include "service/store/ReadPool.h"
 #include "service/store/Store.h"
 #include "service/store/StoreError.h"
 #include "service/store/WriteQueue.h"
+#include "service/store/WriteRetry.h"
 #include "service/util/Hex.h"
 #include "service/util/SecureRandom.h"
 #include "service/util/Sha256.h"
@@ -80,6 +81,10 @@ std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vect
     return problems;
 }
 
+std::string LocationOf(const ServiceOptions& options) {
+    return options.databaseUrl.empty() ? options.databasePath.string() : options.databaseUrl;
+}
+
 /// Expired sessions deleted per write job of a sweep, so a large backlog never holds the writer long.
 constexpr int64_t kSweepBatch = 1000;
 
@@ -103,16 +108,18 @@ Service::Opened Service::Open(ServiceOptions options) {
         options.clock = std::make_shared<SystemClock>();
     }
     try {
-        auto folder = options.databasePath.parent_path();
-        if (!folder.empty()) {
-            std::filesystem::create_directories(folder);
+        if (options.databaseUrl.empty()) {
+            auto folder = options.databasePath.parent_path();
+            if (!folder.empty()) {
+                std::filesystem::create_directories(folder);
+            }
         }
         TitleDataMap titleData;
         std::vector<CurrencyRule> currencies;
         {
-            Database db(options.databasePath, Database::Access::ReadWrite);
-            Migrations::Apply(db);
-            Store store(db);
+            auto db = OpenConnection(LocationOf(options), Connection::Access::ReadWrite);
+            Migrations::Apply(*db);
+            Store store(*db);
             // Title data to store in place of what the database holds, once checked.
             std::optional<TitleDataSet> replacement;
             if (options.titleDataDir) {
@@ -136,7 +143,7 @@ Service::Opened Service::Open(ServiceOptions options) {
                 } else if (titleData.empty()) {
                     opened.problems.push_back(
                         fmt::format("{} holds no title data yet; seed it from a title-data directory first",
-                                    options.databasePath.string()));
+                                    db->Describe()));
                 } else {
                     // Stored data are checked again: the rules may have grown stricter since they were
                     // seeded.
@@ -148,10 +155,10 @@ Service::Opened Service::Open(ServiceOptions options) {
                 return opened;
             }
             if (replacement) {
-                db.Execute("BEGIN IMMEDIATE");
-                store.ReplaceTitleData(replacement->values);
-                store.ReplaceCurrencies(replacement->currencies);
-                db.Execute("COMMIT");
+                InWriteTransaction(*db, [&] {
+                    store.ReplaceTitleData(replacement->values);
+                    store.ReplaceCurrencies(replacement->currencies);
+                });
                 titleData = std::move(replacement->values);
                 currencies = std::move(replacement->currencies);
             }
@@ -168,8 +175,8 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
     : limits_(options.limits),
       clock_(std::move(options.clock)),
       titleData_(std::move(titleData)),
-      writer_(std::make_unique<WriteQueue>(options.databasePath)),
-      readers_(std::make_unique<ReadPool>(options.databasePath)),
+      writer_(std::make_unique<WriteQueue>(LocationOf(options))),
+      readers_(std::make_unique<ReadPool>(LocationOf(options))),
       adverts_(options.adverts) {
     for (auto& rule : currencies) {
         std::string code = rule.code;

@@ -3,7 +3,7 @@
 namespace service {
 
 ReadPool::Lease ReadPool::Acquire() {
-    std::unique_ptr<Database> db;
+    std::unique_ptr<Connection> db;
     {
         std::lock_guard lock(mutex_);
         if (!idle_.empty()) {
@@ -12,12 +12,15 @@ ReadPool::Lease ReadPool::Acquire() {
         }
     }
     if (!db) {
-        db = std::make_unique<Database>(path_, Database::Access::ReadOnly);
+        db = OpenConnection(location_, Connection::Access::ReadOnly);
     }
     return Lease(*this, std::move(db));
 }
 
-void ReadPool::Return(std::unique_ptr<Database> db) {
+void ReadPool::Return(std::unique_ptr<Connection> db) {
+    if (!db->Healthy()) {
+        return;
+    }
     std::lock_guard lock(mutex_);
     idle_.push_back(std::move(db));
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "service/store/Database.h"
+#include "service/store/Connection.h"
 #include "service/store/Store.h"
 
 namespace service {
@@ -19,14 +19,19 @@ namespace service {
 /// arrive while a commit is in progress are run together in the next transaction, each inside its
 /// own savepoint (group commit): a job that refuses rolls back only its own changes, and every job
 /// is acknowledged only after the COMMIT that contains it has reached the disk.
+///
+/// On PostgreSQL other servers write beside this one. A transaction that loses a race with them
+/// (StoreError::RetryWhole) is rolled back and its jobs run again in a new one, after a pause
+/// (WriteRetry); jobs must therefore leave nothing behind outside the store but their answer.
 class WriteQueue {
 public:
     /// Returns true to keep its changes, false to roll them back (a refusal it reports itself).
     /// May throw StoreError, which also rolls its changes back.
     using Job = std::function<bool(Store&)>;
 
-    /// Opens the write connection at `path` (schema migrated by the caller beforehand).
-    explicit WriteQueue(const std::filesystem::path& path, size_t maxBatch = 256);
+    /// Opens the write connection to `location`, a SQLite file or a PostgreSQL URL (schema migrated
+    /// by the caller beforehand).
+    explicit WriteQueue(const std::string& location, size_t maxBatch = 256);
     WriteQueue(const WriteQueue&) = delete;
     WriteQueue& operator=(const WriteQueue&) = delete;
     /// Finishes the queued jobs, then stops the writer thread.
@@ -44,7 +49,7 @@ private:
     void RunBatch(std::deque<std::shared_ptr<Pending>>& batch);
     static void Settle(Pending& pending, std::optional<std::string> error);
 
-    Database db_;
+    std::unique_ptr<Connection> db_;
     Store store_;
     size_t maxBatch_;
     std::mutex mutex_;
