@@ -239,6 +239,9 @@ TEST_F(ServerProcessTest, ANewDatabaseStartsWithTheShippedTitleData) {
 }
 
 TEST_F(ServerProcessTest, ASecondServerOnTheSameDatabaseIsRefused) {
+    if (db_.Postgres()) {
+        GTEST_SKIP() << "servers share a PostgreSQL database by design (ManyServersTest)";
+    }
     ServerProcess first;
     int port = Launch(first, {"--title-data", (dir_ / "td").string()});
     ASSERT_GT(port, 0);
