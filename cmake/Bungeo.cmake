@@ -102,6 +102,8 @@ function(bungeo_postgres_tests)
   string(MD5 build_hash "${PROJECT_BINARY_DIR}")
   string(SUBSTRING ${build_hash} 0 12 build_hash)
   set(cluster /tmp/bungeo-pg-${build_hash})
+  # For ./test, which stops the cluster on its way out even when CTest itself was interrupted.
+  file(WRITE ${PROJECT_BINARY_DIR}/postgres-cluster.dir ${cluster})
   add_test(NAME postgres/start COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-cluster start ${cluster} --no-fsync)
   set_tests_properties(postgres/start PROPERTIES FIXTURES_SETUP postgres TIMEOUT 120)
   add_test(NAME postgres/stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-cluster stop ${cluster})
