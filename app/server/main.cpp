@@ -113,11 +113,15 @@ int main(int argc, char** argv) {
     int64_t idleTimeoutMs = httpOptions.idleTimeout.count();
     service::AdvertSettings adverts;
     std::string advertDir;
+    service::ServiceOptions options;
     app.set_config("--config", "", "Read options from this settings file (KEY = VALUE, KEY a long option)");
     app.add_option("--listen", listen, "Address to serve on, HOST:PORT (port 0 picks a free one)");
     app.add_option("--db", database,
                    "The SQLite database file, or a postgresql:// URL that any number of servers may share")
         ->required();
+    app.add_option("--db-writers", options.postgresWriters,
+                   "PostgreSQL only: connections that write at once (SQLite has one writer)")
+        ->check(CLI::Range(1, 256));
     app.add_option("--title-data", titleDataDir,
                    "Replace the stored title data with this directory at start");
     app.add_option("--reseed-title-data", reseedDir,
@@ -188,7 +192,6 @@ int main(int argc, char** argv) {
     // A PostgreSQL URL may hold a password: messages and logs show it masked.
     const bool postgres = service::IsPostgresUrl(database);
     const std::string shown = service::MaskLocation(database);
-    service::ServiceOptions options;
     if (postgres) {
         options.databaseUrl = database;
     } else {

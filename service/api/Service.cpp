@@ -81,6 +81,11 @@ std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vect
     return problems;
 }
 
+/// The writer lane of a player's changes: one player's changes never race each other on one server.
+size_t LaneOf(int64_t playerId) {
+    return static_cast<size_t>(playerId);
+}
+
 std::string LocationOf(const ServiceOptions& options) {
     return options.databaseUrl.empty() ? options.databasePath.string() : options.databaseUrl;
 }
@@ -175,7 +180,7 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
     : limits_(options.limits),
       clock_(std::move(options.clock)),
       titleData_(std::move(titleData)),
-      writer_(std::make_unique<WriteQueue>(LocationOf(options))),
+      writer_(std::make_unique<WriteQueue>(LocationOf(options), 256, options.postgresWriters)),
       readers_(std::make_unique<ReadPool>(LocationOf(options))),
       adverts_(options.adverts) {
     for (auto& rule : currencies) {
@@ -270,7 +275,7 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
         nowMs + std::chrono::duration_cast<std::chrono::milliseconds>(limits_.ticketLifetime).count();
 
     R result;
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(std::hash<std::string>{}(customId), [&](Store& store) {
         auto playerId = store.FindPlayer(customId);
         bool created = false;
         if (!playerId) {
@@ -384,7 +389,7 @@ Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDat
 
     R result;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         int64_t total = store.CountPlayerData(playerId);
         for (const auto& [key, value] : data) {
             if (!store.PlayerDataValue(playerId, key)) {
@@ -412,7 +417,7 @@ Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDat
 Result<Inventory> Service::GetInventory(int64_t playerId) {
     Inventory inventory;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         inventory.currencies.clear();
         for (const auto& [code, rule] : currencies_) {
             StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
@@ -454,7 +459,7 @@ Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::stri
 
     R result;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         result = ApplyCurrencyChange(store, playerId, rule, add ? amount : -amount, limits_.maxBalance, nowMs,
                                      add ? "add" : "subtract");
         return result.ok;
@@ -485,7 +490,7 @@ Result<Service::OnceAnswer> Service::ApplyOnce(int64_t playerId, const std::stri
     }
     R result;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         if (auto applied = store.FindAppliedOperation(playerId, operationId)) {
             if (applied->kind != kind) {
                 result = R::Failure(errc::kInvalidArgument,
@@ -623,7 +628,7 @@ Result<AdvertView> Service::LoadAdvert(int64_t playerId, const std::string& form
     }
 
     StoredAdvertView view{viewId, playerId, chosen->id, format, unit, nowMs, {}, false};
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         store.InsertAdvertView(view);
         return true;
     });
@@ -653,7 +658,7 @@ Result<Done> Service::ReportAdvertView(int64_t playerId, const std::string& view
     }
     R result;
     StoredAdvertView seen;
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         auto view = store.FindAdvertView(viewId);
         if (!view || view->playerId != playerId) {
             result = R::Failure(errc::kNotFound, "there is no such advert view");

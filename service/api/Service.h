@@ -37,6 +37,9 @@ struct ServiceOptions {
     /// A PostgreSQL database (`postgresql://…`) to use instead of the file; every server given the
     /// same URL serves the same players.
     std::string databaseUrl;
+    /// Connections that write at once on PostgreSQL, each grouping the changes that wait for it into
+    /// one transaction. SQLite has a single writer whatever this says.
+    size_t postgresWriters = 8;
     /// When set, the title data and currency rules in this directory replace the stored ones at
     /// open (after validation; nothing is replaced when they are invalid).
     std::optional<std::filesystem::path> titleDataDir;

@@ -18,9 +18,16 @@ struct WriteQueue::Pending {
     int attempts = 0;
 };
 
-WriteQueue::WriteQueue(const std::string& location, size_t maxBatch)
-    : db_(OpenConnection(location, Connection::Access::ReadWrite)), store_(*db_), maxBatch_(maxBatch) {
-    writer_ = std::thread([this] { WriterLoop(); });
+WriteQueue::WriteQueue(const std::string& location, size_t maxBatch, size_t writers)
+    : writers_(IsPostgresUrl(location) ? std::max<size_t>(writers, 1) : 1), maxBatch_(maxBatch) {
+    // Every connection is open before the first thread starts, so a refused one leaves none running.
+    for (auto& writer : writers_) {
+        writer.db = OpenConnection(location, Connection::Access::ReadWrite);
+        writer.store = std::make_unique<Store>(*writer.db);
+    }
+    for (auto& writer : writers_) {
+        writer.thread = std::thread([this, &writer] { WriterLoop(writer); });
+    }
 }
 
 WriteQueue::~WriteQueue() {
@@ -28,52 +35,59 @@ WriteQueue::~WriteQueue() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
-    writer_.join();
+    for (auto& writer : writers_) {
+        writer.wake.notify_one();
+    }
+    for (auto& writer : writers_) {
+        writer.thread.join();
+    }
 }
 
-std::optional<std::string> WriteQueue::Run(Job job) {
+std::optional<std::string> WriteQueue::Run(size_t lane, Job job) {
     auto pending = std::make_shared<Pending>();
     pending->job = std::move(job);
+    Writer& writer = writers_[lane % writers_.size()];
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
             return "the store is shutting down";
         }
-        queue_.push_back(pending);
+        writer.queue.push_back(pending);
     }
-    wake_.notify_one();
+    writer.wake.notify_one();
     std::unique_lock lock(pending->mutex);
     pending->doneSignal.wait(lock, [&] { return pending->done; });
     return pending->error;
 }
 
-void WriteQueue::WriterLoop() {
+void WriteQueue::WriterLoop(Writer& writer) {
     std::deque<std::shared_ptr<Pending>> batch;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) {
+            writer.wake.wait(lock, [&] { return stopping_ || !writer.queue.empty(); });
+            if (writer.queue.empty()) {
                 return;
             }
-            while (!queue_.empty() && batch.size() < maxBatch_) {
-                batch.push_back(std::move(queue_.front()));
-                queue_.pop_front();
+            while (!writer.queue.empty() && batch.size() < maxBatch_) {
+                batch.push_back(std::move(writer.queue.front()));
+                writer.queue.pop_front();
             }
         }
-        RunBatch(batch);
+        RunBatch(writer, batch);
         batch.clear();
     }
 }
 
-void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
+void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& batch) {
+    Connection& db = *writer.db;
+    Store& store = *writer.store;
     // Jobs of the open transaction, settled once it commits or fails.
     std::vector<std::shared_ptr<Pending>> inTransaction;
     auto rollBack = [&] {
-        if (db_->InTransaction()) {
+        if (db.InTransaction()) {
             try {
-                db_->Execute("ROLLBACK");
+                db.Execute("ROLLBACK");
             } catch (const StoreError&) {
                 // The connection is in trouble; the next BEGIN reports it.
             }
@@ -110,7 +124,7 @@ void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
 
     while (!batch.empty()) {
         try {
-            db_->BeginWrite();
+            db.BeginWrite();
         } catch (const StoreError& e) {
             for (auto& pending : batch) {
                 Settle(*pending, std::string("the store could not start a transaction: ") + e.what());
@@ -125,8 +139,8 @@ void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
             bool lostRace = false;
             bool keep = false;
             try {
-                db_->Execute("SAVEPOINT job");
-                keep = pending->job(store_);
+                db.Execute("SAVEPOINT job");
+                keep = pending->job(store);
             } catch (const StoreError& e) {
                 jobError = e.what();
                 lostRace = e.RetryWhole();
@@ -137,7 +151,7 @@ void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
                 retryTransaction(std::move(pending), *jobError);
                 break;
             }
-            if (!db_->InTransaction()) {
+            if (!db.InTransaction()) {
                 // SQLite gave up the whole transaction (disk full, I/O error): everything in it is
                 // gone, including the jobs before this one.
                 Settle(*pending, jobError.value_or("the transaction was lost"));
@@ -146,9 +160,9 @@ void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
             }
             try {
                 if (!keep) {
-                    db_->Execute("ROLLBACK TO job");
+                    db.Execute("ROLLBACK TO job");
                 }
-                db_->Execute("RELEASE job");
+                db.Execute("RELEASE job");
             } catch (const StoreError& e) {
                 if (e.RetryWhole()) {
                     retryTransaction(std::move(pending), e.what());
@@ -164,11 +178,11 @@ void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
                 inTransaction.push_back(std::move(pending));
             }
         }
-        if (!db_->InTransaction()) {
+        if (!db.InTransaction()) {
             continue;
         }
         try {
-            db_->Execute("COMMIT");
+            db.Execute("COMMIT");
         } catch (const StoreError& e) {
             if (e.RetryWhole()) {
                 retryTransaction(nullptr, e.what());
