@@ -19,6 +19,7 @@
 
 #include "benchmarks/support/CountingAllocator.h"
 #include "benchmarks/support/GameBoot.h"
+#include "benchmarks/support/ResidentMemory.h"
 #include "benchmarks/support/SoftwareWindow.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
@@ -365,6 +366,7 @@ void Summarise() {
         rendered.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     bench::Summary("grill_render_frame_ms", Median(rendered), "ms");
+    bench::Summary("rss_day_mb", bench::ResidentMiB(), "MB");
 
     // The UI hit test a finger going down or up pays: the topmost raycast target under each pan.
     std::vector<double> hits;

@@ -5,7 +5,7 @@
 namespace engine {
 
 class AudioSource;
-struct AudioClip;
+class AudioClip;
 
 /// The audio device behind every AudioSource (SDL2_mixer). The game runs whether or not a device
 /// exists: with none, Open falls back to SDL's dummy driver, which plays into nothing at the real

@@ -120,6 +120,12 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (options.softwareRenderer) {
+        // Otherwise SDL shows the software renderer's frames through an OpenGL texture, which loads
+        // a GL driver (tens of megabytes, and on Mesa's software GL a second pass over every frame)
+        // just to copy pixels the window system can take directly.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     stopSignal = 0;
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);

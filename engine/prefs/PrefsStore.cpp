@@ -51,13 +51,13 @@ void PrefsStore::Load() {
         if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
             v.get<long long>() <= std::numeric_limits<int>::max()) {
             values_[it.key()] = static_cast<int>(v.get<long long>());
-        } else if (v.is_number()) {
-            values_[it.key()] = v.get<float>();
+        } else if (v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max()) {
+            values_[it.key()] = static_cast<float>(v.get<double>());
         } else if (v.is_string()) {
             values_[it.key()] = v.get<std::string>();
         } else {
             log::Warning("Preferences file " + file_.string() + ": key \"" + it.key() +
-                         "\" holds neither a number nor a text; ignored");
+                         "\" holds neither a text nor a number a preference can hold; ignored");
             dirty_ = true;
         }
     }

@@ -187,6 +187,7 @@ CanvasRenderer::CanvasRenderer(SDL_Renderer* renderer, FontLibrary& fonts, Scale
     : sheets_(renderer, scaled), rasterizer_(fonts), texts_(renderer, rasterizer_, scaled) {}
 
 void CanvasRenderer::Draw(Painter& painter, uint64_t frame) {
+    sheets_.BeginFrame(frame);
     UiDrawList::Collect(items_);
     drawn_ = 0;
     bool clipped = false;

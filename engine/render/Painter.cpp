@@ -42,6 +42,9 @@ void Painter::Begin(const Letterbox& letterbox, SDL_Surface* direct) {
     drawCalls_ = 0;
     directDraws_ = 0;
     ++frame_;
+    if (scaled_) {
+        scaled_->BeginFrame(frame_);
+    }
     clipSet_ = false;
     SetClip(nullptr);
 }

@@ -9,6 +9,9 @@ namespace {
 // Stretching a bigger region than this is rare (a background) and its copy would crowd out many
 // small ones.
 constexpr int kMaxCopyPixels = 2200 * 2200;
+// A copy not drawn for this many frames (about five seconds at the frame cap) belongs to a screen
+// that has gone.
+constexpr uint64_t kUnusedCopyFrames = 300;
 
 }  // namespace
 
@@ -62,9 +65,45 @@ size_t ScaledTextureCache::copies() const {
     return n;
 }
 
-void ScaledTextureCache::SetSource(SDL_Texture* texture, SDL_Surface* pixels) {
-    ForgetSource(texture);
-    sources_[texture] = pixels;
+SDL_Texture* ScaledTextureCache::MakeShared(int w, int h, SDL_Surface*& view) {
+    view = nullptr;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!texture) {
+        return nullptr;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        // The software renderer's lock hands out the texture's own surface, which stays put.
+        SDL_UnlockTexture(texture);
+        view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    }
+    if (!view) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+SDL_Texture* ScaledTextureCache::Upload(SDL_Surface* pixels) {
+    if (!pixels) {
+        return nullptr;
+    }
+    SDL_Surface* view = nullptr;
+    SDL_Texture* texture = MakeShared(pixels->w, pixels->h, view);
+    if (texture &&
+        SDL_ConvertPixels(pixels->w, pixels->h, pixels->format->format, pixels->pixels, pixels->pitch,
+                          SDL_PIXELFORMAT_ARGB8888, view->pixels, view->pitch) != 0) {
+        SDL_FreeSurface(view);
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    SDL_FreeSurface(pixels);
+    if (texture) {
+        sources_[texture] = view;
+    }
+    return texture;
 }
 
 void ScaledTextureCache::ForgetSource(SDL_Texture* texture) {
@@ -90,9 +129,6 @@ SDL_Texture* ScaledTextureCache::Get(SDL_Texture* texture, Region region, int w,
     if (source == sources_.end()) {
         return nullptr;
     }
-    if (frame >= lastPrune_ + 60) {
-        Prune(frame);
-    }
     Key key{texture, region, w, h};
     auto it = copies_.find(key);
     if (it == copies_.end()) {
@@ -112,36 +148,46 @@ SDL_Texture* ScaledTextureCache::Get(SDL_Texture* texture, Region region, int w,
         return nullptr;
     }
     copy.lastFrame = frame;
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!scaled) {
+    SDL_Surface* scaled = nullptr;
+    SDL_Texture* made = MakeShared(w, h, scaled);
+    if (!made) {
         return nullptr;
     }
     SDL_Rect src{region.x, region.y, region.w, region.h};
     SDL_Rect dst{0, 0, w, h};
     if (SDL_SoftStretchLinear(source->second, &src, scaled, &dst) != 0) {
         SDL_FreeSurface(scaled);
+        SDL_DestroyTexture(made);
         return nullptr;
     }
-    copy.texture = SDL_CreateTextureFromSurface(renderer_, scaled);
-    if (!copy.texture) {
-        SDL_FreeSurface(scaled);
-        return nullptr;
-    }
+    copy.texture = made;
     SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
-    // The pixels stay too: the painter blends them itself where it can.
+    // The painter blends the copy's pixels itself where it can.
     copy.pixels = scaled;
     copyPixels_[copy.texture] = scaled;
-    copy.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 8;
+    copy.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     bytes_ += copy.bytes;
-    SDL_Texture* made = copy.texture;
     Evict(frame);
     return made;
 }
 
+void ScaledTextureCache::BeginFrame(uint64_t frame) {
+    if (frame >= lastPrune_ + 60) {
+        Prune(frame);
+    }
+}
+
 void ScaledTextureCache::Prune(uint64_t frame) {
     lastPrune_ = frame;
-    std::erase_if(copies_,
-                  [&](const auto& kv) { return !kv.second.texture && kv.second.lastFrame + 2 < frame; });
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        Copy& copy = it->second;
+        if (copy.lastFrame + (copy.texture ? kUnusedCopyFrames : 2) < frame) {
+            DestroyCopy(copy);
+            it = copies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ScaledTextureCache::Evict(uint64_t frame) {

@@ -14,20 +14,26 @@ namespace engine {
 /// texture several times faster than it stretches one (it stretches into a temporary surface on
 /// every draw). A region drawn at the same size in two consecutive frames gets a copy at that size,
 /// so static screens and moving sprites blit 1:1; sizes that change every frame (a punch-scale
-/// tween) keep being stretched by SDL. Least recently used copies go past the budget.
+/// tween) keep being stretched by SDL. Least recently used copies go past the budget, and a copy
+/// not drawn for a few seconds goes anyway (the screen that drew it has gone).
+///
+/// Sources and copies are streaming textures whose pixels the painter reads in place: on the
+/// software renderer such a texture is a plain surface that SDL_LockTexture exposes, so the pixels
+/// are held once, not once for SDL and again for the painter and the scaler.
 class ScaledTextureCache {
 public:
     struct Region {
         int x = 0, y = 0, w = 0, h = 0;
     };
 
-    ScaledTextureCache(SDL_Renderer* renderer, size_t budgetBytes = 96u << 20);
+    ScaledTextureCache(SDL_Renderer* renderer, size_t budgetBytes = 32u << 20);
     ~ScaledTextureCache();
     ScaledTextureCache(const ScaledTextureCache&) = delete;
     ScaledTextureCache& operator=(const ScaledTextureCache&) = delete;
 
-    /// The pixels behind `texture` (ARGB8888), which copies are scaled from. Owned from now on.
-    void SetSource(SDL_Texture* texture, SDL_Surface* pixels);
+    /// A texture holding `pixels` (which is freed), known as a source from now on: copies are
+    /// scaled from it and PixelsOf shows its pixels. Null (with SDL's reason set) on failure.
+    SDL_Texture* Upload(SDL_Surface* pixels);
     /// Drops a source and every copy made from it (the texture is being destroyed).
     void ForgetSource(SDL_Texture* texture);
 
@@ -37,6 +43,9 @@ public:
     /// A texture holding `region` of `texture` scaled to w x h (drawn whole), or null when there is
     /// none yet (or no source is known): the caller then lets SDL stretch.
     SDL_Texture* Get(SDL_Texture* texture, Region region, int w, int h, uint64_t frame);
+
+    /// Starts a frame; now and then forgets what has not been drawn lately.
+    void BeginFrame(uint64_t frame);
 
     size_t bytes() const { return bytes_; }
     /// Copies made (not counting sizes only seen once so far).
@@ -63,9 +72,12 @@ private:
         size_t bytes = 0;
         uint64_t lastFrame = 0;
     };
+    /// A streaming ARGB8888 texture and, in `view`, a surface over its own pixels.
+    SDL_Texture* MakeShared(int w, int h, SDL_Surface*& view);
     void Evict(uint64_t frame);
     void DestroyCopy(Copy& copy);
-    /// Forgets sizes that were seen once and not again (a tween passing through).
+    /// Forgets sizes that were seen once and not again (a tween passing through) and copies no
+    /// longer drawn.
     void Prune(uint64_t frame);
 
     SDL_Renderer* renderer_;

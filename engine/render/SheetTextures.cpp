@@ -18,6 +18,7 @@ namespace {
 struct Entry {
     SDL_Texture* texture = nullptr;
     int generation = 0;
+    uint64_t lastFrame = 0;
 };
 
 // Sheets keep pointers to entries across renderers (tests make several), so entries are per image
@@ -35,17 +36,35 @@ int nextGeneration = 1;
 SheetTextures::SheetTextures(SDL_Renderer* renderer, ScaledTextureCache* scaled)
     : renderer_(renderer), scaled_(scaled), generation_(nextGeneration++) {}
 
+void SheetTextures::Release(void* slot) {
+    auto* entry = static_cast<Entry*>(slot);
+    if (entry->texture) {
+        if (scaled_) {
+            scaled_->ForgetSource(entry->texture);
+        }
+        SDL_DestroyTexture(entry->texture);
+    }
+    entry->texture = nullptr;
+    entry->generation = 0;
+}
+
 SheetTextures::~SheetTextures() {
     for (auto& [file, entry] : entries()) {
         if (entry->generation == generation_) {
-            if (entry->texture) {
-                if (scaled_) {
-                    scaled_->ForgetSource(entry->texture);
-                }
-                SDL_DestroyTexture(entry->texture);
-            }
-            entry->texture = nullptr;
-            entry->generation = 0;
+            Release(entry.get());
+        }
+    }
+}
+
+void SheetTextures::BeginFrame(uint64_t frame) {
+    frame_ = frame;
+    if (frame < lastSweep_ + 60) {
+        return;
+    }
+    lastSweep_ = frame;
+    for (auto& [file, entry] : entries()) {
+        if (entry->generation == generation_ && entry->texture && entry->lastFrame + kUnusedFrames < frame) {
+            Release(entry.get());
         }
     }
 }
@@ -53,6 +72,7 @@ SheetTextures::~SheetTextures() {
 SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
     auto* entry = static_cast<Entry*>(sheet.texture);
     if (entry && entry->generation == generation_) {
+        entry->lastFrame = frame_;
         return entry->texture;
     }
     auto& slot = entries()[sheet.imageFile];
@@ -65,24 +85,26 @@ SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
         return entry->texture;
     }
     entry->generation = generation_;
+    entry->lastFrame = frame_;
     entry->texture = nullptr;
     SDL_Surface* surface = IMG_Load(sheet.imageFile.c_str());
     if (!surface) {
         log::Error("Cannot read the sprite sheet image " + sheet.imageFile + ": " + IMG_GetError());
         return nullptr;
     }
-    // PNGs load as RGBA bytes; SDL's fast blending blitters want ARGB, the window's own layout.
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    // PNGs load as RGBA bytes; SDL's fast blending blitters want ARGB, the window's own layout
+    // (an upload to the software renderer converts on the way).
+    if (!scaled_ && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         if (argb) {
             SDL_FreeSurface(surface);
             surface = argb;
         }
     }
-    entry->texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    if (entry->texture && scaled_) {
-        scaled_->SetSource(entry->texture, surface);
+    if (scaled_) {
+        entry->texture = scaled_->Upload(surface);
     } else {
+        entry->texture = SDL_CreateTextureFromSurface(renderer_, surface);
         SDL_FreeSurface(surface);
     }
     if (!entry->texture) {

@@ -100,13 +100,13 @@ const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const Tex
     Entry entry;
     entry.lastFrame = frame;
     if (SDL_Surface* surface = rasterizer_.Rasterize(layout, style, entry.local)) {
-        entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         entry.bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
         entry.pixelWidth = static_cast<float>(surface->w);
         entry.pixelHeight = static_cast<float>(surface->h);
-        if (entry.texture && scaled_) {
-            scaled_->SetSource(entry.texture, surface);
+        if (scaled_) {
+            entry.texture = scaled_->Upload(surface);
         } else {
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
         }
         if (entry.texture) {

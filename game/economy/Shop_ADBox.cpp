@@ -46,8 +46,13 @@ void Shop_ADBox::Init() {
     ShowCount();
     if (CooldownRunning()) {
         SetLock(true);
-        engine::StartRoutine(this, Countdown());
+        StartCountdown();
     }
+}
+
+void Shop_ADBox::StartCountdown() {
+    engine::StopRoutine(countdown_);
+    countdown_ = engine::StartRoutine(this, Countdown());
 }
 
 void Shop_ADBox::OnDestroy() {
@@ -102,7 +107,7 @@ engine::Routine Shop_ADBox::Reward(engine::Weak<Shop_ADBox> box, Define::ADType 
     Managers::AD().ClaimReward(type, goods, engine::Random::Range(amountA, amountB + 1));
     Managers::Backend().Save();
     if (Shop_ADBox* shown = box.Get()) {
-        engine::StartRoutine(shown, shown->Countdown());
+        shown->StartCountdown();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineHandle.h"
 #include "game/present/UI_Base.h"
 #include "game/state/Define.h"
 
@@ -48,10 +49,13 @@ private:
     bool CooldownRunning() const;
     float CooldownLeft() const;
     engine::Routine Countdown();
+    /// Runs the cooldown's countdown on the label, in place of any earlier one.
+    void StartCountdown();
     static engine::Routine Reward(engine::Weak<Shop_ADBox> box, Define::ADType type, int amountA,
                                   int amountB);
 
     bool locked_ = false;
+    engine::RoutineHandle countdown_;
 };
 
 /// The box's settings on a template: "adType" (the setting `type`: "Rewarded_Burngold" or

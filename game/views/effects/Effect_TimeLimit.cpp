@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/present/ResourceManager.h"
 #include "game/state/GameManager.h"
@@ -15,6 +16,10 @@ void Effect_TimeLimit::Init() {
     // The effect is pooled: bind its text on the first use only.
     if (!isInit) {
         Bind<engine::Text, Texts>();
+        Bind<engine::Image, Images>();
+        if (engine::Image* backdrop = GetImage(Images::Img_Backdrop)) {
+            backdropColor = backdrop->color();
+        }
         isInit = true;
     }
 }
@@ -50,6 +55,9 @@ engine::Routine Effect_TimeLimit::FadeRoutine() {
     engine::Text* text = GetText(Texts::Text_WarningTime);
     co_await engine::WaitForSeconds(1);
     engine::tween::Fade(text, 0, 1).SetEase(engine::Ease::Linear);
+    if (engine::Image* backdrop = GetImage(Images::Img_Backdrop)) {
+        engine::tween::Fade(backdrop, 0, 1).SetEase(engine::Ease::Linear);
+    }
     co_await engine::WaitForSeconds(1);
     Close();
 }
@@ -69,6 +77,9 @@ void Effect_TimeLimit::Close() {
     if (engine::Text* text = GetText(Texts::Text_WarningTime)) {
         text->SetColor(engine::Color::white());
         text->transform()->SetLocalScale({1, 1, 1});
+    }
+    if (engine::Image* backdrop = GetImage(Images::Img_Backdrop)) {
+        backdrop->SetColor(backdropColor);
     }
     if (SaveData* day = Managers::Game().SaveData()) {
         day->isTimeCheck = false;

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
 #include "game/present/UI_Effect.h"
 #include "game/state/Define.h"
 
 /// The open-time warning: "30초 남았습니다!!!", the last seconds counting down, or the rush of
 /// guests. It runs on game time, so it stands still while the day is paused or closed, and
-/// removes itself when done.
+/// removes itself when done. A dark band behind the words keeps them readable over the pans.
 class Effect_TimeLimit : public UI_Effect {
     BUNGEO_ENUM(Texts, Text_WarningTime)
+    BUNGEO_ENUM(Images, Img_Backdrop)
 
 public:
     const char* TypeName() const override { return "Effect_TimeLimit"; }
@@ -26,4 +28,5 @@ private:
     void Close();
 
     bool isInit = false;
+    engine::Color backdropColor;
 };

@@ -1,6 +1,7 @@
 #include "game/views/shop/Popup_Shop.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/routine/RoutineScheduler.h"
@@ -56,6 +57,15 @@ void Popup_Shop::Init() {
         sliderValues[static_cast<size_t>(i)] =
             tabs > 1 ? static_cast<float>(i) / static_cast<float>(tabs - 1) : 0.f;
     }
+    // The free adverts' boxes bind while every page is still shown; they work out their counts
+    // and cool-downs again whenever their page comes up.
+    std::vector<Shop_ADBox*> found;
+    gameObject()->GetComponentsInChildren<Shop_ADBox>(found, true);
+    adverts.clear();
+    for (Shop_ADBox* box : found) {
+        box->Init();
+        adverts.emplace_back(box);
+    }
     ChangeLayer(0);
 
     if (engine::GameObject* trades = GetObject(GameObjects::Layer_Goods_Firegas)) {
@@ -89,6 +99,12 @@ void Popup_Shop::ChangeLayer(int _type) {
         }
         if (engine::Image* icon = GetImage(i)) {
             icon->SetColor(on ? chosen : other);
+        }
+    }
+    for (const engine::Weak<Shop_ADBox>& advert : adverts) {
+        Shop_ADBox* box = advert.Get();
+        if (box && box->gameObject()->activeInHierarchy()) {
+            box->Init();
         }
     }
     if (_type < 0 || _type >= static_cast<int>(sliderValues.size())) {

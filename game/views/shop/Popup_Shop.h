@@ -4,6 +4,7 @@
 
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineHandle.h"
+#include "game/economy/Shop_ADBox.h"
 #include "game/present/UI_Popup.h"
 
 /// The shop: the fire-gas trades on the Goods tab, the free adverts and the daily gift on the Free
@@ -28,6 +29,7 @@ public:
     /// Where the tab marker stands for each tab (0 for the first, 1 for the last).
     std::vector<float> sliderValues;
     engine::RoutineHandle sliderRoutine;
+    std::vector<engine::Weak<Shop_ADBox>> adverts;
 
 protected:
     void OnDestroy() override;

@@ -100,13 +100,17 @@ TEST_F(PrefsTest, CorruptFileGivesDefaultsAWarningAndAKeptCopy) {
 }
 
 TEST_F(PrefsTest, EntriesOfAnUnknownKindAreDroppedAndTheRestKept) {
-    dir.Write("prefs.json", R"({"FPS": 30, "Odd": [1], "BGM": 0.5})");
+    // A number too large for a float preference is as unusable as a list.
+    dir.Write("prefs.json", R"({"FPS": 30, "Odd": [1], "BGM": 0.5, "SFX": 1e200, "Big": -3.4e38})");
     log::Capture capture;
     PrefsStore prefs(File());
     EXPECT_EQ(prefs.GetInt("FPS"), 30);
     EXPECT_FLOAT_EQ(prefs.GetFloat("BGM"), 0.5f);
+    EXPECT_FLOAT_EQ(prefs.GetFloat("Big"), -3.4e38f);
     EXPECT_FALSE(prefs.HasKey("Odd"));
+    EXPECT_FALSE(prefs.HasKey("SFX"));
     EXPECT_TRUE(capture.Contains("Odd"));
+    EXPECT_TRUE(capture.Contains("SFX"));
 }
 
 TEST_F(PrefsTest, NonFiniteFloatsAreRefusedSoTheFileStaysReadable) {

@@ -142,6 +142,34 @@ TEST_F(CanvasRender, SteadyStretchedSpritesGetOnePreScaledCopyThatLooksTheSame) 
     EXPECT_EQ(CanvasPixel(back, 0, 0), kGreen);
 }
 
+TEST_F(CanvasRender, WhatIsNoLongerDrawnIsReleasedAndComesBackWhenDrawnAgain) {
+    FramedSheet sheet;
+    GameObject* canvas = MakeCanvas();
+    auto* img = MakeRect(canvas, "Big", {300, 300})->AddComponent<Image>();
+    img->SetSprite(sheet.sprite());
+    for (int i = 0; i < 3; ++i) {
+        Renderer::DrawFrame();
+    }
+    ScaledTextureCache& scaled = *Renderer::scaledCopies();
+    ASSERT_EQ(scaled.copies(), 1u);
+    ASSERT_EQ(Renderer::canvases()->sheets().loadedCount(), 1);
+
+    // The screen that drew it has gone: a few seconds later neither the copy nor the sheet is held.
+    img->gameObject()->SetActive(false);
+    for (uint64_t i = 0; i < SheetTextures::kUnusedFrames + 120; ++i) {
+        Renderer::DrawFrame();
+    }
+    EXPECT_EQ(scaled.copies(), 0u);
+    EXPECT_EQ(scaled.bytes(), 0u);
+    EXPECT_EQ(Renderer::canvases()->sheets().loadedCount(), 0);
+
+    img->gameObject()->SetActive(true);
+    Frame back(Renderer::RenderReferenceFrame());
+    EXPECT_EQ(CanvasPixel(back, -140, 0), kRed);
+    EXPECT_EQ(CanvasPixel(back, 0, 0), kGreen);
+    EXPECT_EQ(Renderer::canvases()->sheets().loadedCount(), 1);
+}
+
 TEST_F(CanvasRender, ADeviceResetMakesTheTexturesAgain) {
     FramedSheet sheet;
     GameObject* canvas = MakeCanvas();

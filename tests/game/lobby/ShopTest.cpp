@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/time/LocalClock.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/shop/Popup_Shop.h"
@@ -14,6 +15,8 @@ constexpr const char* kGoldCount = "Panel/Layer_Goods/Layer_Goods_Firegas/Trade_
 constexpr const char* kAdvertPrice = "Panel/Layer_Goods/Layer_Goods_Firegas/Trade_AD/Btn_Buy/Text_Price";
 constexpr const char* kDailyButton = "Panel/Layer_Free/DailyBox/Btn_Purchase";
 constexpr const char* kDailyLabel = "Panel/Layer_Free/DailyBox/Text_Label";
+#define kGoldAdvert "Panel/Layer_Free/ADArea/Shop_ADBox_Gold/"
+#define kGemAdvert "Panel/Layer_Free/ADArea/Shop_ADBox_Gem/"
 
 class ShopTest : public LobbyPopupTest {
 protected:
@@ -111,6 +114,28 @@ TEST_F(ShopTest, QuickTabSwitchesRunOnlyTheLastMarkerAnimation) {
     EXPECT_FLOAT_EQ(marker->value(), 0.f);
     EXPECT_TRUE(shop->Find("Panel/Layer_Goods")->activeSelf());
     EXPECT_FALSE(shop->Find("Panel/Layer_Free")->activeSelf());
+}
+
+TEST_F(ShopTest, TheFreeTabsAdvertBoxesShowTheirUsesAndARunningCooldownWheneverTheyOpen) {
+    Record().freeGoldCount_AD = 0;
+    Record().delay_free_gem_check = true;
+    Record().delay_free_gem = 90;
+    engine::GameObject* shop = OpenShop();
+    TapIn(shop, "Panel/Tabs/Btn_Free");
+    h.Step();
+    EXPECT_EQ(TextIn(shop, kGoldAdvert "Text_Label"), "0/1");
+    EXPECT_FALSE(shop->Find(kGoldAdvert "Btn_Purchase")->GetComponent<engine::Button>()->interactable());
+    const std::string first = TextIn(shop, kGemAdvert "Text_Label");
+    EXPECT_EQ(first.substr(0, 3), "01:") << first;
+    EXPECT_FALSE(shop->Find(kGemAdvert "Btn_Purchase")->GetComponent<engine::Button>()->interactable());
+    // The countdown stops with its page and goes on when the page comes back.
+    TapIn(shop, "Panel/Tabs/Btn_Goods");
+    TapIn(shop, "Panel/Tabs/Btn_Free");
+    Record().delay_free_gem = 30;
+    h.Step(2);
+    EXPECT_EQ(TextIn(shop, kGemAdvert "Text_Label"), "00:30");
+    EXPECT_EQ(h.log().Count("Failed to bind"), 0) << h.log().Text();
+    EXPECT_TRUE(NoMissingAssets()) << h.log().Text();
 }
 
 TEST_F(ShopTest, TheDailyBoxTakenOnceStaysTakenUntilTheNextCalendarDay) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/backend/BackendManager.h"
 #include "game/stand/CartManager.h"
@@ -88,11 +89,17 @@ TEST_F(StandUpdateTest, TheThirtySecondWarningFadesAndClosesAfterTwoSeconds) {
     ASSERT_NE(effect, nullptr);
     auto* text = effect->Find("Text_WarningTime")->GetComponent<engine::Text>();
     EXPECT_EQ(text->text(), "30초 남았습니다!!!");
+    // The band behind the words fades with them and is whole again for the pool's next warning.
+    auto* backdrop = effect->Find("Img_Backdrop")->GetComponent<engine::Image>();
+    const float bandAlpha = backdrop->color().a;
+    ASSERT_GT(bandAlpha, 0.3f);
     StepSeconds(1.5f);
     EXPECT_NEAR(text->color().a, 0.5f, 0.05f);
+    EXPECT_NEAR(backdrop->color().a, bandAlpha / 2, 0.05f);
     StepSeconds(0.6f);
     EXPECT_FALSE(effect->activeSelf());
     EXPECT_EQ(text->color(), engine::Color::white());
+    EXPECT_FLOAT_EQ(backdrop->color().a, bandAlpha);
     EXPECT_FALSE(Day().isTimeCheck);
 }
 
