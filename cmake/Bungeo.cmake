@@ -94,7 +94,7 @@ function(bungeo_tests)
   bungeo_fuzz_replays()
 endfunction()
 
-# The protocol and server suites once more on PostgreSQL: a throwaway cluster (scripts/pg-cluster)
+# The store, protocol and server suites once more on PostgreSQL: a throwaway cluster (scripts/pg-cluster)
 # is started before them and stopped after them, whatever they do, as CTest fixtures. The suites
 # find it through BUNGEO_TEST_PG_URL and give each test a schema of its own. Without PostgreSQL
 # installed the start fails, and with it every test that needs the cluster.
@@ -110,7 +110,7 @@ function(bungeo_postgres_tests)
   set_tests_properties(postgres/stop PROPERTIES FIXTURES_CLEANUP postgres TIMEOUT 120)
   execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-cluster url ${cluster}
     OUTPUT_VARIABLE url OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  foreach(area protocol server)
+  foreach(area store protocol server)
     add_test(NAME service/${area}-postgres COMMAND test_service_${area})
     set_tests_properties(service/${area}-postgres PROPERTIES FIXTURES_REQUIRED postgres TIMEOUT 900
       ENVIRONMENT "BUNGEO_TEST_PG_URL=${url}")

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "service/store/StoreError.h"
+#include "service/util/Hex.h"
 
 namespace service {
 
@@ -40,19 +41,6 @@ std::vector<std::pair<size_t, size_t>> PasswordSpans(std::string_view url) {
         }
     }
     return spans;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 std::string PercentDecode(std::string_view text) {
@@ -133,16 +121,17 @@ std::vector<std::string> PgUrl::Secrets(std::string_view url) {
 }
 
 /// A server-side prepared statement. A run fetches all of its rows at once; the statements of
-/// the service return a handful.
+/// the service return a handful. It is prepared again on a connection that was opened again.
 class PgStatement : public PreparedStatement {
 public:
-    PgStatement(PgConnection& connection, std::string name, std::string sql, int parameters)
+    PgStatement(PgConnection& connection, std::string name, std::string sql, int parameters, int generation)
         : connection_(connection),
           name_(std::move(name)),
           sql_(std::move(sql)),
           values_(static_cast<size_t>(parameters)),
           bound_(static_cast<size_t>(parameters)),
-          formats_(static_cast<size_t>(parameters)) {}
+          formats_(static_cast<size_t>(parameters)),
+          generation_(generation) {}
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;
     ~PgStatement() override { PQclear(result_); }
@@ -197,6 +186,25 @@ private:
     }
 
     void Execute() {
+        // A read outside any transaction may simply be sent again on a new connection when the old
+        // one turns out to be gone (a restarted server, an idle connection a firewall dropped).
+        const bool idle = connection_.ReadOnly() && !connection_.InTransaction();
+        try {
+            Send();
+        } catch (const StoreError&) {
+            if (!idle || connection_.Healthy()) {
+                throw;
+            }
+            connection_.Reconnect();
+            Send();
+        }
+    }
+
+    void Send() {
+        if (generation_ != connection_.Generation()) {
+            connection_.PrepareOnServer(name_, sql_);
+            generation_ = connection_.Generation();
+        }
         size_t count = values_.size();
         std::vector<const char*> values(count);
         std::vector<int> lengths(count);
@@ -219,6 +227,8 @@ private:
     std::vector<int> formats_;
     PGresult* result_ = nullptr;
     int row_ = -1;
+    /// The connection's generation it was prepared in.
+    int generation_;
 };
 
 PgConnection::PgConnection(const std::string& url, Access access)
@@ -276,25 +286,41 @@ Statement PgConnection::Prepare(const char* sql) {
     int parameters = 0;
     std::string text = TranslateParameters(sql, parameters);
     std::string name = "bungeo_" + std::to_string(statements_.size() + 1);
-    PQclear(Check(PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr), "prepare", text));
+    PrepareOnServer(name, text);
     auto& cached = statements_[sql];
-    cached = std::make_unique<PgStatement>(*this, std::move(name), std::move(text), parameters);
+    cached = std::make_unique<PgStatement>(*this, std::move(name), std::move(text), parameters, generation_);
     return Statement(cached.get());
+}
+
+void PgConnection::PrepareOnServer(const std::string& name, const std::string& sql) {
+    PQclear(Check(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr), "prepare", sql));
+}
+
+void PgConnection::Reconnect() {
+    // The server went away (restart, failover, network); its prepared statements went with it.
+    PQreset(conn_);
+    ++generation_;
+    if (!Healthy()) {
+        throw StoreError("lost the connection to " + masked_ + ": " + Scrub(TrimEnd(PQerrorMessage(conn_))),
+                         0, "08006");
+    }
+    Configure();
 }
 
 void PgConnection::BeginWrite() {
     if (!Healthy()) {
-        // The server went away (restart, failover, network); its prepared statements went with it.
-        statements_.clear();
-        PQreset(conn_);
-        if (!Healthy()) {
-            throw StoreError(
-                "lost the connection to " + masked_ + ": " + Scrub(TrimEnd(PQerrorMessage(conn_))), 0,
-                "08006");
-        }
-        Configure();
+        Reconnect();
     }
-    Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+    try {
+        Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+    } catch (const StoreError&) {
+        // Nothing of the transaction was sent yet: a connection found gone is opened again.
+        if (Healthy()) {
+            throw;
+        }
+        Reconnect();
+        Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+    }
 }
 
 bool PgConnection::InTransaction() const {

@@ -48,6 +48,13 @@ public:
     /// failed one and throws StoreError with the server's SQLSTATE.
     pg_result* Check(pg_result* result, const char* what, const std::string& sql);
     pg_conn* Handle() { return conn_; }
+    /// Opens the connection again after it was lost; the statements are prepared again as they are
+    /// next used. Throws StoreError when the server cannot be reached.
+    void Reconnect();
+    /// Counts the reconnections: a statement prepared in an earlier generation is gone.
+    int Generation() const { return generation_; }
+    bool ReadOnly() const { return access_ == Access::ReadOnly; }
+    void PrepareOnServer(const std::string& name, const std::string& sql);
 
 private:
     void Connect();
@@ -60,6 +67,7 @@ private:
     Access access_;
     pg_conn* conn_ = nullptr;
     int64_t changes_ = 0;
+    int generation_ = 0;
     std::unordered_map<const char*, std::unique_ptr<PgStatement>> statements_;
 };
 

@@ -2,8 +2,6 @@
 
 namespace service {
 
-namespace {
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -16,8 +14,6 @@ int HexValue(char c) {
     }
     return -1;
 }
-
-}  // namespace
 
 std::string HexEncode(const void* data, size_t size) {
     static constexpr char kDigits[] = "0123456789abcdef";

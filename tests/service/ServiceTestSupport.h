@@ -53,8 +53,9 @@ public:
         server_ = url;
         schema_ = "test_" + std::to_string(getpid()) + "_" + std::to_string(seed());
         OpenConnection(server_, Connection::Access::ReadWrite)->Execute(("CREATE SCHEMA " + schema_).c_str());
+        // The schema also names the test's connections, so a test can find (and cut) its own.
         location_ = server_ + (server_.find('?') == std::string::npos ? "?" : "&") +
-                    "options=-csearch_path%3D" + schema_;
+                    "options=-csearch_path%3D" + schema_ + "&application_name=" + schema_;
     }
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -71,6 +72,10 @@ public:
     }
 
     bool Postgres() const { return !schema_.empty(); }
+    /// The PostgreSQL schema of the test (and the application name of its connections).
+    const std::string& Schema() const { return schema_; }
+    /// The cluster itself, for statements outside the test's schema.
+    const std::string& Server() const { return server_; }
     /// The SQLite file or the PostgreSQL URL, as `--db` takes it.
     const std::string& Location() const { return location_; }
     /// The count of rows in `table` now.
