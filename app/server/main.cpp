@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
     app.add_option("--db-writers", options.postgresWriters,
                    "PostgreSQL only: connections that write at once (SQLite has one writer)")
         ->check(CLI::Range(1, 256));
+    app.add_option("--db-readers", options.postgresReaders,
+                   "PostgreSQL only: the most connections that read at once")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--title-data", titleDataDir,
                    "Replace the stored title data with this directory at start");
     app.add_option("--reseed-title-data", reseedDir,

@@ -181,7 +181,8 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
       clock_(std::move(options.clock)),
       titleData_(std::move(titleData)),
       writer_(std::make_unique<WriteQueue>(LocationOf(options), 256, options.postgresWriters)),
-      readers_(std::make_unique<ReadPool>(LocationOf(options))),
+      readers_(std::make_unique<ReadPool>(LocationOf(options),
+                                          options.databaseUrl.empty() ? SIZE_MAX : options.postgresReaders)),
       adverts_(options.adverts) {
     for (auto& rule : currencies) {
         std::string code = rule.code;

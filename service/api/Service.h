@@ -40,6 +40,9 @@ struct ServiceOptions {
     /// Connections that write at once on PostgreSQL, each grouping the changes that wait for it into
     /// one transaction. SQLite has a single writer whatever this says.
     size_t postgresWriters = 8;
+    /// Read connections open at most on PostgreSQL; a read past them waits for one. With the
+    /// writers, what one server may take of the database's max_connections.
+    size_t postgresReaders = 16;
     /// When set, the title data and currency rules in this directory replace the stored ones at
     /// open (after validation; nothing is replaced when they are invalid).
     std::optional<std::filesystem::path> titleDataDir;

@@ -6,6 +6,7 @@
 
 #include "service/store/Database.h"
 #include "service/store/Migrations.h"
+#include "service/store/ReadPool.h"
 #include "service/store/Store.h"
 #include "service/store/StoreError.h"
 #include "service/store/WriteQueue.h"
@@ -124,6 +125,28 @@ TEST_F(WriteQueueTest, AnAcknowledgedWriteIsVisibleToANewConnectionAtOnce) {
         auto reader = Open(Connection::Access::ReadOnly);
         EXPECT_EQ(Store(*reader).PlayerDataValue(playerId_, "n"), value);
     }
+}
+
+// Past its bound the pool opens no connection: a reader waits for one to come back.
+TEST_F(WriteQueueTest, AReadPoolPastItsBoundWaitsForAConnectionToComeBack) {
+    ReadPool pool(db_.Location(), 1);
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    std::thread first([&] {
+        auto lease = pool.Acquire();
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = true;
+    });
+    while (!held) {
+        std::this_thread::yield();
+    }
+    {
+        auto lease = pool.Acquire();
+        EXPECT_TRUE(released);
+        EXPECT_TRUE(lease->FindPlayer("p"));
+    }
+    first.join();
 }
 
 // A full disk looks like SQLITE_FULL to the writer; a page limit on its connection stands in for one.
