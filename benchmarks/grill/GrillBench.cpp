@@ -20,6 +20,7 @@
 #include "benchmarks/support/CountingAllocator.h"
 #include "benchmarks/support/GameBoot.h"
 #include "benchmarks/support/ResidentMemory.h"
+#include "benchmarks/support/ShippedTitleData.h"
 #include "benchmarks/support/SoftwareWindow.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
@@ -45,7 +46,6 @@
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
 #include "game/data/DataManager.h"
-#include "game/data/TitleDataChecker.h"
 #include "game/guests/GuestController.h"
 #include "game/guests/GuestLayer.h"
 #include "game/guests/GuestManager.h"
@@ -99,13 +99,7 @@ public:
         World::Get().Reset();
         *this = BusyGrill();
         Random::InitState(7);
-        std::map<std::string, std::string> titleData;
-        std::string error;
-        if (!ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json", titleData,
-                               error)) {
-            std::fprintf(stderr, "title data: %s\n", error.c_str());
-            std::exit(1);
-        }
+        std::map<std::string, std::string> titleData = bench::ShippedTitleData();
         titleData["HeatDefault"] = "1";
         // Guests who stay for the whole run and no new ones: the counter stays full.
         titleData["GuestPatientBonus"] = "1000000";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "benchmarks/support/GameBoot.h"
+#include "benchmarks/support/ShippedTitleData.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -20,7 +21,6 @@
 #include "engine/log/Log.h"
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
-#include "game/data/TitleDataChecker.h"
 #include "game/present/UIManager.h"
 #include "game/skills/SkillManager.h"
 #include "game/state/GameData.h"
@@ -44,13 +44,7 @@ std::map<std::string, std::vector<double>> samples;
 void OpenGameScreen() {
     World::Get().Reset();
     Random::InitState(7);
-    std::map<std::string, std::string> titleData;
-    std::string error;
-    if (!ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json", titleData,
-                           error)) {
-        std::fprintf(stderr, "title data: %s\n", error.c_str());
-        std::exit(1);
-    }
+    std::map<std::string, std::string> titleData = bench::ShippedTitleData();
     titleData["OpenTimeMax"] = "100012.5";  // far from the open-time warnings
     Managers::Data().OnSetData(titleData);
     GameManager& game = Managers::Game();

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "benchmarks/support/Recorder.h"
+#include "benchmarks/support/ShippedTitleData.h"
 #include "benchmarks/support/Summary.h"
 #include "engine/log/Log.h"
 #include "game/data/DataManager.h"
-#include "game/data/TitleDataChecker.h"
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/ISkillHandler.h"
@@ -39,12 +39,8 @@ struct Day {
     GameManager game;
 
     Day() {
-        std::map<std::string, std::string> titleData;
-        std::string error;
-        if (!ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json", titleData,
-                               error) ||
-            !data.OnSetData(titleData)) {
-            std::fprintf(stderr, "title data: %s\n", error.c_str());
+        if (!data.OnSetData(bench::ShippedTitleData())) {
+            std::fprintf(stderr, "title data: the shipped file does not check\n");
             std::exit(1);
         }
         game.SetDataManager(&data);

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/time/Time.h"
+#include "engine/ui/DragGeometry.h"
 #include "engine/ui/Scrollbar.h"
 
 namespace engine {
@@ -54,12 +55,7 @@ RectTransform* ScrollRect::viewRect() const {
 }
 
 bool ScrollRect::LocalCursor(Vector2 rootPoint, Vector2& out) const {
-    Affine m = viewRect()->LocalToRoot();
-    if (m.Determinant() == 0) {
-        return false;
-    }
-    out = m.Inverse().Apply(rootPoint);
-    return true;
+    return drag::ToLocal(viewRect(), rootPoint, out);
 }
 
 void ScrollRect::UpdateBounds() const {

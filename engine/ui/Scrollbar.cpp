@@ -4,29 +4,13 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/DragGeometry.h"
 
 namespace engine {
 
-namespace {
-
-float Axis(Vector2 v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
-
-void SetAxis(Vector2& v, int axis, float value) {
-    (axis == 0 ? v.x : v.y) = value;
-}
-
-bool ToLocal(const RectTransform* rt, Vector2 rootPoint, Vector2& out) {
-    Affine m = rt->LocalToRoot();
-    if (m.Determinant() == 0) {
-        return false;
-    }
-    out = m.Inverse().Apply(rootPoint);
-    return true;
-}
-
-}  // namespace
+using drag::Axis;
+using drag::SetAxis;
+using drag::ToLocal;
 
 int Scrollbar::axis() const {
     return direction_ == Direction::LeftToRight || direction_ == Direction::RightToLeft ? 0 : 1;

@@ -23,6 +23,7 @@
 #include "game/cooking/PenManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
+#include "game/guests/GuestController.h"
 #include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/present/ResourceManager.h"
@@ -238,6 +239,10 @@ void Managers::LinkManagers() {
             }
         }
         return false;
+    };
+    TutorialLinks::firstGuestSelected = [] {
+        const std::vector<GuestController*>& guests = Guest().activeGuest;
+        return !guests.empty() && guests.front() && guests.front()->IsSelect();
     };
     LinkStartupViews();
 }

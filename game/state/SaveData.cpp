@@ -10,6 +10,7 @@
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/RecordJson.h"
+#include "game/state/TutorialState.h"
 
 SaveData::SaveData(bool /*_isFirst*/, const DataManager& data, const GameManager& game) {
     for (int key = 0; key < static_cast<int>(data.InGame_CartSkillData().size()); ++key) {
@@ -80,7 +81,9 @@ void SaveData::AddOpenTime(float v) {
                 GameLinks::playSfx("SFX/HurryUp");
             if (GameLinks::showTimeLimit)
                 GameLinks::showTimeLimit(Define::TimeLimit::Thirty);
-        } else if (std::fmod(r, 25.0) == 0) {
+        } else if (std::fmod(r, 25.0) == 0 && !TutorialState::Current().CheckTutorial()) {
+            // A rush of guests; never on the tutorial's day, whose one guest its guide brings (the
+            // served guest's time bonus can land its standing clock on a multiple of 25).
             isTimeCheck = true;
             if (GameLinks::playSfx)
                 GameLinks::playSfx("SFX/HurryUp");

@@ -1,6 +1,7 @@
 #include "game/tutorial/TutorialManager.h"
 
 #include <array>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -46,8 +47,15 @@ constexpr std::array<std::string_view, static_cast<size_t>(Sequence::MaxCount)> 
     " 당신에게 붕신의 가호가 깃들기를...",
 };
 
+constexpr std::array<std::string_view, static_cast<size_t>(Sequence::MaxCount)> kStepNames = {
+    "Welcome",    "Name", "Dough", "Topping", "Flipper", "Fire",     "Make",    "Shelf", "GuestVisit",
+    "AreaButton", "Zone", "Order", "Receive", "Skill",   "OpenTime", "Receipt", "Bye",   "God",
+};
+
 /// The shelf count at which the `Make` step has baked its dozen.
 constexpr size_t kMadeDozen = 11;
+/// The screen's scroll value from which the guest area fills the screen.
+constexpr float kGuestsInView = 0.5f;
 /// The open time left once the level-up has been picked: the day closes shortly after.
 constexpr float kClosingOpenTime = 5;
 
@@ -80,6 +88,7 @@ void TutorialManager::ChangeSequence(Sequence next) {
     if (next > Sequence::God) {
         return;
     }
+    engine::log::Info("튜토리얼 단계 : " + std::string(kStepNames[static_cast<size_t>(next)]));
     Tutorial_Speech* panel = Managers::UI().MakeTutorial<Tutorial_Speech>();
     panel_ = panel;
     if (!panel) {
@@ -101,6 +110,8 @@ void TutorialManager::ChangeSequence(Sequence next) {
             panel->Init(line);
             break;
     }
+    TutorialScreen* screen = Screen();
+    panel->SetSpeakerRight(screen && screen->GetScrollValue() >= kGuestsInView);
 }
 
 void TutorialManager::ChangeEvent(Tutorial_Speech* target) {
@@ -290,6 +301,7 @@ void TutorialManager::AfterWait(Sequence step) {
 }
 
 void TutorialManager::StoreDone() {
+    engine::log::Info("튜토리얼 완료");
     engine::PlayerPrefs::SetInt("Tutorial", 1);
     engine::PlayerPrefs::Save();
 }

@@ -1,5 +1,7 @@
 #include "game/tutorial/Tutorial_Speech.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/Tweens.h"
@@ -37,6 +39,12 @@ void Tutorial_Speech::BindOnce() {
     BindEvent(GetButton(Buttons::Btn_Speech), this, &Tutorial_Speech::OnClickSpeech);
     BindEvent(GetButton(Buttons::Btn_Skip), this, &Tutorial_Speech::OnClickSkip);
     SetActiveTable(false);
+    if (engine::GameObject* speaker = Util::FindChild(gameObject(), "Img_Speaker", true)) {
+        speakerX = speaker->transform()->anchoredPosition().x;
+    }
+    if (engine::Button* skip = GetButton(Buttons::Btn_Skip)) {
+        skipX = skip->transform()->anchoredPosition().x;
+    }
 }
 
 void Tutorial_Speech::Init(std::string_view text) {
@@ -56,6 +64,24 @@ void Tutorial_Speech::NameChangeInit(std::string_view text) {
 void Tutorial_Speech::SetActiveTable(bool isActive) {
     if (engine::GameObject* table = GetObject(Objects::Table)) {
         table->SetActive(isActive);
+    }
+}
+
+void Tutorial_Speech::SetSpeakerRight(bool right) {
+    BindOnce();
+    const float width = transform()->rect().width;
+    const auto place = [&](engine::RectTransform* rect, float x) {
+        const engine::Vector2 at = rect->anchoredPosition();
+        rect->SetAnchoredPosition({right ? width - x : x, at.y});
+    };
+    if (engine::GameObject* speaker = Util::FindChild(gameObject(), "Img_Speaker", true)) {
+        place(speaker->transform(), speakerX);
+        const engine::Vector3 scale = speaker->transform()->localScale();
+        speaker->transform()->SetLocalScale(
+            {right ? -std::abs(scale.x) : std::abs(scale.x), scale.y, scale.z});
+    }
+    if (engine::Button* skip = GetButton(Buttons::Btn_Skip)) {
+        place(skip->transform(), skipX);
     }
 }
 

@@ -29,6 +29,9 @@ public:
     void NameChangeInit(std::string_view text);
     /// Shows or hides the panel's picture table.
     void SetActiveTable(bool isActive);
+    /// Over the guest area the speaker stands on the right, facing left, and the skip button moves
+    /// to the left: the tutorial's guest steps up to the leftmost place, where he stands otherwise.
+    void SetSpeakerRight(bool right);
 
     void OnClickSpeech();
     void OnClickSkip();
@@ -51,4 +54,7 @@ private:
     engine::Routine Talking(engine::Image* face);
 
     bool bound = false;
+    /// The template's places of the speaker and the skip button (from the left edge).
+    float speakerX = 0;
+    float skipX = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "service/util/Hex.h"
+
 namespace service {
 
 namespace {
@@ -60,19 +62,6 @@ void ForEachListItem(std::string_view value, Each each) {
         }
         value.remove_prefix(comma + 1);
     }
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 /// Moves bytes up to and including the next line feed from [p, end) into `line`. True when the line
@@ -344,12 +333,12 @@ bool HttpRequestReader::ParseChunkSize() {
     std::string_view text = line_;
     uint64_t value = 0;
     size_t digits = 0;
-    while (digits < text.size() && HexDigit(text[digits]) >= 0) {
+    while (digits < text.size() && HexDigitValue(text[digits]) >= 0) {
         if (value > (uint64_t{1} << 56)) {
             Fail(413, "the body is larger than the server accepts");
             return false;
         }
-        value = value * 16 + static_cast<uint64_t>(HexDigit(text[digits]));
+        value = value * 16 + static_cast<uint64_t>(HexDigitValue(text[digits]));
         ++digits;
     }
     std::string_view after = Trim(text.substr(digits));

@@ -2,7 +2,7 @@
 
 namespace service {
 
-int HexValue(char c) {
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -32,8 +32,8 @@ std::optional<std::vector<unsigned char>> HexDecode(std::string_view text) {
     }
     std::vector<unsigned char> bytes(text.size() / 2);
     for (size_t i = 0; i < bytes.size(); ++i) {
-        int high = HexValue(text[i * 2]);
-        int low = HexValue(text[i * 2 + 1]);
+        int high = HexDigitValue(text[i * 2]);
+        int low = HexDigitValue(text[i * 2 + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

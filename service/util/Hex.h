@@ -9,7 +9,7 @@
 namespace service {
 
 /// The value of one hexadecimal digit (either case), or -1 for any other character.
-int HexValue(char c);
+int HexDigitValue(char c);
 /// Lowercase hexadecimal of `size` bytes.
 std::string HexEncode(const void* data, size_t size);
 /// The bytes of a hexadecimal text, or nothing when its length is odd or it holds a non-hex character.

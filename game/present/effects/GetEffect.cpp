@@ -23,15 +23,16 @@ void GetEffect::Play(int value) {
     if (engine::Text* text = GetText(Texts::Text_GetGold)) {
         text->SetText("+" + std::to_string(value));
     }
-    engine::StartRoutine(this, Rise());
+    engine::StartRoutine(this, Rise(*this));
 }
 
-engine::Routine GetEffect::Rise() {
-    engine::tween::LocalMoveY(transform(), kRise, kRiseTime).SetRelative().SetEase(engine::Ease::Linear);
-    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(transform());
+engine::Routine GetEffect::Rise(UI_Base& floater) {
+    engine::RectTransform* rect = floater.transform();
+    engine::tween::LocalMoveY(rect, kRise, kRiseTime).SetRelative().SetEase(engine::Ease::Linear);
+    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(rect);
     co_await engine::WaitForSeconds(kRiseTime);
     // A rise begun between frames still has its last step to come: end it before going home.
-    engine::tween::Kill(transform());
-    transform()->SetLocalPosition({0, 0, 0});
-    UiLinks::Resource().Destroy(gameObject());
+    engine::tween::Kill(rect);
+    rect->SetLocalPosition({0, 0, 0});
+    UiLinks::Resource().Destroy(floater.gameObject());
 }

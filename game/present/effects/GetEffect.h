@@ -18,8 +18,9 @@ public:
     /// Binds on the first use of a pooled copy, then shows "+value" and rises.
     void Play(int value);
 
-    bool isInit = false;
+    /// The floaters' motion: `floater` rises kRise over kRiseTime of game time, then goes back
+    /// to its pool.
+    static engine::Routine Rise(UI_Base& floater);
 
-private:
-    engine::Routine Rise();
+    bool isInit = false;
 };

@@ -3,13 +3,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/text/NetFormat.h"
-#include "engine/tween/Tweens.h"
-#include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/Text.h"
-#include "game/present/ResourceManager.h"
-#include "game/present/UiLinks.h"
 #include "game/present/Util.h"
+#include "game/present/effects/GetEffect.h"
 
 void TimeBonus::Init() {
     Bind<engine::Text, Texts>();
@@ -31,14 +28,5 @@ void TimeBonus::Play(float _timer, bool _isSuccess) {
             outline->SetEffectColor(Util::hexToColor(_isSuccess ? "3B8110" : "86264F"));
         }
     }
-    engine::StartRoutine(this, Rise());
-}
-
-engine::Routine TimeBonus::Rise() {
-    engine::tween::LocalMoveY(transform(), kRise, kRiseTime).SetRelative().SetEase(engine::Ease::Linear);
-    engine::LayoutRebuilder::ForceRebuildLayoutImmediate(transform());
-    co_await engine::WaitForSeconds(kRiseTime);
-    engine::tween::Kill(transform());
-    transform()->SetLocalPosition({0, 0, 0});
-    UiLinks::Resource().Destroy(gameObject());
+    engine::StartRoutine(this, GetEffect::Rise(*this));
 }

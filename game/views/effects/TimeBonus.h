@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/routine/Routine.h"
 #include "game/present/UI_Base.h"
 
 /// The seconds a served or failed guest adds to or takes from the open time ("+3초", "-5초"),
@@ -10,9 +9,6 @@
 class TimeBonus : public UI_Base {
 public:
     BUNGEO_ENUM(Texts, Text_TimeBonus)
-
-    static constexpr float kRise = 50;
-    static constexpr float kRiseTime = 0.8f;
 
     const char* TypeName() const override { return "TimeBonus"; }
 
@@ -24,7 +20,4 @@ public:
     static std::string BonusText(float seconds, bool isSuccess);
 
     bool isInit = false;
-
-private:
-    engine::Routine Rise();
 };

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
@@ -12,6 +13,9 @@
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/cooking/ToppingController.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/GuestManager.h"
 #include "game/present/Util.h"
 #include "game/state/Managers.h"
 #include "game/tutorial/TutorialManager.h"
@@ -80,8 +84,9 @@ void Scene_Tutorial::OnDestroy() {
     TutorialLinks::screen = nullptr;
 }
 
-void Scene_Tutorial::PointAt(engine::RectTransform* target) {
+void Scene_Tutorial::PointAt(engine::RectTransform* target, engine::Vector2 localPoint) {
     handTarget = target;
+    handPoint = localPoint;
     Update();
 }
 
@@ -101,7 +106,8 @@ void Scene_Tutorial::Update() {
     const double phase = std::fmod(engine::Time::unscaledTime(), kHandPeriod) / kHandPeriod;
     const float bob =
         kHandOffset * (1 + static_cast<float>(0.5 * (1 - std::cos(phase * 2 * std::numbers::pi))));
-    hand->transform()->SetPosition(target->position() + engine::Vector3{bob, -bob, 0});
+    const engine::Vector2 at = target->LocalToRoot().Apply(handPoint);
+    hand->transform()->SetCanvasPosition(at + engine::Vector2{bob, -bob} * engine::kPixelsPerUnit);
 }
 
 void Scene_Tutorial::AllActiveButton(bool b) {
@@ -203,11 +209,36 @@ void Scene_Tutorial::StopPanEffect() {
     PointAt(nullptr);
 }
 
-void Scene_Tutorial::TutorialGuestEffect() {}
+void Scene_Tutorial::TutorialGuestEffect() {
+    if (GuestLayer* guest = FirstGuest()) {
+        guest->TutorialGuestEffect();
+        // Where the finger must land: the middle of the guest's touch box, at its head (the
+        // figure's pivot is at its feet, behind the counter).
+        auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+        PointAt(guest->transform(), box ? box->offset() * engine::kPixelsPerUnit : engine::Vector2{});
+    }
+}
 
-void Scene_Tutorial::StopGuestEffect() {}
+void Scene_Tutorial::StopGuestEffect() {
+    if (GuestLayer* guest = FirstGuest()) {
+        guest->StopTutorialGuestEffect();
+    }
+    PointAt(nullptr);
+}
 
-void Scene_Tutorial::TutorialGiveEffect() {}
+void Scene_Tutorial::TutorialGiveEffect() {
+    if (GuestLayer* guest = FirstGuest()) {
+        guest->TutorialGiveEffect();
+        engine::Button* give = guest->GetButton(GuestLayer::Buttons::Btn_Give);
+        // The hand waits for the button: it shows once the guest has grown to hand it out.
+        PointAt(give ? give->transform() : nullptr);
+    }
+}
+
+GuestLayer* Scene_Tutorial::FirstGuest() {
+    const std::vector<GuestController*>& guests = Managers::Guest().activeGuest;
+    return guests.empty() || !guests.front() ? nullptr : guests.front()->guestUI();
+}
 
 void Scene_Tutorial::Skip() {
     Managers::Tutorial().Skip();

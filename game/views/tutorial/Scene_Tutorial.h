@@ -7,6 +7,8 @@
 #include "game/tutorial/TutorialLinks.h"
 #include "game/views/hud/Scene_Game.h"
 
+class GuestLayer;
+
 /// The tutorial screen: the game screen with a skip button, whose area buttons, roof buttons and
 /// gas button stay away until the steps that teach them, and which pulses what a step points at.
 class Scene_Tutorial : public Scene_Game, public TutorialScreen {
@@ -38,8 +40,9 @@ public:
 
     void Skip();
 
-    /// The pointing hand over `target` (none hides it); it follows the target and bobs on real time.
-    void PointAt(engine::RectTransform* target);
+    /// The pointing hand over `target` (none hides it), at `localPoint` (the target's own pixels;
+    /// its pivot by default); it follows the target and bobs on real time.
+    void PointAt(engine::RectTransform* target, engine::Vector2 localPoint = {});
 
 protected:
     void Update() override;
@@ -47,6 +50,9 @@ protected:
     void BindButtons() override;
 
 private:
+    /// The view of the first guest at the order zone, or none.
+    static GuestLayer* FirstGuest();
+
     struct PanPulse {
         engine::Weak<engine::RectTransform> pan;
         engine::Vector3 scale;
@@ -54,4 +60,5 @@ private:
     };
     std::vector<PanPulse> panPulses;
     engine::Weak<engine::RectTransform> handTarget;
+    engine::Vector2 handPoint;
 };

@@ -1,13 +1,9 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
-#include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 #include "game/present/UI_Popup.h"
 #include "tests/game/guests/GuestFixture.h"
+#include "tests/support/ReferenceScreen.h"
 
 // The guest area and the day's popups drawn by the software renderer at the reference size. With
 // BUNGEO_SCREENSHOT_DIR set, every picture is also written there as PNG (the series a person looks
@@ -16,53 +12,25 @@ namespace {
 
 using Grade = BurnManager::BurnState;
 
-struct Pixel {
-    int r, g, b;
-};
+using test::Pixel;
 
 class GuestRenderTest : public GuestFixture {
 protected:
     void SetUp() override {
         GuestFixture::SetUp();
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("guests", 0, 0, 1080, 1920, SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        engine::RendererOptions options;
-        options.software = true;
-        options.drawEveryFrame = false;
-        std::string error;
-        ASSERT_TRUE(engine::Renderer::Init(window, options, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(screen.Open("guests"));
         titleData["OrderMin"] = "2";
         titleData["OrderMax"] = "4";
         titleData["OpenTimeMax"] = "148";
     }
     void TearDown() override {
-        if (frame) {
-            SDL_FreeSurface(frame);
-        }
         engine::World::Get().Reset();
-        engine::Renderer::Shutdown();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        screen.Close();
         GuestFixture::TearDown();
     }
 
-    void Draw(const char* name) {
-        if (frame) {
-            SDL_FreeSurface(frame);
-        }
-        frame = engine::Renderer::RenderReferenceFrame();
-        ASSERT_NE(frame, nullptr);
-        if (const char* dir = std::getenv("BUNGEO_SCREENSHOT_DIR")) {
-            EXPECT_TRUE(engine::SaveSurfacePng(frame, std::string(dir) + "/" + name + ".png"));
-        }
-    }
-    Pixel At(engine::Vector2 p) const {
-        const int x = static_cast<int>(p.x + 540), y = static_cast<int>(960 - p.y);
-        Uint32 v = static_cast<const Uint32*>(frame->pixels)[y * (frame->pitch / 4) + x];
-        return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
-                static_cast<int>(v & 0xff)};
-    }
+    void Draw(const char* name) { screen.Draw(name); }
+    Pixel At(engine::Vector2 p) const { return screen.At(p); }
 
     /// Four guests at the counter, settled in, and a shelf of pastries.
     void FullOrderZone() {
@@ -81,8 +49,7 @@ protected:
         Step();
     }
 
-    SDL_Window* window = nullptr;
-    SDL_Surface* frame = nullptr;
+    test::ReferenceScreen screen;
 };
 
 }  // namespace

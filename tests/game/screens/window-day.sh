@@ -20,65 +20,10 @@ rm -rf "$out" && mkdir -p "$out/data"
 # A player who has finished the tutorial, so the title screen leads to the lobby.
 echo '{"Tutorial": 1}' > "$out/data/prefs.json"
 
-display=":$(( 90 + RANDOM % 9 ))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-export DISPLAY="$display"
-sleep 1
-
-ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy "$game" --data-dir "$out/data" --sign-in --renderer software \
-  >"$out/game.log" 2>&1 &
-game_pid=$!
-window=""
-for _ in $(seq 50); do
-  window="$(xdotool search --pid "$game_pid" 2>/dev/null | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "window-day: no game window" >&2; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$window")"
-wx0=$X; wy0=$Y
-
-# The window is 540 x 960: half the 1080 x 1920 canvas, whose origin is its centre with y up.
-press() {  # press CANVAS_X CANVAS_Y LABEL
-  local wx=$(( ($1 + 540) / 2 )) wy=$(( (960 - $2) / 2 ))
-  local at
-  at="$(date +%H:%M:%S.%3N)"
-  xdotool mousemove $(( wx0 + wx )) $(( wy0 + wy )) mousedown 1 sleep 0.05 mouseup 1
-  echo "$at $3" >>"$out/presses.log"
-}
-wait_for() {  # wait_for TEXT SECONDS
-  for _ in $(seq $(( $2 * 10 ))); do
-    grep -q -- "$1" "$out/game.log" && return 0
-    sleep 0.1
-  done
-  echo "window-day: \"$1\" did not appear within $2 s" >&2
-  return 1
-}
-
-drag() {  # drag FROM_X FROM_Y TO_X TO_Y (canvas pixels)
-  local x0=$(( ($1 + 540) / 2 )) y0=$(( (960 - $2) / 2 )) x1=$(( ($3 + 540) / 2 )) y1=$(( (960 - $4) / 2 ))
-  xdotool mousemove $(( wx0 + x0 )) $(( wy0 + y0 )) mousedown 1
-  for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $(( wx0 + x0 + (x1 - x0) * i / 8 )) $(( wy0 + y0 + (y1 - y0) * i / 8 )) sleep 0.03
-  done
-  xdotool mouseup 1
-}
-
-wait_for "Successful user data send" 30
-sleep 1
-# The update notes open first; their button works once they have been read to the end.
-for _ in 1 2 3 4; do drag 0 -300 0 500; sleep 0.3; done
-sleep 1
-press 0 -688 "update notes closed"
-sleep 0.5
-press 0 0 "title screen"
+. "$root/tests/support/window-play.sh"
+window_display "$out"
+window_game "$game" "$out/data" "$out/game.log"
+title_screen
 wait_for "게임 상태 : Server" 10 || true
 sleep 2
 # A new player's lobby opens today's attendance gift first.
@@ -131,9 +76,7 @@ press -252 -815 "normal cash-up"
 wait_for "Day settled" 20
 wait_for "게임 상태 : Server" 10
 sleep 3
-kill "$game_pid" 2>/dev/null || true
-wait "$game_pid" 2>/dev/null || true
-game_pid=""
+stop_game
 
 echo "== presses: $(wc -l <"$out/presses.log")"
 echo "== pastries taken off the pans: $(grep -cE '\] (VLOW|LOW|GOOD|BURNT|VBURNT|EXCELLENT)$' "$out/game.log" || true)"

@@ -81,22 +81,6 @@ protected:
         }
         return seen;
     }
-
-    /// The update notes open by themselves at the player-data step; the player reads to the end and
-    /// closes them.
-    void CloseUpdateNotes() {
-        ASSERT_NE(Find("Popup_Update"), nullptr);
-        engine::GameObject* view = Find("Scroll View");
-        ASSERT_NE(view, nullptr);
-        engine::Vector2 centre = CanvasCentre(*view);
-        for (int i = 0; i < 4; ++i) {
-            Drag(centre - engine::Vector2(0, 400), centre + engine::Vector2(0, 400), 8);
-        }
-        StepSeconds(1);
-        Tap("Btn_Ok");
-        Step(2);
-        EXPECT_EQ(Find("Popup_Update"), nullptr) << "the notes did not close";
-    }
 };
 
 }  // namespace

@@ -23,6 +23,12 @@ protected:
     void SetUp() override {
         GameScreenFixture::SetUp();
         titleData["HeatDefault"] = "1";
+        // The tutorial's clock stands still: the day's own open time, as a new player sees it.
+        std::map<std::string, std::string> shipped;
+        std::string error;
+        ASSERT_TRUE(ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json",
+                                      shipped, error));
+        titleData["OpenTimeMax"] = shipped["OpenTimeMax"];
     }
 
     void TearDown() override {

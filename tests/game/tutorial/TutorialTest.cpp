@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "engine/files/Paths.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/guests/GuestController.h"
+#include "game/guests/GuestLayer.h"
+#include "game/guests/GuestManager.h"
+#include "game/present/Util.h"
 #include "game/present/effects/ExtensionText.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
@@ -226,6 +233,27 @@ TEST_F(TutorialTest, AfterTheSkillStepTheDayClosesAndTheLastLinesFollow) {
     EXPECT_EQ(Current(), Step_::God);
 }
 
+TEST_F(TutorialTest, ADayThatRunsOutOfTimeReachesTheReceiptWithTheLastLinesOverIt) {
+    OpenTutorial();
+    PassTo(Step_::OpenTime);
+    ASSERT_TRUE(StepUntil([] { return Managers::Game().sequence() == GameManager::GameSequence::Close; }, 8));
+    ASSERT_TRUE(StepUntil([this] { return Find("Popup_Receipt") != nullptr; }, 1));
+    ReadLine();  // OpenTime
+    ASSERT_EQ(Current(), Step_::Receipt);
+    // The speaker talks over the receipt: taps in the middle of the screen reach his panel.
+    engine::GameObject* receipt = Find("Popup_Receipt");
+    ReadLine();
+    ReadLine();  // Bye
+    ASSERT_EQ(Current(), Step_::God);
+    ReadLine();
+    Step();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("Tutorial", 0), 1);
+    StepSeconds(6);  // the receipt's reveal, on real time
+    EXPECT_NE(Find("Btn_NormalCashUp"), nullptr);
+    EXPECT_EQ(Find("Btn_TripleCashUp"), nullptr) << "no triple cash-up on the tutorial's receipt";
+    EXPECT_EQ(Find("Popup_Receipt"), receipt);
+}
+
 TEST_F(TutorialTest, ThePreferenceIsStoredOneFrameAfterTheLastLineIsTappedAway) {
     OpenTutorial();
     PassTo(Step_::God);
@@ -290,3 +318,101 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfStep, TutorialSkipTest,
                                            SkipCase{TutorialManager::Sequence::OpenTime, false},
                                            SkipCase{TutorialManager::Sequence::Receipt, true},
                                            SkipCase{TutorialManager::Sequence::God, true}));
+
+TEST_F(TutorialTest, TheGuestStepsBringOneGuestWhoWaitsForThePlayer) {
+    titleData["CartExpMaxDefault"] = "1000";  // no level-up stops the clock while the guest leaves
+    OpenTutorial();
+    PassTo(Step_::Shelf);
+    Shelve(12);
+    ReadLine();  // Shelf: one arrival tick brings the guest
+    ASSERT_EQ(Managers::Guest().activeGuest.size(), 1u);
+    GuestController* guest = Managers::Guest().activeGuest.front();
+    EXPECT_EQ(Current(), Step_::GuestVisit);
+
+    ReadLine();  // the guest is there already: the step passes on its tap
+    EXPECT_EQ(Current(), Step_::AreaButton);
+    StepSeconds(3 * Managers::Game().guestVisitDelay);
+    EXPECT_EQ(Managers::Guest().activeGuest.size(), 1u) << "no guest comes by time in the tutorial";
+    EXPECT_EQ(Managers::Game().SaveData()->guestTotalVisitCount, 1);
+
+    ReadLine();
+    ASSERT_TRUE(Tap("Btn_TopView"));
+    Step();
+    ASSERT_EQ(Current(), Step_::Zone);
+    ASSERT_TRUE(StepUntil([&] { return guest->GetState() == GuestController::State::IDLE; }, 5));
+    const auto head = [&] {
+        auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+        return guest->transform()->LocalToRoot().Apply(box->offset() * engine::kPixelsPerUnit);
+    };
+    // Over the guest area the speaker stands aside: the guest the lines talk about stays in view.
+    const auto covered = [&] {
+        engine::Vector2 c[4];
+        Util::FindChild(Panel()->gameObject(), "Img_Speaker", true)->transform()->GetRootCorners(c);
+        const engine::Vector2 at = head();
+        const auto between = [](float v, float a, float b) {
+            return std::min(a, b) <= v && v <= std::max(a, b);
+        };
+        return between(at.x, c[0].x, c[2].x) && between(at.y, c[0].y, c[2].y);
+    };
+    EXPECT_FALSE(covered()) << "the Zone line";
+    ReadLine();  // Zone
+    ASSERT_EQ(Current(), Step_::Order);
+    EXPECT_FALSE(covered()) << "the Order line";
+    ReadLine();
+    engine::Slider* patience = guest->guestUI()->GetSlider(GuestLayer::Sliders::Slider_Patient);
+    Step(8);
+    EXPECT_TRUE(Pulsing(patience));
+    engine::GameObject* hand = Find("TutorialHand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_LT((hand->transform()->CanvasPosition() - head()).Length(), 60)
+        << "the hand points where the guest is touched";
+    StepSeconds(20);
+    EXPECT_EQ(patience->value(), 0) << "the tutorial's guest never runs out of patience";
+    EXPECT_EQ(guest->GetState(), GuestController::State::IDLE);
+
+    engine::Button* give = guest->guestUI()->GetButton(GuestLayer::Buttons::Btn_Give);
+    guest->RefreshUI();  // as a change of the shelf count evaluates it
+    EXPECT_FALSE(give->interactable()) << "the give button is held up to and including Order";
+    TapAt(head());
+    EXPECT_TRUE(guest->IsSelect());
+    EXPECT_EQ(Current(), Step_::Receive);
+    EXPECT_TRUE(AtRest(patience));
+    ReadLine();
+    ASSERT_TRUE(give->interactable()) << "evaluated again when the selected guest has grown";
+    Step(8);
+    EXPECT_TRUE(Pulsing(give));
+    TapAt(CanvasCentre(*give->gameObject()));
+    ASSERT_TRUE(StepUntil([&] { return Current() == Step_::Skill; }, 5));
+    EXPECT_EQ(Managers::Game().SaveData()->guestSuccessCount, 1);
+    EXPECT_TRUE(StepUntil([&] { return AtRest(give); }, 3))
+        << "the give button's pulse goes with the guest's view";
+    EXPECT_EQ(Find("TutorialHand"), nullptr);
+}
+
+TEST_F(TutorialTest, NoRushOfGuestsComesWhenTheStandingClockLandsOnAMultipleOf25) {
+    OpenTutorial();
+    PassTo(Step_::GuestVisit);  // the Shelf step brought the one guest
+    ASSERT_EQ(Managers::Guest().activeGuest.size(), 1u);
+    // The served guest's time bonus, as it lands on a normal day's rush time.
+    Day().AddOpenTime(150 - Day().openTime);
+    StepSeconds(2);
+    EXPECT_EQ(Managers::Guest().activeGuest.size(), 1u);
+    EXPECT_EQ(Managers::Game().guestWait(), 0);
+    EXPECT_EQ(Find("Effect_TimeLimit"), nullptr) << "no rush is announced either";
+}
+
+TEST_F(TutorialTest, AGuestTouchedBeforeTheOrderStepIsNotSelected) {
+    OpenTutorial();
+    PassTo(Step_::Shelf);
+    ReadLine();
+    GuestController* guest = Managers::Guest().activeGuest.front();
+    PassTo(Step_::AreaButton);
+    ReadLine();
+    ASSERT_TRUE(StepUntil([&] { return guest->GetState() == GuestController::State::IDLE; }, 5));
+    // The view reaches the guests in the same frame as the touch: the touch is handled first.
+    tutorialScreen->SetScrollView(1);
+    auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+    TapAt(guest->transform()->LocalToRoot().Apply(box->offset() * engine::kPixelsPerUnit));
+    EXPECT_EQ(Current(), Step_::Zone);
+    EXPECT_FALSE(guest->IsSelect());
+}
