@@ -1,5 +1,5 @@
 # Cooks the game's assets into ${CMAKE_BINARY_DIR}/assets (target bungeo_assets, part of ALL):
-#   assets/Sprites/<path>.sheet.json + SVGs  -> Sprites/<path>.png + Sprites/<path>.json
+#   assets/Sprites/<path>.sheet.json + SVGs  -> Sprites/<path>.qoi + Sprites/<path>.json
 #   assets/Sounds/<path>.sound.json          -> Sounds/<path>.wav
 #   the Nanum fonts of the system            -> Fonts/Title.ttf, TitleBold.ttf, Body.ttf, BodyBold.ttf
 #   assets/{Prefabs,Scenes,TitleData,UpdateList,Animations}/ copied as they are.
@@ -65,14 +65,14 @@ foreach(sheet ${bungeo_sheet_sources})
     endforeach()
   endif()
 
-  set(png ${BUNGEO_ASSET_OUTPUT}/Sprites/${rel}.png)
+  set(image ${BUNGEO_ASSET_OUTPUT}/Sprites/${rel}.qoi)
   set(slices ${BUNGEO_ASSET_OUTPUT}/Sprites/${rel}.json)
-  add_custom_command(OUTPUT ${png} ${slices}
-    COMMAND ${bungeo_tool_env} $<TARGET_FILE:bungeo-cook-sheet> ${RSVG_CONVERT} ${sheet} ${png} ${slices}
+  add_custom_command(OUTPUT ${image} ${slices}
+    COMMAND ${bungeo_tool_env} $<TARGET_FILE:bungeo-cook-sheet> ${RSVG_CONVERT} ${sheet} ${image} ${slices}
     DEPENDS ${sheet} ${svgs} bungeo-cook-sheet
     COMMENT "Cooking sprite sheet Sprites/${rel}"
     VERBATIM)
-  list(APPEND bungeo_asset_outputs ${png} ${slices})
+  list(APPEND bungeo_asset_outputs ${image} ${slices})
 endforeach()
 
 # --- sounds --------------------------------------------------------------------------------------

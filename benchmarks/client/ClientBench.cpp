@@ -28,6 +28,7 @@
 #include "engine/net/Http.h"
 #include "engine/platform/Boot.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
 #include "game/backend/BackendManager.h"
 #include "game/root/GameComponents.h"
 #include "game/state/Define.h"
@@ -238,10 +239,12 @@ int Measure() {
     }
     Platform::Run(120);  // the lobby's opening animations and requests settle
     const double wall0 = Seconds(CLOCK_MONOTONIC), cpu0 = CpuSeconds();
+    const uint64_t skipped0 = Renderer::skippedFrames();
     const int64_t frames = Platform::Run(int64_t{60} * kIdleSeconds);
     const double wall = Seconds(CLOCK_MONOTONIC) - wall0, cpu = CpuSeconds() - cpu0;
-    std::printf("lobby idle: %lld frames in %.2f s, %.2f s of CPU\n", static_cast<long long>(frames), wall,
-                cpu);
+    const auto drawn = frames - static_cast<int64_t>(Renderer::skippedFrames() - skipped0);
+    std::printf("lobby idle: %lld frames (%lld drawn) in %.2f s, %.2f s of CPU\n",
+                static_cast<long long>(frames), static_cast<long long>(drawn), wall, cpu);
     bench::Summary("lobby_idle_cpu_pct", cpu / wall * 100, "%");
     bench::Summary("rss_lobby_mb", bench::ResidentMiB(), "MB");
 

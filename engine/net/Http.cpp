@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameWake.h"
 
 namespace engine::net {
 
@@ -171,6 +172,7 @@ void WorkerLoop() {
             s.finished.push_back(Finished{job.seq, std::move(response), std::move(job.done)});
         }
         s.finishedOne.notify_all();
+        FrameWake::Request();
     }
 }
 

@@ -18,4 +18,10 @@ double FramePacer::WaitBeforeNext(double now, int fps) {
     return wait;
 }
 
+void FramePacer::StartEarly(double now) {
+    if (started_) {
+        next_ = now + 1.0 / fps_;
+    }
+}
+
 }  // namespace engine

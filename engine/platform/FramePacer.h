@@ -10,6 +10,8 @@ public:
     /// Seconds to wait after a frame that ended at `now` (seconds on any steady clock) before the
     /// next one starts, to hold `fps` frames per second (0 or less: no waiting).
     double WaitBeforeNext(double now, int fps);
+    /// The frame the last wait was for starts early, at `now`: the schedule carries on from it.
+    void StartEarly(double now);
     void Reset() { started_ = false; }
 
 private:

@@ -12,6 +12,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameWake.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/platform/FramePacer.h"
@@ -71,22 +72,7 @@ extern "C" void EndAtExit() {
 }
 
 double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-void SleepSeconds(double seconds) {
-    if (seconds <= 0) {
-        return;
-    }
-    // Sleep most of it and spin the last millisecond: sleeps overshoot by up to a tick.
-    double until = Now() + seconds;
-    if (seconds > 0.002) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds - 0.0015));
-    }
-    while (Now() < until) {
-        std::this_thread::yield();
-    }
+    return FrameWake::Now();
 }
 
 int DisplayRate(SDL_Window* window) {
@@ -225,6 +211,10 @@ void Platform::PumpEvents() {
             Renderer::RecreateTextures();
             continue;
         }
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_WINDOWEVENT) {
+            // The window may have lost its pixels (uncovered, resized, restored): draw it again.
+            Renderer::Invalidate();
+        }
         s->events->Handle(e);
     }
 }
@@ -241,6 +231,7 @@ int64_t Platform::Run(int64_t maxFrames) {
         bool quitting = Input::quitRequested();
         ApplyFrameRate(*s);
         double now = Now();
+        FrameWake::Begin();
         Engine::Frame(static_cast<float>(now - last));
         last = now;
         ++frames;
@@ -256,7 +247,16 @@ int64_t Platform::Run(int64_t maxFrames) {
             int display = DisplayRate(s->window);
             fps = s->vsync ? display * 5 / 4 : display;
         }
-        SleepSeconds(s->pacer.WaitBeforeNext(Now(), fps));
+        const double wait = s->pacer.WaitBeforeNext(Now(), fps);
+        if (wait > 0 && FrameWake::SleepUntil(Now() + wait)) {
+            // An answer came in: the next frame handles it now. Frames stay at least a quarter
+            // period apart, so work that answers at once cannot spin the loop.
+            const double earliest = now + 0.25 / fps;
+            if (Now() < earliest) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(earliest - Now()));
+            }
+            s->pacer.StartEarly(Now());
+        }
     }
     return frames;
 }

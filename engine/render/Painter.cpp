@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,7 +30,42 @@ Rect Intersect(Rect a, Rect b) {
 
 }  // namespace
 
+void Painter::BeginSignature(const Letterbox& letterbox) {
+    signing_ = true;
+    signature_ = 0xCBF29CE484222325ull;
+    letterbox_ = letterbox;
+    toOutput_ = letterbox.CanvasToOutputMatrix();
+    Sign(letterbox.viewport);
+    Sign(letterbox.column);
+    Sign(letterbox.scale);
+}
+
+void Painter::Sign(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Sign(static_cast<uint64_t>(bits));
+}
+
+void Painter::Sign(const Affine& m) {
+    for (float v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) {
+        Sign(v);
+    }
+}
+
+void Painter::Sign(Rect r) {
+    for (float v : {r.x, r.y, r.width, r.height}) {
+        Sign(v);
+    }
+}
+
+void Painter::Sign(Color c) {
+    for (float v : {c.r, c.g, c.b, c.a}) {
+        Sign(v);
+    }
+}
+
 void Painter::Begin(const Letterbox& letterbox, SDL_Surface* direct) {
+    signing_ = false;
     letterbox_ = letterbox;
     direct_ = nullptr;
     // Only the usual window layout (XRGB8888, the layout of our textures too); anything else, or a
@@ -50,6 +86,13 @@ void Painter::Begin(const Letterbox& letterbox, SDL_Surface* direct) {
 }
 
 void Painter::SetClip(const Rect* rootClip) {
+    if (signing_) {
+        Sign(uint64_t{1});
+        if (rootClip) {
+            Sign(*rootClip);
+        }
+        return;
+    }
     Rect column = letterbox_.column;
     Rect want = column;
     if (rootClip) {
@@ -264,6 +307,15 @@ bool Painter::DirectCopy(SDL_Surface* pixels, int sx, int sy, const SDL_FRect& d
 }
 
 void Painter::Quad(SDL_Texture* texture, const Affine& localToRoot, Rect local, Rect src, Color color) {
+    if (signing_) {
+        Sign(uint64_t{2});
+        Sign(reinterpret_cast<uintptr_t>(texture));
+        Sign(localToRoot);
+        Sign(local);
+        Sign(src);
+        Sign(color);
+        return;
+    }
     if (color.a <= 0 || local.width == 0 || local.height == 0 || clip_.width <= 0 || clip_.height <= 0) {
         return;
     }
@@ -402,6 +454,19 @@ void Painter::Fill(const Affine& localToRoot, Rect local, Color color) {
 
 void Painter::Fan(SDL_Texture* texture, const Affine& localToRoot, const Vector2* points, const Vector2* uv,
                   int count, Color color) {
+    if (signing_) {
+        Sign(uint64_t{3});
+        Sign(reinterpret_cast<uintptr_t>(texture));
+        Sign(localToRoot);
+        Sign(color);
+        for (int i = 0; i < count; ++i) {
+            Sign(points[i].x);
+            Sign(points[i].y);
+            Sign(uv ? uv[i].x : 0.f);
+            Sign(uv ? uv[i].y : 0.f);
+        }
+        return;
+    }
     if (count < 3 || color.a <= 0 || clip_.width <= 0 || clip_.height <= 0) {
         return;
     }

@@ -46,6 +46,15 @@ public:
     void Fan(SDL_Texture* texture, const Affine& localToRoot, const Vector2* points, const Vector2* uv,
              int count, Color color);
 
+    /// Until the next Begin, the calls draw nothing and only add to `signature()`: two frames whose
+    /// calls have the same signature draw the same pixels, unless a texture was made in between
+    /// (a new texture may take a freed one's address).
+    void BeginSignature(const Letterbox& letterbox);
+    uint64_t signature() const { return signature_; }
+    /// Every texture made for drawing (sheets, labels, scaled copies) counts here.
+    static void NoteTextureMade() { ++texturesMade_; }
+    static uint64_t texturesMade() { return texturesMade_; }
+
     /// Number of SDL draw calls since Begin (for benchmarks and tests).
     int drawCalls() const { return drawCalls_; }
     /// Of those, the ones the painter blended itself.
@@ -60,6 +69,11 @@ private:
     bool DirectCopy(SDL_Surface* pixels, int sx, int sy, const SDL_FRect& dst, Color color);
     /// A textured quad whose output matrix `m` turns it by a quarter turn (m.a and m.d are 0).
     void QuarterTurn(SDL_Texture* texture, const Affine& m, Rect local, Rect src);
+    void Sign(uint64_t value) { signature_ = (signature_ ^ value) * 0x100000001B3ull; }
+    void Sign(float value);
+    void Sign(const Affine& m);
+    void Sign(Rect r);
+    void Sign(Color c);
 
     SDL_Renderer* renderer_;
     ScaledTextureCache* scaled_;
@@ -72,6 +86,9 @@ private:
     bool clipSet_ = false;
     int drawCalls_ = 0;
     int directDraws_ = 0;
+    bool signing_ = false;
+    uint64_t signature_ = 0;
+    static inline uint64_t texturesMade_ = 0;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };

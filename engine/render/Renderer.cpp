@@ -39,6 +39,10 @@ struct State {
     uint64_t frame = 0;
     int lastDrawCalls = 0;
     int lastDirectDraws = 0;
+    // What the window shows: the signature of its last drawn frame, unless a redraw is due.
+    uint64_t shownSignature = 0;
+    bool shownValid = false;
+    uint64_t skipped = 0;
 };
 
 // Never destroyed with the other statics: the renderer's SDL objects are released by Shutdown,
@@ -139,7 +143,7 @@ bool Renderer::Init(SDL_Window* window, const RendererOptions& options, std::str
     s->canvases = std::make_unique<CanvasRenderer>(s->renderer, s->fonts, s->scaled.get());
     s->painter = std::make_unique<Painter>(s->renderer, s->scaled.get());
     if (options.drawEveryFrame) {
-        s->stage = Engine::AddStage(FrameStage::Render, [] { RenderFrame(); });
+        s->stage = Engine::AddStage(FrameStage::Render, [] { RenderFrameIfChanged(); });
     }
     if (!hooked) {
         World::Get().AddDestroyHook(&ForgetDestroyedText);
@@ -198,6 +202,7 @@ void Renderer::DrawFrame() {
     SDL_Surface* direct =
         s->software && !SDL_GetRenderTarget(s->renderer) ? SDL_GetWindowSurface(s->window) : nullptr;
     DrawInto(*s, windowLetterbox(), direct);
+    s->shownValid = false;  // drawn, perhaps not shown: the next frame draws again
 }
 
 void Renderer::RenderFrame() {
@@ -207,6 +212,47 @@ void Renderer::RenderFrame() {
     }
     DrawFrame();
     SDL_RenderPresent(s->renderer);
+}
+
+bool Renderer::RenderFrameIfChanged() {
+    auto& s = state();
+    if (!s) {
+        return false;
+    }
+    // A walk over the canvases that only signs what would be drawn: the lobby at rest costs that
+    // instead of blending every picture again each frame.
+    const Letterbox box = windowLetterbox();
+    s->painter->BeginSignature(box);
+    s->canvases->Draw(*s->painter, s->frame + 1);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s->renderer, &w, &h);
+    const Color bg = CameraBackground();
+    uint64_t signature = s->painter->signature();
+    for (uint64_t v :
+         {static_cast<uint64_t>(w), static_cast<uint64_t>(h), Painter::texturesMade(),
+          static_cast<uint64_t>(bg.R8()) << 16 | static_cast<uint64_t>(bg.G8()) << 8 | bg.B8()}) {
+        signature = (signature ^ v) * 0x100000001B3ull;
+    }
+    if (s->shownValid && signature == s->shownSignature) {
+        ++s->skipped;
+        return false;
+    }
+    DrawFrame();
+    SDL_RenderPresent(s->renderer);
+    s->shownSignature = signature;
+    s->shownValid = true;
+    return true;
+}
+
+void Renderer::Invalidate() {
+    if (auto& s = state()) {
+        s->shownValid = false;
+    }
+}
+
+uint64_t Renderer::skippedFrames() {
+    auto& s = state();
+    return s ? s->skipped : 0;
 }
 
 SDL_Surface* Renderer::ReadWindowPixels() {
@@ -254,6 +300,7 @@ SDL_Surface* Renderer::RenderReferenceFrame() {
         out = nullptr;
     }
     SDL_SetRenderTarget(s->renderer, previous);
+    s->shownValid = false;
     return out;
 }
 
@@ -263,6 +310,7 @@ void Renderer::RecreateTextures() {
         return;
     }
     // Sheets and labels load again on their next draw; the caches start empty.
+    s->shownValid = false;
     s->canvases.reset();
     s->painter.reset();
     s->scaled.reset();

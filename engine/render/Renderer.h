@@ -37,6 +37,13 @@ public:
 
     /// Draws one frame into the window and shows it.
     static void RenderFrame();
+    /// The frame loop's draw: like RenderFrame, but a frame that would draw exactly what the
+    /// window shows already is neither drawn nor shown. False when it was skipped.
+    static bool RenderFrameIfChanged();
+    /// The next RenderFrameIfChanged draws whatever (the window's pixels were lost or resized).
+    static void Invalidate();
+    /// Frames RenderFrameIfChanged has skipped since the renderer opened.
+    static uint64_t skippedFrames();
     /// Draws one frame into the window's back buffer without showing it (tests read it back).
     static void DrawFrame();
     /// The window's back buffer as an ARGB8888 surface (caller frees); null on failure.

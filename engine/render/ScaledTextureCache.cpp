@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/render/Painter.h"
+
 namespace engine {
 
 namespace {
@@ -72,6 +74,7 @@ SDL_Texture* ScaledTextureCache::MakeShared(int w, int h, SDL_Surface*& view) {
     if (!texture) {
         return nullptr;
     }
+    Painter::NoteTextureMade();
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "engine/render/Painter.h"
 #include "engine/render/ScaledTextureCache.h"
 #include "engine/resource/Sprite.h"
 
@@ -106,6 +107,7 @@ SDL_Texture* SheetTextures::Get(const SpriteSheet& sheet) {
     } else {
         entry->texture = SDL_CreateTextureFromSurface(renderer_, surface);
         SDL_FreeSurface(surface);
+        Painter::NoteTextureMade();
     }
     if (!entry->texture) {
         log::Error("Cannot upload the sprite sheet " + sheet.imageFile + ": " + SDL_GetError());

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/RectTransform.h"
+#include "engine/render/Painter.h"
 #include "engine/render/ScaledTextureCache.h"
 
 #include "engine/ui/Text.h"
@@ -108,6 +109,7 @@ const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const Tex
         } else {
             entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
+            Painter::NoteTextureMade();
         }
         if (entry.texture) {
             SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);

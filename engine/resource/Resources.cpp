@@ -115,21 +115,26 @@ const Template* LoadTemplateWithReason(const std::string& path, std::string* why
     return raw;
 }
 
-bool ReadPngSize(const fs::path& file, int& width, int& height) {
+/// The size from the header of a PNG or QOI image.
+bool ReadImageSize(const fs::path& file, int& width, int& height) {
     std::ifstream in(file, std::ios::binary);
-    unsigned char header[24];
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
-        return false;
-    }
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!std::equal(kSignature, kSignature + 8, header) ||
-        std::string_view(reinterpret_cast<char*>(header + 12), 4) != "IHDR") {
-        return false;
-    }
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto got = in.gcount();
     auto be32 = [&](int at) {
         return static_cast<int>((uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
                                 (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]});
     };
+    if (got >= 14 && std::string_view(reinterpret_cast<char*>(header), 4) == "qoif") {
+        width = be32(4);
+        height = be32(8);
+        return width > 0 && height > 0;
+    }
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (got < 24 || !std::equal(kSignature, kSignature + 8, header) ||
+        std::string_view(reinterpret_cast<char*>(header + 12), 4) != "IHDR") {
+        return false;
+    }
     width = be32(16);
     height = be32(20);
     return true;
@@ -160,8 +165,8 @@ std::string ParseSheet(const json& doc, const fs::path& jsonFile, SheetEntry& en
         doc["height"].is_number_integer()) {
         sheet.width = doc["width"].get<int>();
         sheet.height = doc["height"].get<int>();
-    } else if (!ReadPngSize(sheet.imageFile, sheet.width, sheet.height)) {
-        return "no width and height, and the image " + sheet.imageFile + " is not a readable PNG";
+    } else if (!ReadImageSize(sheet.imageFile, sheet.width, sheet.height)) {
+        return "no width and height, and the image " + sheet.imageFile + " is not a readable PNG or QOI";
     }
     const json& list = doc["sprites"];
     sheet.sprites.reserve(list.size());

@@ -29,10 +29,11 @@ struct Sprite {
     std::string Reference() const;
 };
 
-/// A cooked PNG sheet and its ordered slice list ("Sprites/<path>.png" + ".json").
+/// A cooked sheet image and its ordered slice list ("Sprites/<path>.qoi" + ".json"; any image
+/// SDL_image reads will do).
 struct SpriteSheet {
     std::string path;       // resource path without extension, e.g. "Sprites/Carpcake/Burns"
-    std::string imageFile;  // absolute path of the PNG
+    std::string imageFile;  // absolute path of the image
     int width = 0, height = 0;
     std::vector<Sprite> sprites;
     /// The renderer's texture for this sheet, created on first draw and owned by the renderer.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameWake.h"
 #include "engine/files/Paths.h"
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
@@ -70,6 +71,7 @@ BackendConnection::BackendConnection(const BackendSettings& settings)
     : start_(std::make_shared<StartState>()) {
     service::BackendClient::Options clientOptions;
     clientOptions.deliverAtNextPoll = settings.deliverAtNextPoll;
+    clientOptions.onAnswer = [] { engine::FrameWake::Request(); };
     if (settings.transport == BackendSettings::Transport::Http) {
         service::HttpTransportOptions http;
         http.baseUrl = settings.httpUrl;

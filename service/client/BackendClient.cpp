@@ -56,6 +56,9 @@ void BackendClient::WorkerLoop(std::function<std::unique_ptr<Transport>()> makeT
             ++completed_;
         }
         answered_.notify_all();
+        if (options_.onAnswer) {
+            options_.onAnswer();
+        }
     }
     // The transport (and an in-process service with it) closes on the thread that opened it.
     transport.reset();

@@ -34,6 +34,9 @@ public:
         /// Tests: each `Poll()` first waits until every call made before it has been answered, so
         /// an answer always arrives at the first `Poll()` after its call.
         bool deliverAtNextPoll = false;
+        /// Called on the worker thread each time an answer is ready for `Poll()` (the game asks
+        /// for a frame with it, so the answer is handled without waiting out the frame period).
+        std::function<void()> onAnswer;
     };
 
     /// The service in this process with its database at `service.databasePath`. The service opens

@@ -1,5 +1,5 @@
-// bungeo-cook-sheet: rasterises the SVGs of one sheet description and packs them into a PNG plus
-// its slice list. Used by the build (cmake/Assets.cmake); see docs/assets.md.
+// bungeo-cook-sheet: rasterises the SVGs of one sheet description and packs them into a QOI image
+// plus its slice list. Used by the build (cmake/Assets.cmake); see docs/assets.md.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s RSVG_CONVERT SHEET.sheet.json OUT.png OUT.json\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RSVG_CONVERT SHEET.sheet.json OUT.qoi OUT.json\n", argv[0]);
         return 2;
     }
     if (IMG_Init(IMG_INIT_PNG) == 0) {

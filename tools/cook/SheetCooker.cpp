@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/cook/CookError.h"
+#include "tools/cook/QoiWriter.h"
 #include "tools/cook/SheetPacker.h"
 #include "tools/cook/SheetSource.h"
 
@@ -105,7 +106,7 @@ void Commit(const std::filesystem::path& tmp, const std::filesystem::path& file)
 
 }  // namespace
 
-void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::path& outPng,
+void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::path& outImage,
                const std::filesystem::path& outJson, const SvgRasteriser& rasteriser) {
     const SheetSource source = SheetSource::Load(sheetFile);
 
@@ -136,12 +137,17 @@ void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::pa
         CopyWithExtrusion(images[i].get(), sheet.get(), layout.rects[i], kSheetPadding);
     }
 
-    std::filesystem::create_directories(outPng.parent_path());
+    std::filesystem::create_directories(outImage.parent_path());
     std::filesystem::create_directories(outJson.parent_path());
 
-    const auto pngTmp = TempNextTo(outPng);
-    if (IMG_SavePNG(sheet.get(), pngTmp.c_str()) != 0) {
-        throw CookError(outPng.string() + ": cannot write PNG: " + IMG_GetError());
+    const auto imageTmp = TempNextTo(outImage);
+    {
+        const std::vector<uint8_t> qoi = EncodeQoi(sheet.get());
+        std::ofstream out(imageTmp, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(qoi.data()), static_cast<std::streamsize>(qoi.size()));
+        if (!out) {
+            throw CookError(outImage.string() + ": cannot write the image");
+        }
     }
 
     nlohmann::ordered_json slices = nlohmann::ordered_json::array();
@@ -156,7 +162,7 @@ void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::pa
                           {"pivot", sprite.pivot},
                           {"border", sprite.border}});
     }
-    const nlohmann::ordered_json doc = {{"image", outPng.filename().string()},
+    const nlohmann::ordered_json doc = {{"image", outImage.filename().string()},
                                         {"width", layout.width},
                                         {"height", layout.height},
                                         {"sprites", slices}};
@@ -168,7 +174,7 @@ void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::pa
             throw CookError(outJson.string() + ": cannot write slice list");
         }
     }
-    Commit(pngTmp, outPng);
+    Commit(imageTmp, outImage);
     Commit(jsonTmp, outJson);
 }
 

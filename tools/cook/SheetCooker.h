@@ -11,10 +11,11 @@ namespace cook {
 inline constexpr int kSheetPadding = 2;
 inline constexpr int kMaxSheetSide = 4096;
 
-// Cooks `<path>.sheet.json` into `<out>.png` and `<out>.json` (the slice list in source order).
+// Cooks `<path>.sheet.json` into `<out>.qoi` (the packed image, see QoiWriter.h) and `<out>.json`
+// (the slice list in source order).
 // Both files are written next to their final names and renamed at the end, so a failed cook leaves
 // the previous result in place. Throws CookError.
-void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::path& outPng,
+void CookSheet(const std::filesystem::path& sheetFile, const std::filesystem::path& outImage,
                const std::filesystem::path& outJson, const SvgRasteriser& rasteriser);
 
 }  // namespace cook

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameWake.h"
 #include "engine/net/Http.h"
 
 using engine::net::Http;
@@ -130,6 +131,23 @@ TEST_F(HttpTest, LocalHostsAnswerInProcessAndOfflineModeFailsEverything) {
 
     Http::SetLocalHost("backend", nullptr);
     EXPECT_FALSE(Fetch("local://backend/health").answered);
+}
+
+TEST_F(HttpTest, AnAnswerWakesTheFrameLoopAtOnce) {
+    Http::SetDeliverAtNextPoll(false);
+    Http::SetLocalHost("backend", [](const std::string&) {
+        HttpResponse r;
+        r.answered = true;
+        r.status = 200;
+        return r;
+    });
+    engine::FrameWake::Begin();
+    bool answered = false;
+    Http::Get("local://backend/health", [&](const HttpResponse&) { answered = true; });
+    // A minute's wait that only the answer can cut short.
+    ASSERT_TRUE(engine::FrameWake::SleepUntil(engine::FrameWake::Now() + 60));
+    Http::Poll();
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(HttpTest, ContinuationsRunInRequestOrderAndMayMakeNewRequests) {

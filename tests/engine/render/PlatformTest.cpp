@@ -183,6 +183,17 @@ TEST(FramePacerTest, HoldsTheRateWithoutDriftAndResyncsAfterAStall) {
     EXPECT_NEAR(p.WaitBeforeNext(12.06, 10), 0.09, 1e-9);
 }
 
+TEST(FramePacerTest, AFrameStartedEarlyCarriesTheScheduleFromThere) {
+    FramePacer p;
+    p.StartEarly(9.0);  // before any schedule: nothing to move
+    EXPECT_DOUBLE_EQ(p.WaitBeforeNext(10.0, 50), 0);
+    // The frame due at 10.020 starts at 10.008 instead; the one after it is due at 10.028.
+    EXPECT_NEAR(p.WaitBeforeNext(10.004, 50), 0.016, 1e-9);
+    p.StartEarly(10.008);
+    EXPECT_NEAR(p.WaitBeforeNext(10.012, 50), 0.016, 1e-9);
+    EXPECT_NEAR(p.WaitBeforeNext(10.030, 50), 0.018, 1e-9);
+}
+
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -90,6 +90,18 @@ TEST_F(ResourcesTest, SheetSizeComesFromThePngHeaderWhenTheListHasNone) {
     EXPECT_EQ(sheet->height, 64);
 }
 
+TEST_F(ResourcesTest, SheetSizeComesFromAQoiHeaderToo) {
+    // The header alone, shorter than a PNG's: 300 x 2 pixels.
+    const unsigned char qoi[14] = {'q', 'o', 'i', 'f', 0, 0, 1, 44, 0, 0, 0, 2, 4, 0};
+    assets.Write("Sprites/Q.qoi", std::string(reinterpret_cast<const char*>(qoi), sizeof qoi));
+    assets.Write("Sprites/Q.json",
+                 R"({"image": "Q.qoi", "sprites": [{"name": "a", "x": 0, "y": 0, "w": 4, "h": 2}]})");
+    const SpriteSheet* sheet = Resources::LoadSpriteSheet("Sprites/Q");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->width, 300);
+    EXPECT_EQ(sheet->height, 2);
+}
+
 TEST_F(ResourcesTest, FaultySheetsAreReportedAndAnswerNone) {
     const std::pair<const char*, const char*> cases[] = {
         {"{\"image\": ", "malformed"},

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "tests/service/protocol/ProtocolFixture.h"
@@ -50,6 +51,21 @@ TEST(BackendClientTest, InProcessServiceKeepsThePlayersDataBetweenRuns) {
     EXPECT_EQ(data.value, (PlayerDataMap{{"GameData", "{\"day\":3}"}}));
     auto inventory = Await<Inventory>(*client, [&](auto done) { client->GetInventory(done); });
     EXPECT_EQ(inventory.value.currencies["FG"].balance, 25);
+}
+
+TEST(BackendClientTest, SaysWhenAnAnswerIsReadyWithoutBeingPolled) {
+    ScratchDir dir;
+    WriteFixtureTitleData(dir / "td");
+    std::promise<void> ready;
+    BackendClient::Options options;
+    options.onAnswer = [&ready] { ready.set_value(); };
+    auto client = BackendClient::InProcess(GameOptions(dir), options);
+    bool loggedIn = false;
+    client->LoginWithCustomId("player-1", true, [&](const Result<LoginAnswer>& r) { loggedIn = r.ok; });
+    ASSERT_EQ(ready.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_FALSE(loggedIn);  // the continuation waits for the poll
+    client->Poll();
+    EXPECT_TRUE(loggedIn);
 }
 
 TEST(BackendClientTest, InProcessServiceThatCannotStartAnswersEveryCallWithItsReasons) {

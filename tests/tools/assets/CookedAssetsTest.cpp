@@ -64,7 +64,8 @@ TEST(CookedAssets, EverySheetExistsWithItsSprites) {
         all.emplace_back(sheet.path, sheet.count);
     }
     for (int kind = 0; kind < 12; ++kind) {
-        all.emplace_back("Sprites/Guest/Guest_" + std::to_string(kind), 5);  // still, blink, happy, breath, shuffle
+        all.emplace_back("Sprites/Guest/Guest_" + std::to_string(kind),
+                         5);  // still, blink, happy, breath, shuffle
     }
     for (const auto& [path, count] : all) {
         SCOPED_TRACE(path);
@@ -73,9 +74,9 @@ TEST(CookedAssets, EverySheetExistsWithItsSprites) {
             continue;
         }
         ASSERT_EQ(slices["sprites"].size(), count);
-        cook::Surface image(IMG_Load((AssetDir() / (path + ".png")).c_str()));
+        cook::Surface image(IMG_Load((AssetDir() / (path + ".qoi")).c_str()));
         ASSERT_TRUE(image) << IMG_GetError();
-        EXPECT_EQ(slices["image"], std::filesystem::path(path).filename().string() + ".png");
+        EXPECT_EQ(slices["image"], std::filesystem::path(path).filename().string() + ".qoi");
         EXPECT_EQ(image->w, slices["width"]);
         EXPECT_EQ(image->h, slices["height"]);
         for (const auto& s : slices["sprites"]) {

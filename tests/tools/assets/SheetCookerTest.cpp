@@ -20,11 +20,11 @@ struct Cooked {
 };
 
 Cooked CookFixture(const TempDir& dir) {
-    cook::CookSheet(kFixtures / "Fixture.sheet.json", dir.Path() / "Fixture.png", dir.Path() / "Fixture.json",
+    cook::CookSheet(kFixtures / "Fixture.sheet.json", dir.Path() / "Fixture.qoi", dir.Path() / "Fixture.json",
                     cook::SvgRasteriser(BUNGEO_RSVG_CONVERT));
     std::ifstream in(dir.Path() / "Fixture.json");
     Cooked cooked{nlohmann::json::parse(in), nullptr};
-    cook::Surface loaded(IMG_Load((dir.Path() / "Fixture.png").c_str()));
+    cook::Surface loaded(IMG_Load((dir.Path() / "Fixture.qoi").c_str()));
     if (loaded) {
         cooked.image.reset(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     }
@@ -50,7 +50,7 @@ void WriteFile(const std::filesystem::path& file, const std::string& text) {
 TEST(SheetCooker, KeepsSourceOrderSizesPivotsAndBorders) {
     TempDir dir;
     const Cooked cooked = CookFixture(dir);
-    EXPECT_EQ(cooked.slices["image"], "Fixture.png");
+    EXPECT_EQ(cooked.slices["image"], "Fixture.qoi");
     const auto& sprites = cooked.slices["sprites"];
     ASSERT_EQ(sprites.size(), 4u);
 
@@ -148,19 +148,19 @@ TEST(SheetCooker, RejectsBadSourcesAndKeepsThePreviousResult) {
         WriteFile(dir.Path() / "A.svg", svg10);
         WriteFile(dir.Path() / "Broken.svg", "<svg this is not");
         WriteFile(dir.Path() / "Bad.sheet.json", c.sheet);
-        WriteFile(dir.Path() / "out" / "Bad.png", "previous png");
+        WriteFile(dir.Path() / "out" / "Bad.qoi", "previous image");
         WriteFile(dir.Path() / "out" / "Bad.json", "previous json");
         try {
-            cook::CookSheet(dir.Path() / "Bad.sheet.json", dir.Path() / "out" / "Bad.png",
+            cook::CookSheet(dir.Path() / "Bad.sheet.json", dir.Path() / "out" / "Bad.qoi",
                             dir.Path() / "out" / "Bad.json", cook::SvgRasteriser(BUNGEO_RSVG_CONVERT));
             ADD_FAILURE() << "no error";
         } catch (const cook::CookError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("Bad.sheet.json"), std::string::npos) << e.what();
         }
-        std::ifstream png(dir.Path() / "out" / "Bad.png");
+        std::ifstream image(dir.Path() / "out" / "Bad.qoi");
         std::ifstream json(dir.Path() / "out" / "Bad.json");
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(png), {}), "previous png");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(image), {}), "previous image");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(json), {}), "previous json");
     }
 }
