@@ -270,7 +270,7 @@ void PgConnection::Configure() {
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
     if (access_ == Access::ReadOnly) {
-        Execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+        Execute("SET default_transaction_read_only = on");
     }
 }
 
