@@ -84,6 +84,7 @@ function(bungeo_tests)
         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")
     endforeach()
   endforeach()
+  bungeo_postgres_tests()
   # The game in a real window on a virtual display, ended in each way a window ends.
   if(TARGET bungeo)
     add_test(NAME app/window-close COMMAND ${PROJECT_SOURCE_DIR}/tests/app/window-close.sh $<TARGET_FILE:bungeo>)
@@ -91,6 +92,29 @@ function(bungeo_tests)
       ENVIRONMENT "BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")
   endif()
   bungeo_fuzz_replays()
+endfunction()
+
+# The store, protocol and server suites once more on PostgreSQL: a throwaway cluster (scripts/pg-cluster)
+# is started before them and stopped after them, whatever they do, as CTest fixtures. The suites
+# find it through BUNGEO_TEST_PG_URL and give each test a schema of its own. Without PostgreSQL
+# installed the start fails, and with it every test that needs the cluster.
+function(bungeo_postgres_tests)
+  string(MD5 build_hash "${PROJECT_BINARY_DIR}")
+  string(SUBSTRING ${build_hash} 0 12 build_hash)
+  set(cluster /tmp/bungeo-pg-${build_hash})
+  # For ./test, which stops the cluster on its way out even when CTest itself was interrupted.
+  file(WRITE ${PROJECT_BINARY_DIR}/postgres-cluster.dir ${cluster})
+  add_test(NAME postgres/start COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-cluster start ${cluster} --no-fsync)
+  set_tests_properties(postgres/start PROPERTIES FIXTURES_SETUP postgres TIMEOUT 120)
+  add_test(NAME postgres/stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-cluster stop ${cluster})
+  set_tests_properties(postgres/stop PROPERTIES FIXTURES_CLEANUP postgres TIMEOUT 120)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-cluster url ${cluster}
+    OUTPUT_VARIABLE url OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  foreach(area store protocol server)
+    add_test(NAME service/${area}-postgres COMMAND test_service_${area})
+    set_tests_properties(service/${area}-postgres PROPERTIES FIXTURES_REQUIRED postgres TIMEOUT 900
+      ENVIRONMENT "BUNGEO_TEST_PG_URL=${url}")
+  endforeach()
 endfunction()
 
 # One benchmark executable per folder benchmarks/<area>/ (bench_<area>).

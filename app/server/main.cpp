@@ -16,6 +16,7 @@
 #include "game/data/TitleDataChecker.h"
 #include "service/api/Service.h"
 #include "service/http/HttpServer.h"
+#include "service/store/Connection.h"
 #include "service/store/FileLock.h"
 
 namespace {
@@ -112,9 +113,18 @@ int main(int argc, char** argv) {
     int64_t idleTimeoutMs = httpOptions.idleTimeout.count();
     service::AdvertSettings adverts;
     std::string advertDir;
+    service::ServiceOptions options;
     app.set_config("--config", "", "Read options from this settings file (KEY = VALUE, KEY a long option)");
     app.add_option("--listen", listen, "Address to serve on, HOST:PORT (port 0 picks a free one)");
-    app.add_option("--db", database, "The SQLite database file")->required();
+    app.add_option("--db", database,
+                   "The SQLite database file, or a postgresql:// URL that any number of servers may share")
+        ->required();
+    app.add_option("--db-writers", options.postgresWriters,
+                   "PostgreSQL only: connections that write at once (SQLite has one writer)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("--db-readers", options.postgresReaders,
+                   "PostgreSQL only: the most connections that read at once")
+        ->check(CLI::Range(1, 4096));
     app.add_option("--title-data", titleDataDir,
                    "Replace the stored title data with this directory at start");
     app.add_option("--reseed-title-data", reseedDir,
@@ -182,8 +192,14 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    service::ServiceOptions options;
-    options.databasePath = database;
+    // A PostgreSQL URL may hold a password: messages and logs show it masked.
+    const bool postgres = service::IsPostgresUrl(database);
+    const std::string shown = service::MaskLocation(database);
+    if (postgres) {
+        options.databaseUrl = database;
+    } else {
+        options.databasePath = database;
+    }
     options.validator = MakeTitleDataValidator();
     options.limits = limits;
     options.sessionSweepInterval = std::chrono::seconds(sweepSeconds);
@@ -196,9 +212,10 @@ int main(int argc, char** argv) {
     bool serving = reseedDir.empty() && !audit;
 
     // One server per database file: a second one would serve title data the first does not know of
-    // and race it for the same players. Admin commands may run beside a server.
+    // and race it for the same players. Admin commands may run beside a server. Servers on one
+    // PostgreSQL database are meant to share it: every change there is a serializable transaction.
     std::unique_ptr<service::FileLock> lock;
-    if (serving) {
+    if (serving && !postgres) {
         std::string lockError;
         lock = service::FileLock::TryAcquire(database + ".lock", lockError);
         if (!lock) {
@@ -206,6 +223,8 @@ int main(int argc, char** argv) {
                       << "); stop it first or use another --db\n";
             return 1;
         }
+    }
+    if (serving) {
         service::TitleDataSet shipped;
         auto problems = service::TitleDataSet::Parse(kShippedTitleDataJson, kShippedCurrenciesJson,
                                                      "built-in title data", limits.maxBalance, shipped);
@@ -219,16 +238,15 @@ int main(int argc, char** argv) {
     if (!opened.service) {
         return ReportProblems(options.titleDataDir
                                   ? "title data in " + options.titleDataDir->string() + " refused"
-                                  : "cannot start on " + database,
+                                  : "cannot start on " + shown,
                               opened.problems);
     }
     if (opened.seeded) {
-        std::cout << "bungeo-server: " << database << " is new; seeded it with the shipped title data ("
+        std::cout << "bungeo-server: " << shown << " is new; seeded it with the shipped title data ("
                   << options.firstStartTitleData->values.size() << " keys)" << std::endl;
     }
     if (!reseedDir.empty()) {
-        std::cout << "bungeo-server: title data in " << database << " replaced from " << reseedDir
-                  << std::endl;
+        std::cout << "bungeo-server: title data in " << shown << " replaced from " << reseedDir << std::endl;
         return 0;
     }
     if (audit) {
@@ -275,6 +293,7 @@ int main(int argc, char** argv) {
         sigwait(&stopSignals, &signal);
         server.Stop();
     });
+    std::cout << "bungeo-server: database " << shown << std::endl;
     std::cout << "bungeo-server listening on http://" << httpOptions.host << ":" << server.Port()
               << std::endl;
     server.Run();

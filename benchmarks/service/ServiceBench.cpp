@@ -1,6 +1,6 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
 // loopback (update player data and add currency at 1, 8 and 64 keep-alive clients, a day's settlement
-// at 8), and the cost of one
+// at 8; updates on PostgreSQL with one server and with three on one database), and the cost of one
 // update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
 
 #include <benchmark/benchmark.h>
@@ -110,24 +110,28 @@ bool Prepare(httplib::Client& client, const std::string& ticket, Call call) {
         return true;
     }
     httplib::Headers headers{{"Authorization", "Bearer " + ticket}};
-    nlohmann::json record = {{"repairSkillDict", nlohmann::json::object()}, {"gasChargeCount_Gold", 1'000'000'000}};
-    auto stored = client.Post(service::Protocol::kPlayerDataUpdate, headers,
-                              nlohmann::json{{"data", {{"GameData", record.dump()}}}}.dump(), "application/json");
+    nlohmann::json record = {{"repairSkillDict", nlohmann::json::object()},
+                             {"gasChargeCount_Gold", 1'000'000'000}};
+    auto stored =
+        client.Post(service::Protocol::kPlayerDataUpdate, headers,
+                    nlohmann::json{{"data", {{"GameData", record.dump()}}}}.dump(), "application/json");
     auto funded = client.Post(service::Protocol::kCurrencyAdd, headers,
                               service::Protocol::CurrencyRequest("BG", 2'000'000'000), "application/json");
     return stored && stored->status == 200 && funded && funded->status == 200;
 }
 
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
-/// back to back.
-LoadResult RunLoad(int port, int clients, Call call) {
+/// back to back. Clients are dealt to the servers on `ports` in turn, as a load balancer would.
+LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call) {
     std::vector<std::unique_ptr<httplib::Client>> connections;
     std::vector<std::string> tickets;
     for (int c = 0; c < clients; ++c) {
-        auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        auto client =
+            std::make_unique<httplib::Client>("127.0.0.1", ports[static_cast<size_t>(c) % ports.size()]);
         client->set_keep_alive(true);
         client->set_tcp_nodelay(true);
-        tickets.push_back(LoginOver(*client, fmt::format("load-{}-{}-{}", RowOf(call).name, clients, c)));
+        tickets.push_back(
+            LoginOver(*client, fmt::format("load-{}-{}x{}-{}", RowOf(call).name, clients, ports.size(), c)));
         connections.push_back(std::move(client));
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
@@ -173,30 +177,41 @@ LoadResult RunLoad(int port, int clients, Call call) {
                       failures.load()};
 }
 
-bool RunServerLoad() {
-    ScratchDir dir;
-    service::testing::CopyShippedTitleData(dir / "td");
-    service::testing::ServerProcess server;
+/// Starts a bungeo-server on `db` seeded from `titleData`; its port, or 0 when it did not start.
+int Launch(service::testing::ServerProcess& server, const std::string& db,
+           const std::filesystem::path& titleData) {
     if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) ||
-        !server.Start({"--db", (dir / "bench.sqlite").string(), "--title-data", (dir / "td").string(),
-                       "--listen", "127.0.0.1:0"})) {
+        !server.Start({"--db", db, "--title-data", titleData.string(), "--listen", "127.0.0.1:0"})) {
         std::fprintf(stderr, "bench_service: cannot start %s\n",
                      service::testing::ServerProcess::Binary().c_str());
-        return false;
+        return 0;
     }
     int port = server.WaitForPort();
     if (port <= 0) {
         std::fprintf(stderr, "bench_service: the server did not start:\n%s\n", server.Stderr().c_str());
+        return 0;
+    }
+    return port;
+}
+
+LoadResult Run(const std::vector<int>& ports, Call call, int clients) {
+    LoadResult result = RunLoad(ports, clients, call);
+    if (result.failures > 0) {
+        std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients on %zu server(s)\n",
+                     static_cast<long long>(result.failures), RowOf(call).name, clients, ports.size());
+    }
+    return result;
+}
+
+bool RunServerLoad() {
+    ScratchDir dir;
+    service::testing::CopyShippedTitleData(dir / "td");
+    service::testing::ServerProcess server;
+    int port = Launch(server, (dir / "bench.sqlite").string(), dir / "td");
+    if (port == 0) {
         return false;
     }
-    auto run = [port](Call call, int clients) {
-        LoadResult result = RunLoad(port, clients, call);
-        if (result.failures > 0) {
-            std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients\n",
-                         static_cast<long long>(result.failures), RowOf(call).name, clients);
-        }
-        return result;
-    };
+    auto run = [port](Call call, int clients) { return Run({port}, call, clients); };
     for (Call call : {Call::Update, Call::Add}) {
         for (int clients : {1, 8, 64}) {
             LoadResult result = run(call, clients);
@@ -217,6 +232,39 @@ bool RunServerLoad() {
     server.Signal(SIGTERM);
     server.Wait();
     return true;
+}
+
+/// The same saves on PostgreSQL ($BUNGEO_BENCH_PG_URL, a cluster ./bench starts): one server, then
+/// three servers on the one database.
+bool RunPostgresLoad() {
+    const char* url = std::getenv("BUNGEO_BENCH_PG_URL");
+    if (url == nullptr || *url == '\0') {
+        std::fprintf(
+            stderr,
+            "bench_service: BUNGEO_BENCH_PG_URL is not set (./bench sets it); no PostgreSQL figures\n");
+        return true;
+    }
+    ScratchDir dir;
+    service::testing::CopyShippedTitleData(dir / "td");
+    std::vector<service::testing::ServerProcess> servers(3);
+    std::vector<int> ports;
+    for (auto& server : servers) {
+        ports.push_back(Launch(server, url, dir / "td"));
+        if (ports.back() == 0) {
+            return false;
+        }
+    }
+    LoadResult one = Run({ports[0]}, Call::Update, 8);
+    Summary("server_update_rps_c8_pg", one.requestsPerSecond, "rps");
+    Summary("server_update_p99_ms_c8_pg", one.p99Ms, "ms");
+    LoadResult three = Run(ports, Call::Update, 64);
+    Summary("server_update_rps_c64_3srv", three.requestsPerSecond, "rps");
+    Summary("server_update_p99_ms_c64_3srv", three.p99Ms, "ms");
+    for (auto& server : servers) {
+        server.Signal(SIGTERM);
+        server.Wait();
+    }
+    return one.failures == 0 && three.failures == 0;
 }
 
 /// One update of the two records through the in-process client, answer delivered by Poll: what a
@@ -269,6 +317,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     bool loaded = RunServerLoad();
+    bool postgres = RunPostgresLoad();
     bool abused = RunAbuseFigures();
-    return loaded && abused ? 0 : 1;
+    return loaded && postgres && abused ? 0 : 1;
 }

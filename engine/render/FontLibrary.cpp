@@ -1,11 +1,14 @@
 #include "engine/render/FontLibrary.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/files/Paths.h"
 
@@ -29,16 +32,26 @@ constexpr RoleFiles kRoles[] = {
     {"BodyBold", {"NanumGothicBold.ttf", "NanumBarunGothicBold.ttf", "NanumSquareB.ttf", nullptr}},
 };
 
-bool ReadFile(const fs::path& path, std::vector<uint8_t>& out) {
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in || size == 0) {
+/// Maps `path` read-only; false when it cannot be opened or is empty.
+bool MapFile(const fs::path& path, std::shared_ptr<const uint8_t>& bytes, size_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    out.resize(size);
-    return static_cast<bool>(
-        in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size)));
+    struct stat info {};
+    void* at = MAP_FAILED;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        size = static_cast<size_t>(info.st_size);
+        at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (at == MAP_FAILED) {
+        return false;
+    }
+    bytes = std::shared_ptr<const uint8_t>(static_cast<const uint8_t*>(at), [size](const uint8_t* p) {
+        ::munmap(const_cast<uint8_t*>(p), size);
+    });
+    return true;
 }
 
 fs::path FindRoleFile(const RoleFiles& r, const fs::path& systemDir) {
@@ -76,11 +89,11 @@ bool FontLibrary::Open(std::string& error) {
     for (const RoleFiles& r : kRoles) {
         fs::path file = FindRoleFile(r, systemFontDir_);
         Face face;
-        if (file.empty() || !ReadFile(file, face.bytes)) {
+        if (file.empty() || !MapFile(file, face.bytes, face.size)) {
             continue;
         }
         // A face that opens but has no Hangul would draw every label as boxes: refuse it up front.
-        SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
+        SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.get(), static_cast<int>(face.size));
         TTF_Font* probe = rw ? TTF_OpenFontRW(rw, 1, 16) : nullptr;
         bool opened = probe != nullptr;
         bool hangul = opened && TTF_GlyphIsProvided32(probe, U'\uAC00');
@@ -162,7 +175,7 @@ TTF_Font* FontLibrary::Get(std::string_view role, int size, int outline) {
     if (!face) {
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(face->bytes.data(), static_cast<int>(face->bytes.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(face->bytes.get(), static_cast<int>(face->size));
     TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
     if (!font) {
         return nullptr;

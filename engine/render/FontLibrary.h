@@ -7,7 +7,6 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
-#include <vector>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -50,7 +49,10 @@ public:
 private:
     struct Face {
         std::string file;
-        std::vector<uint8_t> bytes;
+        /// The file mapped read-only: FreeType reads the tables and glyphs it needs from the page
+        /// cache, and the untouched rest of a 4 MB face costs no memory.
+        std::shared_ptr<const uint8_t> bytes;
+        size_t size = 0;
     };
     const Face* FaceOf(std::string_view role) const;
 

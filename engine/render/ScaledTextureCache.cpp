@@ -170,8 +170,24 @@ SDL_Texture* ScaledTextureCache::Get(SDL_Texture* texture, Region region, int w,
     copyPixels_[copy.texture] = scaled;
     copy.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     bytes_ += copy.bytes;
+    DropTrail(key, frame);
     Evict(frame);
     return made;
+}
+
+void ScaledTextureCache::DropTrail(const Key& made, uint64_t frame) {
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        const Key& k = it->first;
+        Copy& copy = it->second;
+        if (copy.texture && copy.lastFrame + 1 < frame && k.texture == made.texture &&
+            k.region.x == made.region.x && k.region.y == made.region.y && k.region.w == made.region.w &&
+            k.region.h == made.region.h) {
+            DestroyCopy(copy);
+            it = copies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void ScaledTextureCache::BeginFrame(uint64_t frame) {

@@ -75,6 +75,10 @@ private:
     /// A streaming ARGB8888 texture and, in `view`, a surface over its own pixels.
     SDL_Texture* MakeShared(int w, int h, SDL_Surface*& view);
     void Evict(uint64_t frame);
+    /// A copy of a region at a new size has just been `made`: the region's copies at sizes drawn
+    /// neither now nor in the frame before go. A bar that grows a pixel every few frames would
+    /// otherwise leave a copy at every height until they time out.
+    void DropTrail(const Key& made, uint64_t frame);
     void DestroyCopy(Copy& copy);
     /// Forgets sizes that were seen once and not again (a tween passing through) and copies no
     /// longer drawn.

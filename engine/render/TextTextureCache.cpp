@@ -65,14 +65,36 @@ const TextTextureCache::Entry* TextTextureCache::Lookup(uint64_t content, uint64
         return nullptr;
     }
     it->second.lastFrame = frame;
+    it->second.left = false;
     ++stats_.reused;
     return it->second.texture ? &it->second : nullptr;
+}
+
+void TextTextureCache::DropLeft(uint64_t frame) {
+    leftChecked_ = frame;
+    std::erase_if(left_, [&](uint64_t content) {
+        auto it = entries_.find(content);
+        if (it == entries_.end() || !it->second.left) {
+            return true;
+        }
+        if (it->second.lastFrame + 1 >= frame) {
+            return false;
+        }
+        stats_.bytes -= it->second.bytes;
+        Destroy(it->second);
+        entries_.erase(it);
+        stats_.entries = entries_.size();
+        return true;
+    });
 }
 
 const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const TextStyle& style,
                                                      uint64_t frame) {
     if (frame >= lastSweep_ + kIdleFrames) {
         Sweep(frame);
+    }
+    if (frame != leftChecked_ && !left_.empty()) {
+        DropLeft(frame);
     }
     const TextLayout& layout = text.Layout();
     Vector2 size = text.transform()->rect().size();
@@ -91,11 +113,19 @@ const TextTextureCache::Entry* TextTextureCache::Get(const Text& text, const Tex
     slot.measurerVersion = textMeasurerVersion();
     slot.size = size;
     slot.styleHash = styleHash;
+    const uint64_t previous = slot.content;
     slot.content = TextRasterizer::ContentHash(layout, style);
-    if (auto it = entries_.find(slot.content); it != entries_.end()) {
-        it->second.lastFrame = frame;
-        ++stats_.reused;
-        return it->second.texture ? &it->second : nullptr;
+    if (previous != 0 && previous != slot.content) {
+        if (auto it = entries_.find(previous); it != entries_.end() && !it->second.left) {
+            it->second.left = true;
+            left_.push_back(previous);
+        }
+    }
+    if (const Entry* e = Lookup(slot.content, frame)) {
+        return e;
+    }
+    if (entries_.count(slot.content)) {
+        return nullptr;  // known to show nothing
     }
 
     Entry entry;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/TextRasterizer.h"
@@ -26,6 +27,7 @@ public:
         float pixelWidth = 0, pixelHeight = 0;  // the texture's size
         size_t bytes = 0;
         uint64_t lastFrame = 0;
+        bool left = false;  // a label moved on from it and none has drawn it since
     };
     static constexpr uint64_t kIdleFrames = 600;
 
@@ -60,8 +62,11 @@ private:
     };
     const Entry* Lookup(uint64_t content, uint64_t frame);
     void Evict(uint64_t frame);
-    /// Drops textures not drawn for a while (a typing effect leaves one per step behind).
+    /// Drops textures not drawn for a while.
     void Sweep(uint64_t frame);
+    /// Drops the textures labels have moved on from as soon as a frame has gone by without them:
+    /// a counter or a typing effect would otherwise leave one per step behind until the sweep.
+    void DropLeft(uint64_t frame);
     void Destroy(Entry& entry);
 
     SDL_Renderer* renderer_;
@@ -72,6 +77,8 @@ private:
     std::unordered_map<uint64_t, Slot> slots_;
     Stats stats_;
     uint64_t lastSweep_ = 0;
+    std::vector<uint64_t> left_;  // contents whose label moved on
+    uint64_t leftChecked_ = 0;
 };
 
 }  // namespace engine

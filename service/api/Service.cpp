@@ -13,12 +13,13 @@
 #include "service/api/Balances.h"
 #include "service/api/Protocol.h"
 #include "service/api/Recharge.h"
-#include "service/store/Database.h"
+#include "service/store/Connection.h"
 #include "service/store/Migrations.h"
 #include "service/store/ReadPool.h"
 #include "service/store/Store.h"
 #include "service/store/StoreError.h"
 #include "service/store/WriteQueue.h"
+#include "service/store/WriteRetry.h"
 #include "service/util/Hex.h"
 #include "service/util/SecureRandom.h"
 #include "service/util/Sha256.h"
@@ -80,6 +81,15 @@ std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vect
     return problems;
 }
 
+/// The writer lane of a player's changes: one player's changes never race each other on one server.
+size_t LaneOf(int64_t playerId) {
+    return static_cast<size_t>(playerId);
+}
+
+std::string LocationOf(const ServiceOptions& options) {
+    return options.databaseUrl.empty() ? options.databasePath.string() : options.databaseUrl;
+}
+
 /// Expired sessions deleted per write job of a sweep, so a large backlog never holds the writer long.
 constexpr int64_t kSweepBatch = 1000;
 
@@ -103,16 +113,18 @@ Service::Opened Service::Open(ServiceOptions options) {
         options.clock = std::make_shared<SystemClock>();
     }
     try {
-        auto folder = options.databasePath.parent_path();
-        if (!folder.empty()) {
-            std::filesystem::create_directories(folder);
+        if (options.databaseUrl.empty()) {
+            auto folder = options.databasePath.parent_path();
+            if (!folder.empty()) {
+                std::filesystem::create_directories(folder);
+            }
         }
         TitleDataMap titleData;
         std::vector<CurrencyRule> currencies;
         {
-            Database db(options.databasePath, Database::Access::ReadWrite);
-            Migrations::Apply(db);
-            Store store(db);
+            auto db = OpenConnection(LocationOf(options), Connection::Access::ReadWrite);
+            Migrations::Apply(*db);
+            Store store(*db);
             // Title data to store in place of what the database holds, once checked.
             std::optional<TitleDataSet> replacement;
             if (options.titleDataDir) {
@@ -136,7 +148,7 @@ Service::Opened Service::Open(ServiceOptions options) {
                 } else if (titleData.empty()) {
                     opened.problems.push_back(
                         fmt::format("{} holds no title data yet; seed it from a title-data directory first",
-                                    options.databasePath.string()));
+                                    db->Describe()));
                 } else {
                     // Stored data are checked again: the rules may have grown stricter since they were
                     // seeded.
@@ -148,10 +160,10 @@ Service::Opened Service::Open(ServiceOptions options) {
                 return opened;
             }
             if (replacement) {
-                db.Execute("BEGIN IMMEDIATE");
-                store.ReplaceTitleData(replacement->values);
-                store.ReplaceCurrencies(replacement->currencies);
-                db.Execute("COMMIT");
+                InWriteTransaction(*db, [&] {
+                    store.ReplaceTitleData(replacement->values);
+                    store.ReplaceCurrencies(replacement->currencies);
+                });
                 titleData = std::move(replacement->values);
                 currencies = std::move(replacement->currencies);
             }
@@ -168,8 +180,9 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
     : limits_(options.limits),
       clock_(std::move(options.clock)),
       titleData_(std::move(titleData)),
-      writer_(std::make_unique<WriteQueue>(options.databasePath)),
-      readers_(std::make_unique<ReadPool>(options.databasePath)),
+      writer_(std::make_unique<WriteQueue>(LocationOf(options), 256, options.postgresWriters)),
+      readers_(std::make_unique<ReadPool>(LocationOf(options),
+                                          options.databaseUrl.empty() ? SIZE_MAX : options.postgresReaders)),
       adverts_(options.adverts) {
     for (auto& rule : currencies) {
         std::string code = rule.code;
@@ -263,7 +276,7 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
         nowMs + std::chrono::duration_cast<std::chrono::milliseconds>(limits_.ticketLifetime).count();
 
     R result;
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(std::hash<std::string>{}(customId), [&](Store& store) {
         auto playerId = store.FindPlayer(customId);
         bool created = false;
         if (!playerId) {
@@ -377,7 +390,7 @@ Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDat
 
     R result;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         int64_t total = store.CountPlayerData(playerId);
         for (const auto& [key, value] : data) {
             if (!store.PlayerDataValue(playerId, key)) {
@@ -405,7 +418,7 @@ Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDat
 Result<Inventory> Service::GetInventory(int64_t playerId) {
     Inventory inventory;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         inventory.currencies.clear();
         for (const auto& [code, rule] : currencies_) {
             StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
@@ -447,7 +460,7 @@ Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::stri
 
     R result;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         result = ApplyCurrencyChange(store, playerId, rule, add ? amount : -amount, limits_.maxBalance, nowMs,
                                      add ? "add" : "subtract");
         return result.ok;
@@ -478,7 +491,7 @@ Result<Service::OnceAnswer> Service::ApplyOnce(int64_t playerId, const std::stri
     }
     R result;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         if (auto applied = store.FindAppliedOperation(playerId, operationId)) {
             if (applied->kind != kind) {
                 result = R::Failure(errc::kInvalidArgument,
@@ -616,7 +629,7 @@ Result<AdvertView> Service::LoadAdvert(int64_t playerId, const std::string& form
     }
 
     StoredAdvertView view{viewId, playerId, chosen->id, format, unit, nowMs, {}, false};
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         store.InsertAdvertView(view);
         return true;
     });
@@ -646,7 +659,7 @@ Result<Done> Service::ReportAdvertView(int64_t playerId, const std::string& view
     }
     R result;
     StoredAdvertView seen;
-    auto failed = writer_->Run([&](Store& store) {
+    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         auto view = store.FindAdvertView(viewId);
         if (!view || view->playerId != playerId) {
             result = R::Failure(errc::kNotFound, "there is no such advert view");

@@ -34,6 +34,15 @@ class WriteQueue;
 struct ServiceOptions {
     /// The database file; created with its folder when missing.
     std::filesystem::path databasePath;
+    /// A PostgreSQL database (`postgresql://…`) to use instead of the file; every server given the
+    /// same URL serves the same players.
+    std::string databaseUrl;
+    /// Connections that write at once on PostgreSQL, each grouping the changes that wait for it into
+    /// one transaction. SQLite has a single writer whatever this says.
+    size_t postgresWriters = 8;
+    /// Read connections open at most on PostgreSQL; a read past them waits for one. With the
+    /// writers, what one server may take of the database's max_connections.
+    size_t postgresReaders = 16;
     /// When set, the title data and currency rules in this directory replace the stored ones at
     /// open (after validation; nothing is replaced when they are invalid).
     std::optional<std::filesystem::path> titleDataDir;
@@ -50,9 +59,10 @@ struct ServiceOptions {
     AdvertSettings adverts;
 };
 
-/// The game-backend operations on one SQLite file: custom-identifier accounts, session tickets,
-/// title data, player data and currencies with a ledger. Every operation may be called from any
-/// thread; changes go through one writer and are durable before they are answered.
+/// The game-backend operations on one SQLite file or PostgreSQL database: custom-identifier
+/// accounts, session tickets, title data, player data and currencies with a ledger. Every operation
+/// may be called from any thread; changes go through one writer and are durable before they are
+/// answered.
 class Service {
 public:
     struct Opened {

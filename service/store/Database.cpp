@@ -8,6 +8,67 @@
 
 namespace service {
 
+/// A statement of one SQLite connection, finalized with it.
+class SqliteStatement : public PreparedStatement {
+public:
+    explicit SqliteStatement(sqlite3_stmt* statement) : statement_(statement) {}
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement() override { sqlite3_finalize(statement_); }
+
+    void Bind(int index, int64_t value) override {
+        Check(sqlite3_bind_int64(statement_, index, value), "bind");
+    }
+    void Bind(int index, std::string_view text) override {
+        Check(sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+              "bind");
+    }
+    void BindBlob(int index, const void* data, size_t size) override {
+        Check(sqlite3_bind_blob64(statement_, index, data, size, SQLITE_TRANSIENT), "bind");
+    }
+
+    bool Step() override {
+        int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        Fail(rc, "step");
+    }
+
+    int64_t ColumnInt(int column) const override { return sqlite3_column_int64(statement_, column); }
+    std::string ColumnText(int column) const override {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        int size = sqlite3_column_bytes(statement_, column);
+        return text == nullptr ? std::string() : std::string(text, static_cast<size_t>(size));
+    }
+    bool ColumnIsNull(int column) const override {
+        return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+    }
+
+    void Reset() override {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+
+private:
+    void Check(int rc, const char* what) const {
+        if (rc != SQLITE_OK) {
+            Fail(rc, what);
+        }
+    }
+    [[noreturn]] void Fail(int code, const char* what) const {
+        sqlite3* db = sqlite3_db_handle(statement_);
+        throw StoreError(std::string("sqlite ") + what + " failed: " + SqliteErrorText(db) + " (" +
+                             sqlite3_sql(statement_) + ")",
+                         code);
+    }
+
+    sqlite3_stmt* statement_;
+};
+
 std::string SqliteErrorText(sqlite3* db) {
     std::string text = sqlite3_errmsg(db);
     int code = sqlite3_errcode(db) & 0xff;
@@ -46,9 +107,7 @@ Database::Database(const std::filesystem::path& path, Access access) : path_(pat
 }
 
 Database::~Database() {
-    for (auto& [sql, statement] : statements_) {
-        sqlite3_finalize(statement);
-    }
+    statements_.clear();
     sqlite3_close_v2(db_);
 }
 
@@ -65,7 +124,7 @@ void Database::Execute(const char* sql) {
 Statement Database::Prepare(const char* sql) {
     auto found = statements_.find(sql);
     if (found != statements_.end()) {
-        return Statement(found->second);
+        return Statement(found->second.get());
     }
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
@@ -73,12 +132,9 @@ Statement Database::Prepare(const char* sql) {
         throw StoreError(std::string("sqlite prepare failed: ") + SqliteErrorText(db_) + " (" + sql + ")",
                          rc);
     }
-    statements_.emplace(sql, statement);
-    return Statement(statement);
-}
-
-int64_t Database::LastInsertId() const {
-    return sqlite3_last_insert_rowid(db_);
+    auto& cached = statements_[sql];
+    cached = std::make_unique<SqliteStatement>(statement);
+    return Statement(cached.get());
 }
 
 int64_t Database::Changes() const {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
-#include "service/store/Statement.h"
+#include "service/store/Connection.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace service {
 
@@ -15,27 +15,28 @@ namespace service {
 /// failure was the disk's ("No space left on device", "File too large").
 std::string SqliteErrorText(sqlite3* db);
 
+class SqliteStatement;
+
 /// One SQLite connection in WAL mode with full synchronous commits: a transaction whose COMMIT has
 /// returned is in the write-ahead log on disk. Statements are prepared once and cached by their
 /// text. A connection must be used by one thread at a time.
-class Database {
+class Database : public Connection {
 public:
-    enum class Access { ReadWrite, ReadOnly };
-
     /// Opens (creating it for ReadWrite) the file at `path`. Throws StoreError.
     Database(const std::filesystem::path& path, Access access);
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
-    ~Database();
+    ~Database() override;
 
-    /// Runs SQL without parameters (schema, pragmas, transaction control).
-    void Execute(const char* sql);
-    /// The cached statement for `sql`, ready for binding. `sql` must be a constant of the program.
-    Statement Prepare(const char* sql);
+    void Execute(const char* sql) override;
+    Statement Prepare(const char* sql) override;
+    void BeginWrite() override { Execute("BEGIN IMMEDIATE"); }
+    int64_t Changes() const override;
+    bool InTransaction() const override { return !InAutocommit(); }
+    bool Healthy() const override { return true; }
+    Dialect Kind() const override { return Dialect::Sqlite; }
+    std::string Describe() const override { return path_.string(); }
 
-    int64_t LastInsertId() const;
-    /// Rows changed by the last statement.
-    int64_t Changes() const;
     /// True when no transaction is open, including after SQLite rolled one back on its own.
     bool InAutocommit() const;
     const std::filesystem::path& Path() const { return path_; }
@@ -43,7 +44,7 @@ public:
 private:
     sqlite3* db_ = nullptr;
     std::filesystem::path path_;
-    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+    std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> statements_;
 };
 
 }  // namespace service

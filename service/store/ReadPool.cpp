@@ -3,23 +3,34 @@
 namespace service {
 
 ReadPool::Lease ReadPool::Acquire() {
-    std::unique_ptr<Database> db;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        returned_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
         if (!idle_.empty()) {
-            db = std::move(idle_.back());
+            auto db = std::move(idle_.back());
             idle_.pop_back();
+            return Lease(*this, std::move(db));
         }
+        ++open_;
     }
-    if (!db) {
-        db = std::make_unique<Database>(path_, Database::Access::ReadOnly);
+    try {
+        return Lease(*this, OpenConnection(location_, Connection::Access::ReadOnly));
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        --open_;
+        returned_.notify_one();
+        throw;
     }
-    return Lease(*this, std::move(db));
 }
 
-void ReadPool::Return(std::unique_ptr<Database> db) {
+void ReadPool::Return(std::unique_ptr<Connection> db) {
     std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(db));
+    if (db->Healthy()) {
+        idle_.push_back(std::move(db));
+    } else {
+        --open_;
+    }
+    returned_.notify_one();
 }
 
 }  // namespace service

@@ -1,5 +1,7 @@
 #include "service/store/Store.h"
 
+#include "service/store/StoreError.h"
+
 namespace service {
 
 std::optional<int64_t> Store::FindPlayer(std::string_view customId) {
@@ -12,9 +14,12 @@ std::optional<int64_t> Store::FindPlayer(std::string_view customId) {
 }
 
 int64_t Store::CreatePlayer(std::string_view customId, int64_t nowMs) {
-    auto query = db_.Prepare("INSERT INTO players (custom_id, created_at) VALUES (?1, ?2)");
-    query.Bind(1, customId).Bind(2, nowMs).Run();
-    return db_.LastInsertId();
+    auto query = db_.Prepare("INSERT INTO players (custom_id, created_at) VALUES (?1, ?2) RETURNING id");
+    query.Bind(1, customId).Bind(2, nowMs);
+    if (!query.Step()) {
+        throw StoreError("the new player's id did not come back", 0);
+    }
+    return query.ColumnInt(0);
 }
 
 void Store::InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, int64_t nowMs,
@@ -52,10 +57,11 @@ void Store::TrimSessions(int64_t playerId, const Sha256::Digest& keep, int64_t m
         .Bind(1, playerId)
         .Bind(2, nowMs)
         .Run();
-    // The session just issued sorts first whatever the clock says; the rest newest first.
+    // The session just issued stays whatever the clock says, with the newest of the others.
     db_.Prepare(
-           "DELETE FROM sessions WHERE ticket_hash IN (SELECT ticket_hash FROM sessions WHERE player_id = ?1 "
-           "ORDER BY ticket_hash = ?2 DESC, created_at DESC LIMIT -1 OFFSET ?3)")
+           "DELETE FROM sessions WHERE player_id = ?1 AND ticket_hash != ?2 AND ticket_hash NOT IN "
+           "(SELECT ticket_hash FROM sessions WHERE player_id = ?1 AND ticket_hash != ?2 "
+           "ORDER BY created_at DESC LIMIT ?3 - 1)")
         .Bind(1, playerId)
         .BindBlob(2, keep.data(), keep.size())
         .Bind(3, maxSessions)
@@ -223,11 +229,12 @@ int64_t Store::LedgerSum(int64_t playerId, std::string_view code) {
 
 std::vector<LedgerMismatch> Store::FindLedgerMismatches() {
     auto query = db_.Prepare(
-        "SELECT b.player_id, b.code, b.balance, "
-        "  (SELECT COALESCE(SUM(l.change), 0) FROM ledger l WHERE l.player_id = b.player_id AND l.code = "
-        "b.code) "
-        "    AS total "
-        "FROM balances b WHERE b.balance != total "
+        "SELECT player_id, code, balance, total FROM "
+        "  (SELECT b.player_id, b.code, b.balance, "
+        "     (SELECT COALESCE(SUM(l.change), 0) FROM ledger l WHERE l.player_id = b.player_id "
+        "      AND l.code = b.code) AS total "
+        "   FROM balances b) AS summed "
+        "WHERE balance != total "
         "UNION ALL "
         "SELECT l.player_id, l.code, 0, SUM(l.change) FROM ledger l "
         "WHERE NOT EXISTS (SELECT 1 FROM balances b WHERE b.player_id = l.player_id AND b.code = l.code) "

@@ -7,19 +7,20 @@
 #include <string_view>
 #include <vector>
 
-#include "service/store/Database.h"
+#include "service/store/Connection.h"
 #include "service/store/StoreRecords.h"
 #include "service/util/Sha256.h"
 
 namespace service {
 
-/// The service's tables, one typed call per query, on one connection. Callers own transactions: the
-/// write queue wraps every change in one. Times are milliseconds since the Unix epoch.
+/// The service's tables, one typed call per query, on one connection of either engine. Callers own
+/// transactions: the write queue wraps every change in one. Times are milliseconds since the Unix
+/// epoch.
 class Store {
 public:
-    explicit Store(Database& db) : db_(db) {}
+    explicit Store(Connection& db) : db_(db) {}
 
-    Database& Db() { return db_; }
+    Connection& Db() { return db_; }
 
     std::optional<int64_t> FindPlayer(std::string_view customId);
     int64_t CreatePlayer(std::string_view customId, int64_t nowMs);
@@ -64,7 +65,7 @@ public:
     void SetAdvertClaimed(std::string_view viewId);
 
 private:
-    Database& db_;
+    Connection& db_;
 };
 
 }  // namespace service

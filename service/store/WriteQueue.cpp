@@ -1,8 +1,10 @@
 #include "service/store/WriteQueue.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "service/store/StoreError.h"
+#include "service/store/WriteRetry.h"
 
 namespace service {
 
@@ -12,11 +14,20 @@ struct WriteQueue::Pending {
     std::condition_variable doneSignal;
     bool done = false;
     std::optional<std::string> error;
+    /// Transactions it was in that lost a race with another writer.
+    int attempts = 0;
 };
 
-WriteQueue::WriteQueue(const std::filesystem::path& path, size_t maxBatch)
-    : db_(path, Database::Access::ReadWrite), store_(db_), maxBatch_(maxBatch) {
-    writer_ = std::thread([this] { WriterLoop(); });
+WriteQueue::WriteQueue(const std::string& location, size_t maxBatch, size_t writers)
+    : writers_(IsPostgresUrl(location) ? std::max<size_t>(writers, 1) : 1), maxBatch_(maxBatch) {
+    // Every connection is open before the first thread starts, so a refused one leaves none running.
+    for (auto& writer : writers_) {
+        writer.db = OpenConnection(location, Connection::Access::ReadWrite);
+        writer.store = std::make_unique<Store>(*writer.db);
+    }
+    for (auto& writer : writers_) {
+        writer.thread = std::thread([this, &writer] { WriterLoop(writer); });
+    }
 }
 
 WriteQueue::~WriteQueue() {
@@ -24,65 +35,96 @@ WriteQueue::~WriteQueue() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
-    writer_.join();
+    for (auto& writer : writers_) {
+        writer.wake.notify_one();
+    }
+    for (auto& writer : writers_) {
+        writer.thread.join();
+    }
 }
 
-std::optional<std::string> WriteQueue::Run(Job job) {
+std::optional<std::string> WriteQueue::Run(size_t lane, Job job) {
     auto pending = std::make_shared<Pending>();
     pending->job = std::move(job);
+    Writer& writer = writers_[lane % writers_.size()];
     {
         std::lock_guard lock(mutex_);
         if (stopping_) {
             return "the store is shutting down";
         }
-        queue_.push_back(pending);
+        writer.queue.push_back(pending);
     }
-    wake_.notify_one();
+    writer.wake.notify_one();
     std::unique_lock lock(pending->mutex);
     pending->doneSignal.wait(lock, [&] { return pending->done; });
     return pending->error;
 }
 
-void WriteQueue::WriterLoop() {
+void WriteQueue::WriterLoop(Writer& writer) {
     std::deque<std::shared_ptr<Pending>> batch;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) {
+            writer.wake.wait(lock, [&] { return stopping_ || !writer.queue.empty(); });
+            if (writer.queue.empty()) {
                 return;
             }
-            while (!queue_.empty() && batch.size() < maxBatch_) {
-                batch.push_back(std::move(queue_.front()));
-                queue_.pop_front();
+            while (!writer.queue.empty() && batch.size() < maxBatch_) {
+                batch.push_back(std::move(writer.queue.front()));
+                writer.queue.pop_front();
             }
         }
-        RunBatch(batch);
+        RunBatch(writer, batch);
         batch.clear();
     }
 }
 
-void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
+void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& batch) {
+    Connection& db = *writer.db;
+    Store& store = *writer.store;
     // Jobs of the open transaction, settled once it commits or fails.
     std::vector<std::shared_ptr<Pending>> inTransaction;
-    auto failTransaction = [&](const std::string& why) {
-        if (!db_.InAutocommit()) {
+    auto rollBack = [&] {
+        if (db.InTransaction()) {
             try {
-                db_.Execute("ROLLBACK");
+                db.Execute("ROLLBACK");
             } catch (const StoreError&) {
                 // The connection is in trouble; the next BEGIN reports it.
             }
         }
+    };
+    auto failTransaction = [&](const std::string& why) {
+        rollBack();
         for (auto& pending : inTransaction) {
             Settle(*pending, "the store could not commit: " + why);
         }
         inTransaction.clear();
     };
+    // The transaction lost a race with another writer: its jobs (and `current`, the one that met
+    // the conflict) go back to the front of the batch, in their order, to run in a new one.
+    auto retryTransaction = [&](std::shared_ptr<Pending> current, const std::string& why) {
+        rollBack();
+        if (current) {
+            inTransaction.push_back(std::move(current));
+        }
+        int attempts = 0;
+        for (auto pending = inTransaction.rbegin(); pending != inTransaction.rend(); ++pending) {
+            if (++(*pending)->attempts >= WriteRetry::kMaxAttempts) {
+                Settle(**pending, "the store stayed too busy with other writers: " + why);
+                continue;
+            }
+            attempts = std::max(attempts, (*pending)->attempts);
+            batch.push_front(std::move(*pending));
+        }
+        inTransaction.clear();
+        if (attempts > 0) {
+            WriteRetry::BackOff(attempts);
+        }
+    };
 
     while (!batch.empty()) {
         try {
-            db_.Execute("BEGIN IMMEDIATE");
+            db.BeginWrite();
         } catch (const StoreError& e) {
             for (auto& pending : batch) {
                 Settle(*pending, std::string("the store could not start a transaction: ") + e.what());
@@ -94,14 +136,22 @@ void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
             auto pending = std::move(batch.front());
             batch.pop_front();
             std::optional<std::string> jobError;
+            bool lostRace = false;
             bool keep = false;
             try {
-                db_.Execute("SAVEPOINT job");
-                keep = pending->job(store_);
+                db.Execute("SAVEPOINT job");
+                keep = pending->job(store);
+            } catch (const StoreError& e) {
+                jobError = e.what();
+                lostRace = e.RetryWhole();
             } catch (const std::exception& e) {
                 jobError = e.what();
             }
-            if (db_.InAutocommit()) {
+            if (lostRace) {
+                retryTransaction(std::move(pending), *jobError);
+                break;
+            }
+            if (!db.InTransaction()) {
                 // SQLite gave up the whole transaction (disk full, I/O error): everything in it is
                 // gone, including the jobs before this one.
                 Settle(*pending, jobError.value_or("the transaction was lost"));
@@ -110,10 +160,14 @@ void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
             }
             try {
                 if (!keep) {
-                    db_.Execute("ROLLBACK TO job");
+                    db.Execute("ROLLBACK TO job");
                 }
-                db_.Execute("RELEASE job");
+                db.Execute("RELEASE job");
             } catch (const StoreError& e) {
+                if (e.RetryWhole()) {
+                    retryTransaction(std::move(pending), e.what());
+                    break;
+                }
                 Settle(*pending, jobError.value_or(e.what()));
                 failTransaction(e.what());
                 break;
@@ -124,13 +178,17 @@ void WriteQueue::RunBatch(std::deque<std::shared_ptr<Pending>>& batch) {
                 inTransaction.push_back(std::move(pending));
             }
         }
-        if (db_.InAutocommit()) {
+        if (!db.InTransaction()) {
             continue;
         }
         try {
-            db_.Execute("COMMIT");
+            db.Execute("COMMIT");
         } catch (const StoreError& e) {
-            failTransaction(e.what());
+            if (e.RetryWhole()) {
+                retryTransaction(nullptr, e.what());
+            } else {
+                failTransaction(e.what());
+            }
             continue;
         }
         for (auto& pending : inTransaction) {

@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "service/store/Database.h"
+#include "service/store/Connection.h"
 #include "service/store/Store.h"
 
 namespace service {
@@ -19,39 +20,52 @@ namespace service {
 /// arrive while a commit is in progress are run together in the next transaction, each inside its
 /// own savepoint (group commit): a job that refuses rolls back only its own changes, and every job
 /// is acknowledged only after the COMMIT that contains it has reached the disk.
+///
+/// On PostgreSQL several writers, each with its own connection, queue and batches, run beside each
+/// other and beside other servers. Jobs name a lane (the service names the player): one lane's jobs
+/// always go to the same writer, in order, so a server's writers never race each other for a
+/// player's rows and a busy player's changes still share transactions. A transaction that loses a race with
+/// another writer (StoreError::RetryWhole) is rolled back and its jobs run again in a new one, after a pause
+/// (WriteRetry); jobs must therefore leave nothing behind outside the store but their answer.
 class WriteQueue {
 public:
     /// Returns true to keep its changes, false to roll them back (a refusal it reports itself).
     /// May throw StoreError, which also rolls its changes back.
     using Job = std::function<bool(Store&)>;
 
-    /// Opens the write connection at `path` (schema migrated by the caller beforehand).
-    explicit WriteQueue(const std::filesystem::path& path, size_t maxBatch = 256);
+    /// Opens `writers` write connections to `location`, a SQLite file or a PostgreSQL URL (schema
+    /// migrated by the caller beforehand). SQLite takes one writer at a time, so it gets one.
+    explicit WriteQueue(const std::string& location, size_t maxBatch = 256, size_t writers = 1);
     WriteQueue(const WriteQueue&) = delete;
     WriteQueue& operator=(const WriteQueue&) = delete;
-    /// Finishes the queued jobs, then stops the writer thread.
+    /// Finishes the queued jobs, then stops the writer threads.
     ~WriteQueue();
 
-    /// Runs `job` and waits until its transaction is durable. Returns nothing on success (whether
-    /// the job kept or refused its changes) or the store's error when the job threw or the commit
-    /// failed; then none of the job's changes were kept.
-    std::optional<std::string> Run(Job job);
+    /// Runs `job` on the writer of `lane` and waits until its transaction is durable. Returns
+    /// nothing on success (whether the job kept or refused its changes) or the store's error when
+    /// the job threw or the commit failed; then none of the job's changes were kept.
+    std::optional<std::string> Run(size_t lane, Job job);
+    std::optional<std::string> Run(Job job) { return Run(0, std::move(job)); }
 
 private:
     struct Pending;
+    struct Writer {
+        std::unique_ptr<Connection> db;
+        std::unique_ptr<Store> store;
+        /// Its jobs not yet taken into a batch, under the queue's mutex.
+        std::deque<std::shared_ptr<Pending>> queue;
+        std::condition_variable wake;
+        std::thread thread;
+    };
 
-    void WriterLoop();
-    void RunBatch(std::deque<std::shared_ptr<Pending>>& batch);
+    void WriterLoop(Writer& writer);
+    void RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& batch);
     static void Settle(Pending& pending, std::optional<std::string> error);
 
-    Database db_;
-    Store store_;
+    std::vector<Writer> writers_;
     size_t maxBatch_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::shared_ptr<Pending>> queue_;
     bool stopping_ = false;
-    std::thread writer_;
 };
 
 }  // namespace service

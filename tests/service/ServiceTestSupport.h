@@ -1,15 +1,19 @@
 #pragma once
 
-// Shared by the service test areas: a scratch directory and a small title-data directory that passes
-// the server's basic check.
+// Shared by the service test areas: a scratch directory, the test's own database and a small
+// title-data directory that passes the server's basic check.
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+
+#include "service/store/Connection.h"
 
 namespace service::testing {
 
@@ -33,6 +37,59 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+/// The database a test runs on. A SQLite file in `dir` by default; when BUNGEO_TEST_PG_URL names a
+/// PostgreSQL database (as `./test` does for the suites' second run), a schema of the test's own
+/// there, dropped with everything in it afterwards.
+class TestDatabase {
+public:
+    explicit TestDatabase(const std::filesystem::path& dir) : location_((dir / "backend.sqlite").string()) {
+        const char* url = std::getenv("BUNGEO_TEST_PG_URL");
+        if (url == nullptr || *url == '\0') {
+            return;
+        }
+        std::random_device seed;
+        server_ = url;
+        schema_ = "test_" + std::to_string(getpid()) + "_" + std::to_string(seed());
+        OpenConnection(server_, Connection::Access::ReadWrite)->Execute(("CREATE SCHEMA " + schema_).c_str());
+        // The schema also names the test's connections, so a test can find (and cut) its own.
+        location_ = server_ + (server_.find('?') == std::string::npos ? "?" : "&") +
+                    "options=-csearch_path%3D" + schema_ + "&application_name=" + schema_;
+    }
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+    ~TestDatabase() {
+        if (schema_.empty()) {
+            return;
+        }
+        try {
+            OpenConnection(server_, Connection::Access::ReadWrite)
+                ->Execute(("DROP SCHEMA " + schema_ + " CASCADE").c_str());
+        } catch (const std::exception&) {
+            // The cluster went first; it is thrown away whole at the end of the run.
+        }
+    }
+
+    bool Postgres() const { return !schema_.empty(); }
+    /// The PostgreSQL schema of the test (and the application name of its connections).
+    const std::string& Schema() const { return schema_; }
+    /// The cluster itself, for statements outside the test's schema.
+    const std::string& Server() const { return server_; }
+    /// The SQLite file or the PostgreSQL URL, as `--db` takes it.
+    const std::string& Location() const { return location_; }
+    /// The count of rows in `table` now.
+    int64_t Rows(const std::string& table) const {
+        auto db = OpenConnection(location_, Connection::Access::ReadOnly);
+        auto query = db->Prepare(("SELECT COUNT(*) FROM " + table).c_str());
+        query.Step();
+        return query.ColumnInt(0);
+    }
+
+private:
+    std::string server_;
+    std::string schema_;
+    std::string location_;
 };
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {

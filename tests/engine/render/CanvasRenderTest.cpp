@@ -142,6 +142,24 @@ TEST_F(CanvasRender, SteadyStretchedSpritesGetOnePreScaledCopyThatLooksTheSame) 
     EXPECT_EQ(CanvasPixel(back, 0, 0), kGreen);
 }
 
+TEST_F(CanvasRender, ABarGrowingSlowlyLeavesNoTrailOfCopies) {
+    FramedSheet sheet;
+    GameObject* canvas = MakeCanvas();
+    auto* bar = MakeRect(canvas, "Bar", {60, 200})->AddComponent<Image>();
+    bar->SetSprite(sheet.sprite());
+    ScaledTextureCache& scaled = *Renderer::scaledCopies();
+    // A pixel taller every third frame: each height is steady long enough to get a copy.
+    for (int step = 0; step < 40; ++step) {
+        bar->transform()->SetSizeDelta({60, 200.f + static_cast<float>(step)});
+        for (int i = 0; i < 3; ++i) {
+            Renderer::DrawFrame();
+        }
+    }
+    EXPECT_LE(scaled.copies(), 2u);
+    Frame now(Renderer::RenderReferenceFrame());
+    EXPECT_EQ(CanvasPixel(now, 0, 0), kGreen);
+}
+
 TEST_F(CanvasRender, WhatIsNoLongerDrawnIsReleasedAndComesBackWhenDrawnAgain) {
     FramedSheet sheet;
     GameObject* canvas = MakeCanvas();

@@ -154,12 +154,42 @@ TEST_F(TextRender, TexturesOfTextsNoLongerShownAreDropped) {
         Renderer::DrawFrame();
     }
     TextTextureCache& cache = Renderer::canvases()->textCache();
-    EXPECT_GT(cache.stats().entries, 10u);
+    // Each step's texture goes once a frame has passed without it: the typing leaves no trail.
+    EXPECT_GT(cache.stats().rasterized, 10u);
+    EXPECT_LE(cache.stats().entries, 2u);
     for (uint64_t i = 0; i <= 2 * TextTextureCache::kIdleFrames; ++i) {
         Renderer::DrawFrame();
     }
     EXPECT_EQ(cache.stats().entries, 1u);  // the label as it is now
     uint64_t rasterized = cache.stats().rasterized;
+    Renderer::DrawFrame();
+    EXPECT_EQ(cache.stats().rasterized, rasterized);
+
+    // A label no longer drawn lets its texture go after a while (the other screen's label stays).
+    typing->gameObject()->SetActive(false);
+    MakeLabel(canvas, "붕어빵", {400, 100});
+    for (uint64_t i = 0; i <= 2 * TextTextureCache::kIdleFrames; ++i) {
+        Renderer::DrawFrame();
+    }
+    EXPECT_EQ(cache.stats().entries, 1u);
+}
+
+TEST_F(TextRender, ALabelGoingBackToWordsAnotherStillShowsKeepsTheirTexture) {
+    GameObject* canvas = MakeCanvas();
+    Text* counter = MakeLabel(canvas, "0", {300, 100});
+    Text* other = MakeLabel(canvas, "0", {300, 100});
+    other->transform()->SetAnchoredPosition({0, -300});
+    TextTextureCache& cache = Renderer::canvases()->textCache();
+    Renderer::DrawFrame();
+    for (int step = 1; step <= 5; ++step) {
+        counter->SetText(std::to_string(step));
+        Renderer::DrawFrame();
+        Renderer::DrawFrame();
+    }
+    // "0" is still on screen in the other label; "1" to "4" went, "5" is shown.
+    EXPECT_EQ(cache.stats().entries, 2u);
+    counter->SetText("0");
+    const uint64_t rasterized = cache.stats().rasterized;
     Renderer::DrawFrame();
     EXPECT_EQ(cache.stats().rasterized, rasterized);
 }

@@ -15,7 +15,6 @@
 #include "service/client/HttpTransport.h"
 #include "service/client/InProcessTransport.h"
 #include "service/http/HttpServer.h"
-#include "service/store/Database.h"
 #include "service/util/ManualClock.h"
 #include "tests/service/ServiceTestSupport.h"
 
@@ -57,6 +56,9 @@ protected:
         WriteTitleData(dir_ / "td");
         ServiceOptions options;
         options.databasePath = dir_ / "backend.sqlite";
+        if (db_.Postgres()) {
+            options.databaseUrl = db_.Location();
+        }
         options.titleDataDir = dir_ / "td";
         options.limits = SmallLimits();
         options.clock = clock_;
@@ -133,14 +135,10 @@ protected:
             Raw("POST", path, ticket, Protocol::CurrencyRequest(code, amount)));
     }
 
-    int64_t LedgerRows() {
-        Database db(dir_ / "backend.sqlite", Database::Access::ReadOnly);
-        auto query = db.Prepare("SELECT COUNT(*) FROM ledger");
-        query.Step();
-        return query.ColumnInt(0);
-    }
+    int64_t LedgerRows() { return db_.Rows("ledger"); }
 
     ScratchDir dir_;
+    TestDatabase db_{dir_.Path()};
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     Service* service_ = nullptr;
     std::unique_ptr<Service> ownedService_;

@@ -17,12 +17,7 @@ protected:
         ASSERT_EQ(Raw("POST", Protocol::kPlayerDataUpdate, ticket, body.value).status, 200);
     }
 
-    int64_t AppliedRows() {
-        Database db(dir_ / "backend.sqlite", Database::Access::ReadOnly);
-        auto query = db.Prepare("SELECT COUNT(*) FROM applied_operations");
-        query.Step();
-        return query.ColumnInt(0);
-    }
+    int64_t AppliedRows() { return db_.Rows("applied_operations"); }
 };
 
 TEST_P(SettlementTest, PaysTheGoldAndClearsTheStoredDayTogether) {

@@ -27,8 +27,8 @@ protected:
     }
 
     int Launch(ServerProcess& server, bool seed) {
-        std::vector<std::string> args = {
-            "--db", (dir_ / "backend.sqlite").string(), "--listen", "127.0.0.1:0", "--threads", "32"};
+        std::vector<std::string> args = {"--db",        db_.Location(), "--listen",
+                                         "127.0.0.1:0", "--threads",    "32"};
         if (seed) {
             args.insert(args.end(), {"--title-data", (dir_ / "td").string()});
         }
@@ -86,11 +86,12 @@ protected:
 
     bool AuditClean() {
         std::string out;
-        return ServerProcess::Run({"--db", (dir_ / "backend.sqlite").string(), "--audit"}, &out) == 0 &&
+        return ServerProcess::Run({"--db", db_.Location(), "--audit"}, &out) == 0 &&
                out.find("0 balance(s) differ") != std::string::npos;
     }
 
     ScratchDir dir_;
+    TestDatabase db_{dir_.Path()};
 };
 
 TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurrentBuyersNeverOverdraw) {

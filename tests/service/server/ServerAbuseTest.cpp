@@ -342,6 +342,9 @@ bool StartWithFileSizeLimit(ServerProcess& server, const std::vector<std::string
 // so, reads go on, the server stops cleanly, and once there is room again every acknowledged write
 // is there and the ledger adds up.
 TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
+    if (db_.Postgres()) {
+        GTEST_SKIP() << "the disk that fills is the SQLite file's; PostgreSQL's disk is its server's";
+    }
     constexpr size_t kDiskBytes = 3 * 1024 * 1024;
     SmallDisk disk(dir_ / "disk", kDiskBytes);
     std::string db = (dir_ / "disk" / "backend.sqlite").string();

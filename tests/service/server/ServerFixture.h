@@ -23,7 +23,8 @@ protected:
         CopyShippedTitleData(dir_ / "td");
     }
 
-    std::string Db() const { return (dir_ / "backend.sqlite").string(); }
+    /// The `--db` of the test: a SQLite file, or a PostgreSQL schema of its own in the second run.
+    std::string Db() const { return db_.Location(); }
 
     /// Starts a server on a free port of the loopback; returns its port.
     int Launch(ServerProcess& server, std::vector<std::string> extra = {}) {
@@ -45,6 +46,7 @@ protected:
     static std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
     ScratchDir dir_;
+    TestDatabase db_{dir_.Path()};
 };
 
 }  // namespace service::testing

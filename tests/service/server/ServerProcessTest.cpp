@@ -195,6 +195,28 @@ TEST_F(ServerProcessTest, UnusableArgumentsAreReported) {
     EXPECT_THAT(err, HasSubstr("holds no title data"));
 }
 
+// A PostgreSQL database that cannot be used ends the start with a message, never a crash, and the
+// message shows the URL with its password masked.
+TEST_F(ServerProcessTest, AnUnusablePostgresUrlIsReportedWithoutItsPassword) {
+    const struct {
+        std::string url;
+        std::string said;
+    } cases[] = {
+        {"postgresql://bungeo:pw-s3cret@127.0.0.1:1/bungeo", "postgresql://bungeo:***@127.0.0.1:1/bungeo"},
+        {"postgres://127.0.0.1:1/bungeo?user=bungeo&password=pw-s3cret", "password=***"},
+        {"postgresql://bungeo:pw-s3cret%zz@127.0.0.1:1/bungeo", "is malformed"},
+        {"postgresql://bungeo:pw-s3cret@127.0.0.1:1/bungeo?sslmode=sometimes", "sslmode"},
+    };
+    for (const auto& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(ServerProcess::Run({"--db", c.url, "--listen", "127.0.0.1:0"}, &out, &err), 1) << c.url;
+        EXPECT_THAT(err, HasSubstr("cannot start on")) << c.url;
+        EXPECT_THAT(err, HasSubstr(c.said)) << c.url;
+        EXPECT_THAT(out + err, ::testing::Not(HasSubstr("s3cret"))) << c.url;
+        EXPECT_THAT(out, ::testing::Not(HasSubstr("listening"))) << c.url;
+    }
+}
+
 // A new database needs no title-data option: the first start seeds the shipped set and says so,
 // later starts serve what is stored, and --title-data still replaces it.
 TEST_F(ServerProcessTest, ANewDatabaseStartsWithTheShippedTitleData) {
@@ -239,6 +261,9 @@ TEST_F(ServerProcessTest, ANewDatabaseStartsWithTheShippedTitleData) {
 }
 
 TEST_F(ServerProcessTest, ASecondServerOnTheSameDatabaseIsRefused) {
+    if (db_.Postgres()) {
+        GTEST_SKIP() << "servers share a PostgreSQL database by design (ManyServersTest)";
+    }
     ServerProcess first;
     int port = Launch(first, {"--title-data", (dir_ / "td").string()});
     ASSERT_GT(port, 0);

@@ -6,6 +6,7 @@
 
 #include "service/store/Database.h"
 #include "service/store/Migrations.h"
+#include "service/store/ReadPool.h"
 #include "service/store/Store.h"
 #include "service/store/StoreError.h"
 #include "service/store/WriteQueue.h"
@@ -47,16 +48,22 @@ TEST(MigrationsTest, FileFromANewerBuildIsRefusedAndLeftAlone) {
     EXPECT_THROW(db.Prepare("SELECT 1 FROM players"), StoreError);
 }
 
+// On SQLite, and on PostgreSQL in the second run.
 class WriteQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Database db(dir_ / "w.sqlite", Database::Access::ReadWrite);
-        Migrations::Apply(db);
-        Store store(db);
+        auto db = Open(Connection::Access::ReadWrite);
+        Migrations::Apply(*db);
+        Store store(*db);
         playerId_ = store.CreatePlayer("p", 0);
     }
 
+    std::unique_ptr<Connection> Open(Connection::Access access) {
+        return OpenConnection(db_.Location(), access);
+    }
+
     testing::ScratchDir dir_;
+    testing::TestDatabase db_{dir_.Path()};
     int64_t playerId_ = 0;
 };
 
@@ -69,7 +76,7 @@ TEST_F(WriteQueueTest, EachJobKeepsOrLosesOnlyItsOwnChanges) {
     std::vector<std::vector<Kind>> kinds(kThreads);
     std::vector<std::vector<bool>> errors(kThreads);
     {
-        WriteQueue queue(dir_ / "w.sqlite");
+        WriteQueue queue(db_.Location());
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&, t] {
@@ -94,8 +101,8 @@ TEST_F(WriteQueueTest, EachJobKeepsOrLosesOnlyItsOwnChanges) {
         }
     }
 
-    Database db(dir_ / "w.sqlite", Database::Access::ReadOnly);
-    Store store(db);
+    auto db = Open(Connection::Access::ReadOnly);
+    Store store(*db);
     auto data = store.AllPlayerData(playerId_);
     for (int t = 0; t < kThreads; ++t) {
         for (int j = 0; j < kJobsPerThread; ++j) {
@@ -108,21 +115,46 @@ TEST_F(WriteQueueTest, EachJobKeepsOrLosesOnlyItsOwnChanges) {
 }
 
 TEST_F(WriteQueueTest, AnAcknowledgedWriteIsVisibleToANewConnectionAtOnce) {
-    WriteQueue queue(dir_ / "w.sqlite");
+    WriteQueue queue(db_.Location());
     for (int i = 0; i < 20; ++i) {
         std::string value = std::to_string(i);
         ASSERT_FALSE(queue.Run([&](Store& store) {
             store.PutPlayerData(playerId_, "n", value, 0);
             return true;
         }));
-        Database reader(dir_ / "w.sqlite", Database::Access::ReadOnly);
-        EXPECT_EQ(Store(reader).PlayerDataValue(playerId_, "n"), value);
+        auto reader = Open(Connection::Access::ReadOnly);
+        EXPECT_EQ(Store(*reader).PlayerDataValue(playerId_, "n"), value);
     }
+}
+
+// Past its bound the pool opens no connection: a reader waits for one to come back.
+TEST_F(WriteQueueTest, AReadPoolPastItsBoundWaitsForAConnectionToComeBack) {
+    ReadPool pool(db_.Location(), 1);
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+    std::thread first([&] {
+        auto lease = pool.Acquire();
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        released = true;
+    });
+    while (!held) {
+        std::this_thread::yield();
+    }
+    {
+        auto lease = pool.Acquire();
+        EXPECT_TRUE(released);
+        EXPECT_TRUE(lease->FindPlayer("p"));
+    }
+    first.join();
 }
 
 // A full disk looks like SQLITE_FULL to the writer; a page limit on its connection stands in for one.
 TEST_F(WriteQueueTest, FullDiskFailsTheWriteAndKeepsWhatWasStored) {
-    WriteQueue queue(dir_ / "w.sqlite");
+    if (db_.Postgres()) {
+        GTEST_SKIP() << "the page limit is SQLite's";
+    }
+    WriteQueue queue(db_.Location());
     ASSERT_FALSE(queue.Run([&](Store& store) {
         store.PutPlayerData(playerId_, "kept", "before", 0);
         return true;
@@ -143,8 +175,8 @@ TEST_F(WriteQueueTest, FullDiskFailsTheWriteAndKeepsWhatWasStored) {
     ASSERT_TRUE(error);
     EXPECT_NE(error->find("full"), std::string::npos) << *error;
 
-    Database reader(dir_ / "w.sqlite", Database::Access::ReadOnly);
-    EXPECT_EQ(Store(reader).AllPlayerData(playerId_),
+    auto reader = Open(Connection::Access::ReadOnly);
+    EXPECT_EQ(Store(*reader).AllPlayerData(playerId_),
               (std::map<std::string, std::string>{{"kept", "before"}}));
 
     // Once there is room again the writer carries on.
