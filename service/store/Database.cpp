@@ -137,10 +137,6 @@ Statement Database::Prepare(const char* sql) {
     return Statement(cached.get());
 }
 
-int64_t Database::LastInsertId() const {
-    return sqlite3_last_insert_rowid(db_);
-}
-
 int64_t Database::Changes() const {
     return sqlite3_changes64(db_);
 }

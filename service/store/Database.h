@@ -37,7 +37,6 @@ public:
     Dialect Kind() const override { return Dialect::Sqlite; }
     std::string Describe() const override { return path_.string(); }
 
-    int64_t LastInsertId() const;
     /// True when no transaction is open, including after SQLite rolled one back on its own.
     bool InAutocommit() const;
     const std::filesystem::path& Path() const { return path_; }

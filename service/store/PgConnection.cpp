@@ -227,7 +227,7 @@ private:
     std::vector<int> formats_;
     PGresult* result_ = nullptr;
     int row_ = -1;
-    /// The connection's generation it was prepared in.
+    /// The connection's generation it was prepared in (-1: not yet).
     int generation_;
 };
 
@@ -270,7 +270,7 @@ void PgConnection::Configure() {
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
     if (access_ == Access::ReadOnly) {
-        Execute("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+        Execute("SET default_transaction_read_only = on");
     }
 }
 
@@ -285,10 +285,10 @@ Statement PgConnection::Prepare(const char* sql) {
     }
     int parameters = 0;
     std::string text = TranslateParameters(sql, parameters);
+    // Prepared on the server at its first run, where a lost connection is handled.
     std::string name = "bungeo_" + std::to_string(statements_.size() + 1);
-    PrepareOnServer(name, text);
     auto& cached = statements_[sql];
-    cached = std::make_unique<PgStatement>(*this, std::move(name), std::move(text), parameters, generation_);
+    cached = std::make_unique<PgStatement>(*this, std::move(name), std::move(text), parameters, -1);
     return Statement(cached.get());
 }
 

@@ -25,7 +25,8 @@ class PgStatement;
 
 /// One PostgreSQL connection through libpq. Statements are prepared on the server once per
 /// connection and cached by their text, their `?N` parameters turned into `$N`. Write transactions
-/// are serializable; a lost connection is opened again at the next write transaction.
+/// are serializable. A lost connection is opened again when it is next used outside a transaction:
+/// at the next write transaction, or for a read of a read-only connection, which is sent again.
 class PgConnection : public Connection {
 public:
     /// Connects to `url`. Throws StoreError (with the password masked) when the URL is malformed or

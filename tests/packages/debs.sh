@@ -72,6 +72,7 @@ expect_field "$game_deb" Section '^games$'
 expect_field "$server_deb" Package '^bungeo-server$'
 expect_field "$server_deb" Depends '(^|, )adduser($|,| )'
 expect_field "$server_deb" Depends 'libsqlite3-0'
+expect_field "$server_deb" Depends 'libpq5'
 if field "$server_deb" Depends | grep -q 'libsdl2'; then
     fail "bungeo-server depends on SDL: $(field "$server_deb" Depends)"
 fi

@@ -29,11 +29,12 @@ protected:
             GTEST_SKIP() << "servers share a database only on PostgreSQL (the service/server-postgres run)";
         }
         // All at once, each replacing the title data: the schema and the seed race, and every
-        // server must still come up.
+        // server must still come up. The URL carries a password (the test cluster does not ask
+        // for one), which no server may show.
         for (auto& server : servers_) {
             server = std::make_unique<ServerProcess>();
-            ASSERT_TRUE(server->Start({"--db", Db(), "--listen", "127.0.0.1:0", "--threads", "32",
-                                       "--title-data", (dir_ / "td").string()}));
+            ASSERT_TRUE(server->Start({"--db", Db() + "&password=" + kPassword, "--listen", "127.0.0.1:0",
+                                       "--threads", "32", "--title-data", (dir_ / "td").string()}));
         }
         for (int s = 0; s < kServers; ++s) {
             ports_[s] = servers_[s]->WaitForPort();
@@ -60,6 +61,7 @@ protected:
                out.find("0 balance(s) differ") != std::string::npos;
     }
 
+    static constexpr const char* kPassword = "pw-n0t-for-logs";
     std::array<std::unique_ptr<ServerProcess>, kServers> servers_;
     std::array<int, kServers> ports_{};
 };
@@ -102,6 +104,32 @@ TEST_F(ManyServersTest, ClientsOnEveryServerAddToOneBalanceAndEachAddLandsOnce) 
     }
     EXPECT_EQ(db_.Rows("ledger"), ledgerBefore + total);
     EXPECT_TRUE(AuditClean());
+}
+
+// Each server names its database, with the password masked, and shows the password nowhere, even
+// when its writes race the others'.
+TEST_F(ManyServersTest, NoServerShowsTheDatabasePassword) {
+    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+    std::string ticket = Login(first, "shared", true);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kServers * 4; ++c) {
+        clients.emplace_back([&, c] {
+            HttpTransport transport(HttpTransportOptions{Url(ports_[c % kServers])});
+            for (int n = 0; n < 20; ++n) {
+                EXPECT_TRUE(AddGold(transport, ticket).ok);
+            }
+        });
+    }
+    for (auto& client : clients) {
+        client.join();
+    }
+    for (int s = 0; s < kServers; ++s) {
+        servers_[s]->Signal(SIGTERM);
+        EXPECT_EQ(servers_[s]->Wait(), 0) << servers_[s]->Stderr();
+        EXPECT_THAT(servers_[s]->Stdout(), ::testing::HasSubstr("&password=***"));
+        EXPECT_THAT(servers_[s]->Stdout() + servers_[s]->Stderr(),
+                    ::testing::Not(::testing::HasSubstr(kPassword)));
+    }
 }
 
 // A settlement whose answer was lost is sent again, and a load balancer may send each copy to a

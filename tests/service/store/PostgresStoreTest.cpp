@@ -119,17 +119,27 @@ TEST_F(PostgresStoreTest, ConnectionsCutByTheServerAreOpenedAgain) {
         auto reader = readers.Acquire();
         return reader->PlayerDataValue(reader->FindPlayer("p").value_or(0), "n");
     };
-    ASSERT_FALSE(put("1"));
-    ASSERT_EQ(read(), "1");
-
-    for (const char* value : {"2", "3"}) {
+    // Ends every connection of this test's store on the server side.
+    auto cut = [&] {
         OpenConnection(db_.Server(), Connection::Access::ReadWrite)
             ->Execute(("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" +
                        db_.Schema() + "'")
                           .c_str());
+    };
+    ASSERT_FALSE(put("1"));
+    ASSERT_EQ(read(), "1");
+
+    for (const char* value : {"2", "3"}) {
+        cut();
         EXPECT_EQ(put(value), std::nullopt);
         EXPECT_EQ(read(), value);
     }
+    // A statement the connection had not run before it was cut.
+    cut();
+    auto reader = readers.Acquire();
+    auto players = reader->Db().Prepare("SELECT COUNT(*) FROM players");
+    ASSERT_TRUE(players.Step());
+    EXPECT_EQ(players.ColumnInt(0), 1);
 }
 
 }  // namespace
