@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
                    "The player presses the fire button from below this heat, 0 to 1 (0: never; default: "
                    "the policy's)")
         ->check(CLI::Range(0.f, 1.f));
-    app.add_option("--heat-high", heatHigh, "... until the heat reaches this, 0 to 1 (default: the policy's)")
+    app.add_option("--heat-high", heatHigh,
+                   "The player stops pressing it once the heat reaches this, 0 to 1 (default: the policy's)")
         ->check(CLI::Range(0.f, 1.f));
     app.add_option("--plot", plot, "Also draw the payout and the level per day into this SVG file");
     app.add_option("--input", inputs, "Read days from these JSON-lines files instead of playing (for --plot)")

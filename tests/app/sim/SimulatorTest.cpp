@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -161,6 +166,42 @@ TEST(SimulatorTest, EveningsBuyUpgradesByThePolicysRuleAndTheNextDayOpensWithThe
             EXPECT_NEAR(s.stat, g.GetBaseStat(s.base) + s.sign * power(s.skill) * level(s.skill), 1e-4);
         }
     }
+}
+
+// The gem path of the careful player's evening: with a targeted upgrade its starting gems pay for,
+// it touches the box of the first skill on its list and buys it with gems until they run out.
+TEST(SimulatorTest, TheCarefulPlayerSpendsItsGemsOnTheFirstSkillOfItsList) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(BUNGEO_SOURCE_DIR) / "assets/TitleData";
+    const fs::path dir = fs::temp_directory_path() / ("bungeo-sim-gems-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(shipped / "Currencies.json", dir / "Currencies.json", fs::copy_options::overwrite_existing);
+    std::ifstream in(shipped / "TitleData.json");
+    nlohmann::json map = nlohmann::json::parse(in);
+    nlohmann::json constants = nlohmann::json::parse(map.at("TitleData").get<std::string>());
+    constexpr int kTargetPrice = 113;  // RepairTargetUpgradePrice
+    for (nlohmann::json& row : constants) {
+        if (row.at("index") == kTargetPrice) {
+            row["data"] = 5;
+        }
+    }
+    map["TitleData"] = constants.dump();
+    std::ofstream(dir / "TitleData.json") << map.dump();
+
+    GameSpec spec = Spec("careful", 2);
+    spec.titleDataDir = dir;
+    {
+        SimGame game(spec);
+        ASSERT_TRUE(game.Start()) << game.error();
+        const int gems = Managers::Game().burnGem();
+        ASSERT_GE(gems, 5);
+        DayRecord day;
+        ASSERT_TRUE(game.PlayDay(day) && game.SettleDay(day)) << game.error();
+        const int first = Policy::Named("careful")->repairTargets.front();
+        EXPECT_GE(day.repairLevels[first], gems / 5) << day.ToJsonLine();
+        EXPECT_LT(Managers::Game().burnGem(), 5) << "the gems were spent while they paid for a level";
+    }
+    fs::remove_all(dir);
 }
 
 TEST(SimulatorTest, UnusableTitleDataIsRefusedWithItsReason) {
