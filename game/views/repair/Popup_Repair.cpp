@@ -308,14 +308,7 @@ engine::Routine Popup_Repair::OnCoRandom(const TitleSkill* skill, std::shared_pt
             Tint(box, engine::Color::white());
         }
     }
-    while (!settle->answered) {
-        co_await engine::NextFrame();
-    }
-    if (settle->accepted) {
-        co_await UpperSkillPoint(skill);
-    } else {
-        Unlock();
-    }
+    co_await OnCoTarget(skill, std::move(settle));
 }
 
 engine::Routine Popup_Repair::OnCoTarget(const TitleSkill* skill, std::shared_ptr<Settle> settle) {

@@ -57,6 +57,8 @@ public:
     engine::Routine OnCoRandom(const TitleSkill* skill, std::shared_ptr<Settle> settle);
 
 private:
+    /// Waits for the service's answer: the level of `skill` when it accepted, the buttons back when
+    /// it did not. The targeted upgrade is only this; the random one ends with it.
     engine::Routine OnCoTarget(const TitleSkill* skill, std::shared_ptr<Settle> settle);
     /// Shows a level the service has granted: the box flashes, its level text changes, and the
     /// popup unlocks a second later.
