@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/log/Log.h"
+
 namespace fuzz {
 
 /// A folder of this process for files a target writes, removed at exit. It is on a memory file
@@ -32,6 +34,16 @@ inline const std::filesystem::path& ScratchFolder() {
     }();
     (void)cleanup;
     return folder;
+}
+
+/// Turns the console log off once, on the first input: the readers' warnings about each bad input
+/// would bury the fuzzer's own lines.
+inline void QuietLog() {
+    static const bool quiet = [] {
+        engine::log::SetConsoleEnabled(false);
+        return true;
+    }();
+    (void)quiet;
 }
 
 /// A property every input must keep; a broken one ends the run like a crash.

@@ -10,11 +10,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        engine::log::SetConsoleEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    fuzz::QuietLog();
     std::filesystem::path file = fuzz::ScratchFolder() / "prefs.json";
     std::error_code ignored;
     std::filesystem::remove(file.string() + ".corrupt", ignored);

@@ -28,11 +28,7 @@ void RoundTrip(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        engine::log::SetConsoleEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    fuzz::QuietLog();
     std::string text(reinterpret_cast<const char*>(data), size);
     RoundTrip<GameData>(text);
     RoundTrip<SaveData>(text);

@@ -55,11 +55,7 @@ void ReadRow(uint8_t reader, std::string_view row) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        engine::log::SetConsoleEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    fuzz::QuietLog();
     if (size > 0 && data[0] < 8) {
         ReadRow(data[0], std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
         return 0;
