@@ -78,28 +78,32 @@ TEST_F(ResourcesTest, SpriteByNameByIndexOrTheFirst) {
     EXPECT_EQ(capture.Count("Sprite not found"), 3);
 }
 
-TEST_F(ResourcesTest, SheetSizeComesFromThePngHeaderWhenTheListHasNone) {
+TEST_F(ResourcesTest, SheetSizeComesFromTheImageHeaderWhenTheListHasNone) {
     const unsigned char png[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13,
                                    'I',  'H', 'D', 'R', 0,    0,    1,    0,    0, 0, 0, 64};
-    assets.Write("Sprites/S.png", std::string(reinterpret_cast<const char*>(png), sizeof png));
-    assets.Write("Sprites/S.json",
-                 R"({"image": "S.png", "sprites": [{"name": "a", "x": 0, "y": 0, "w": 4, "h": 4}]})");
-    const SpriteSheet* sheet = Resources::LoadSpriteSheet("Sprites/S");
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->width, 256);
-    EXPECT_EQ(sheet->height, 64);
-}
-
-TEST_F(ResourcesTest, SheetSizeComesFromAQoiHeaderToo) {
-    // The header alone, shorter than a PNG's: 300 x 2 pixels.
+    // A QOI header alone is shorter than a PNG's: 300 x 2 pixels.
     const unsigned char qoi[14] = {'q', 'o', 'i', 'f', 0, 0, 1, 44, 0, 0, 0, 2, 4, 0};
-    assets.Write("Sprites/Q.qoi", std::string(reinterpret_cast<const char*>(qoi), sizeof qoi));
-    assets.Write("Sprites/Q.json",
-                 R"({"image": "Q.qoi", "sprites": [{"name": "a", "x": 0, "y": 0, "w": 4, "h": 2}]})");
-    const SpriteSheet* sheet = Resources::LoadSpriteSheet("Sprites/Q");
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->width, 300);
-    EXPECT_EQ(sheet->height, 2);
+    struct Case {
+        const char* name;
+        const char* image;
+        std::string header;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"S", "S.png", std::string(reinterpret_cast<const char*>(png), sizeof png), 256, 64},
+        {"Q", "Q.qoi", std::string(reinterpret_cast<const char*>(qoi), sizeof qoi), 300, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        assets.Write(std::string("Sprites/") + c.image, c.header);
+        assets.Write(std::string("Sprites/") + c.name + ".json",
+                     std::string(R"({"image": ")") + c.image +
+                         R"(", "sprites": [{"name": "a", "x": 0, "y": 0, "w": 4, "h": 2}]})");
+        const SpriteSheet* sheet = Resources::LoadSpriteSheet(std::string("Sprites/") + c.name);
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->width, c.width);
+        EXPECT_EQ(sheet->height, c.height);
+    }
 }
 
 TEST_F(ResourcesTest, FaultySheetsAreReportedAndAnswerNone) {
