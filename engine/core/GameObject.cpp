@@ -168,7 +168,6 @@ void GameObject::SetSiblingIndex(int index) {
     auto owned = std::move(siblings[static_cast<size_t>(from)]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + index, std::move(owned));
-    TreeChanged();
     parent_->MarkWalkChanged();
     transform_->Touch();
 }
@@ -199,7 +198,6 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
     assert(it != siblings.end());
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
-    TreeChanged();
     parent_->MarkWalkChanged();
     parent_ = nullptr;
     return owned;
@@ -252,7 +250,6 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
         return;
     }
     activeInHierarchy_ = now;
-    TreeChanged();
     MarkWalkChanged();
     // Parents hear about activation before their children; deactivation reaches children first
     // the same way, which is what views that switch whole panels expect.
@@ -273,7 +270,6 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
-    TreeChanged();
     MarkWalkChanged();
     if (auto* b = raw->AsBehaviour()) {
         b->RefreshActive();
@@ -306,13 +302,13 @@ void GameObject::RunTreeDestroy() {
 }
 
 void GameObject::MarkWalkChanged() {
+    TreeChanged();
     for (GameObject* o = this; o; o = o->parent_) {
         o->walkListed_ = false;
     }
 }
 
 void GameObject::RemoveDeadComponents() {
-    TreeChanged();
     MarkWalkChanged();
     std::erase_if(components_, [](const auto& c) { return !c->IsAlive(); });
 }

@@ -142,6 +142,8 @@ private:
     friend class RectTransform;
     friend class Behaviour;
     explicit GameObject(std::string name);
+    /// A change in this subtree: bumps the tree version and has the update walk list this object
+    /// and its ancestors anew.
     void MarkWalkChanged();
     Component* Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
