@@ -2,11 +2,19 @@
 
 #include <atomic>
 #include <cassert>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+uint32_t Component::TypeIndexOf(const std::type_info& type) {
+    static std::unordered_map<std::type_index, uint32_t> indices;
+    auto [it, added] = indices.try_emplace(std::type_index(type), static_cast<uint32_t>(indices.size() + 1));
+    return it->second;
+}
 
 RectTransform* Component::transform() const {
     return gameObject_ ? gameObject_->transform() : nullptr;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <typeinfo>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Object.h"
 
@@ -35,6 +35,15 @@ public:
     /// per-frame walks need no dynamic_cast.
     bool HasKinds(uint32_t bits) const { return (kinds_ & bits) == bits; }
 
+    /// A small number for this component's most-derived type, the same for every component of that
+    /// type and never 0; ComponentCast indexes its remembered answers with it.
+    uint32_t TypeIndex() const {
+        if (typeIndex_ == 0) {
+            typeIndex_ = TypeIndexOf(typeid(*this));
+        }
+        return typeIndex_;
+    }
+
 protected:
     Component() = default;
     /// Called by the constructor of a class that other code looks up often (see KindOf).
@@ -45,8 +54,11 @@ protected:
 private:
     friend class GameObject;
     friend class Behaviour;
+    static uint32_t TypeIndexOf(const std::type_info& type);
+
     GameObject* gameObject_ = nullptr;
     uint32_t kinds_ = 0;
+    mutable uint32_t typeIndex_ = 0;  // 0 until first asked
     bool behaviour_ = false;
 };
 
@@ -102,22 +114,27 @@ inline Behaviour* Component::AsBehaviour() {
 
 /// dynamic_cast<T*>(c), remembered per most-derived type of `c`: within one type the answer is
 /// always the same offset (or none), and the name comparisons dynamic_cast makes on every call add
-/// up in the walks a frame makes over every component (lookups, events, layouts). Main thread only.
+/// up in the walks a frame makes over every component (lookups, events, layouts). The answers sit
+/// in a table indexed by the type's TypeIndex, so a repeat costs two loads. Main thread only.
 template <class T>
 T* ComponentCast(Component* c) {
     if (!c) {
         return nullptr;
     }
-    static std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;  // -1: not a T
-    const std::type_info* type = &typeid(*c);
-    auto found = offsets.find(type);
-    if (found == offsets.end()) {
-        T* t = dynamic_cast<T*>(c);
-        const std::ptrdiff_t offset =
-            t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : std::ptrdiff_t{-1};
-        found = offsets.emplace(type, offset).first;
+    // An offset may be negative (T a base placed before Component), so the two markers are the ends.
+    constexpr std::ptrdiff_t kUnknown = PTRDIFF_MAX;
+    constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
+    static std::vector<std::ptrdiff_t> offsets;
+    const uint32_t index = c->TypeIndex();
+    if (index >= offsets.size()) {
+        offsets.resize(index + 1, kUnknown);
     }
-    return found->second < 0 ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + found->second);
+    std::ptrdiff_t& offset = offsets[index];
+    if (offset == kUnknown) {
+        T* t = dynamic_cast<T*>(c);
+        offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : kNotT;
+    }
+    return offset == kNotT ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
 }
 template <class T>
 const T* ComponentCast(const Component* c) {
