@@ -270,6 +270,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    componentKinds_ |= raw->kinds_;
     MarkWalkChanged();
     if (auto* b = raw->AsBehaviour()) {
         b->RefreshActive();
@@ -311,6 +312,10 @@ void GameObject::MarkWalkChanged() {
 void GameObject::RemoveDeadComponents() {
     MarkWalkChanged();
     std::erase_if(components_, [](const auto& c) { return !c->IsAlive(); });
+    componentKinds_ = 0;
+    for (const auto& c : components_) {
+        componentKinds_ |= c->kinds_;
+    }
 }
 
 }  // namespace engine

@@ -32,7 +32,11 @@ public:
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    /// A rename is a tree change: lookups by name may now find something else.
+    void SetName(std::string name) {
+        name_ = std::move(name);
+        TreeChanged();
+    }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -74,6 +78,9 @@ public:
 
     template <class T>
     T* GetComponent() const {
+        if (!MayHave<T>()) {
+            return nullptr;
+        }
         for (const auto& c : components_) {
             if (auto* t = ComponentCast<T>(c.get()); t && c->IsAlive()) {
                 return t;
@@ -109,6 +116,9 @@ public:
             return;
         }
         for (const auto& c : components_) {
+            if (!MayHave<T>()) {
+                break;
+            }
             if (auto* t = ComponentCast<T>(c.get()); t && c->IsAlive()) {
                 out.push_back(t);
             }
@@ -127,6 +137,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Whether a component of the kind `bit` (see KindOf) may be here: false means none is, so the
+    /// UI's walks skip the scan. Dead components may still count until they are removed.
+    bool MayHaveKind(uint32_t bit) const { return (componentKinds_ & bit) != 0; }
 
     /// Calls fn(GameObject&) for this object and every descendant, parents first.
     template <class Fn>
@@ -142,6 +155,16 @@ private:
     friend class RectTransform;
     friend class Behaviour;
     explicit GameObject(std::string name);
+    /// False when no component here can be a T: T (or a base of it) has a kind bit none of them
+    /// carries. Every component could be a T when T has no kind.
+    template <class T>
+    bool MayHave() const {
+        if constexpr (requires { T::Kind(); }) {
+            return MayHaveKind(T::Kind());
+        } else {
+            return true;
+        }
+    }
     /// A change in this subtree: bumps the tree version and has the update walk list this object
     /// and its ancestors anew.
     void MarkWalkChanged();
@@ -166,6 +189,7 @@ private:
     GameObject* parent_ = nullptr;
     RectTransform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentKinds_ = 0;  // the kinds of the components, or'd
     std::vector<std::unique_ptr<GameObject>> children_;
 };
 

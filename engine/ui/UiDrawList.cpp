@@ -47,6 +47,9 @@ Rect Intersect(Rect a, Rect b) {
 
 template <class T>
 T* EnabledComponent(const GameObject& o) {
+    if (!o.MayHaveKind(T::Kind())) {
+        return nullptr;
+    }
     for (const auto& c : o.components()) {
         if (auto* t = KindOf<T>(c.get()); t && t->IsAlive() && t->enabled()) {
             return t;
@@ -57,6 +60,9 @@ T* EnabledComponent(const GameObject& o) {
 
 /// What the groups of one object do to the state passed down.
 void ApplyGroups(const GameObject& o, State& s) {
+    if (!o.MayHaveKind(CanvasGroup::Kind())) {
+        return;
+    }
     for (const auto& c : o.components()) {
         auto* g = KindOf<CanvasGroup>(c.get());
         if (!g || !g->IsAlive() || !g->enabled()) {
@@ -196,6 +202,9 @@ Graphic* RaycastWalk(const GameObject& o, State s, Vector2 p, bool isLayerRoot) 
                 return hit;
             }
         }
+    }
+    if (!o.MayHaveKind(Graphic::Kind())) {
+        return nullptr;
     }
     const auto& components = o.components();
     for (size_t i = components.size(); i-- > 0;) {
