@@ -163,7 +163,6 @@ void InputField::OnDisable() {
 }
 
 void InputField::Update() {
-    Selectable::Update();
     if (!focused_) {
         return;
     }

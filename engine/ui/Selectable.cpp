@@ -1,10 +1,28 @@
 #include "engine/ui/Selectable.h"
 
+#include <vector>
+
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
+
+namespace {
+
+/// The selectables between OnEnable and OnDisable, in the order they became live.
+std::vector<Selectable*>& LiveSelectables() {
+    static std::vector<Selectable*> live;
+    return live;
+}
+
+}  // namespace
+
+Selectable::~Selectable() {
+    // Gone without OnDisable (an object deleted outright): the refresh must not reach it.
+    std::erase(LiveSelectables(), this);
+}
 
 void Selectable::SetInteractable(bool value) {
     if (interactable_ == value) {
@@ -71,17 +89,33 @@ void Selectable::Awake() {
 }
 
 void Selectable::OnEnable() {
+    static const bool installed = [] {
+        // Before the routines (order 0): where the walk used to reach each selectable.
+        Engine::AddStage(
+            FrameStage::Routines,
+            [] {
+                auto& live = LiveSelectables();
+                for (size_t i = 0; i < live.size(); ++i) {
+                    live[i]->RefreshTint();
+                }
+            },
+            -1);
+        return true;
+    }();
+    (void)installed;
+    LiveSelectables().push_back(this);
     ApplyTint();
 }
 
 void Selectable::OnDisable() {
+    std::erase(LiveSelectables(), this);
     pressed_ = false;
     if (Graphic* g = targetGraphic_.Get()) {
         g->SetTint(Color::white());
     }
 }
 
-void Selectable::Update() {
+void Selectable::RefreshTint() {
     // The own flags retint at once when they change; what a group above allows can change only with
     // the tree or a group's flags, so the walk up to the groups waits for one of those.
     const uint64_t tree = TreeVersion();

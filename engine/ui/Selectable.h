@@ -30,6 +30,8 @@ public:
     };
     enum class State { Normal, Pressed, Disabled };
 
+    ~Selectable() override;
+
     bool interactable() const { return interactable_; }
     void SetInteractable(bool value);
     /// Interactable, and no enabled CanvasGroup above forbids interaction.
@@ -53,11 +55,13 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    /// Keeps the tint in step with the state (a CanvasGroup above may change at any time).
-    void Update() override;
     bool pressed() const { return pressed_; }
     /// Puts the tint of the current state on the target graphic.
     void ApplyTint();
+    /// Keeps the tint in step with the state (a CanvasGroup above may change at any time). Every
+    /// live selectable gets this once a frame, right after the update walk, from a list of its own,
+    /// so a screen full of buttons costs the walk nothing.
+    void RefreshTint();
 
 private:
     bool interactable_ = true;
