@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
@@ -51,8 +53,21 @@ bool OnScreen(engine::Vector2 p) {
     return std::abs(p.x) < half.x && std::abs(p.y) < half.y;
 }
 
+/// The active object of that name. The player asks for the same few names every frame; an answer
+/// holds until the tree changes (activation, parenting, a rename, a destroy), so it is kept till then.
 engine::GameObject* Shown(const char* name) {
-    return engine::World::Get().Find(name);
+    struct Answer {
+        uint64_t tree = 0;
+        engine::Weak<engine::GameObject> object;
+    };
+    static std::unordered_map<std::string_view, Answer> answers;
+    Answer& a = answers[name];
+    const uint64_t tree = engine::Object::TreeVersion();
+    if (a.tree != tree) {
+        a.tree = tree;
+        a.object.Reset(engine::World::Get().Find(name));
+    }
+    return a.object.Get();
 }
 
 const engine::Button* HudButton(BaseArea::Buttons which) {
