@@ -97,6 +97,37 @@ TEST_F(WorldTest, FindsByNamePathTagAndType) {
     EXPECT_EQ(root->Find("Layers/GuestLayers"), guests);   // but a path below a known parent is
 }
 
+// An interface a component lists before its engine base: the interface part sits before the
+// component part in the object, so the cast's offset from the component is negative.
+struct Touchable {
+    virtual ~Touchable() = default;
+    virtual int Touches() const = 0;
+};
+struct TouchFirst : Touchable, Behaviour {
+    int Touches() const override { return 3; }
+};
+struct TouchLast : Behaviour, Touchable {
+    int Touches() const override { return 4; }
+};
+
+TEST_F(WorldTest, LookupsByTypeFindInterfacesWhereverTheyAreInTheObject) {
+    GameObject* first = GameObject::Create("First");
+    first->AddComponent<TouchFirst>();
+    GameObject* last = GameObject::Create("Last");
+    last->AddComponent<TouchLast>();
+    GameObject* plain = GameObject::Create("Plain");
+    plain->AddComponent<Probe>();
+    // Twice each, so the remembered answer is checked as well as the first one.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_NE(first->GetComponent<Touchable>(), nullptr);
+        EXPECT_EQ(first->GetComponent<Touchable>()->Touches(), 3);
+        ASSERT_NE(last->GetComponent<Touchable>(), nullptr);
+        EXPECT_EQ(last->GetComponent<Touchable>()->Touches(), 4);
+        EXPECT_EQ(plain->GetComponent<Touchable>(), nullptr);
+        EXPECT_EQ(plain->GetComponent<TouchFirst>(), nullptr);
+    }
+}
+
 TEST_F(WorldTest, SiblingIndexAndReparentingKeepWorldPosition) {
     GameObject* a = GameObject::Create("A");
     a->transform()->SetLocalPosition({100, 200});

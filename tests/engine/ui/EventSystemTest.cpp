@@ -206,6 +206,25 @@ TEST_F(EventSystemTest, PressedButtonTintsItsGraphicUntilReleased) {
     EXPECT_EQ(image->tint(), Color::white());
 }
 
+TEST_F(EventSystemTest, AGroupAboveRetintsItsButtonsByTheNextFrame) {
+    GameObject* panel = Box("Panel", canvasObject->transform(), {0, 0}, {400, 400});
+    auto* group = panel->AddComponent<CanvasGroup>();
+    GameObject* kept = Box("Kept", panel->transform(), {0, 0}, {100, 100});
+    GameObject* gone = Box("Gone", panel->transform(), {0, 150}, {100, 100});
+    kept->AddComponent<Button>();
+    gone->AddComponent<Button>();
+    Frame();
+    // A button that goes away must drop out of the retint, however it goes.
+    GameObject::Destroy(gone);
+    group->SetInteractable(false);
+    Frame();
+    const Color disabled = Selectable::ColorBlock{}.disabledColor;
+    EXPECT_EQ(kept->GetComponent<Image>()->tint(), disabled);
+    group->SetInteractable(true);
+    Frame();
+    EXPECT_EQ(kept->GetComponent<Image>()->tint(), Color::white());
+}
+
 TEST_F(EventSystemTest, RebindingListenersInsideAClickIsSafe) {
     GameObject* o = Box("Btn", canvasObject->transform(), {0, 0}, {300, 120});
     auto* b = o->AddComponent<Button>();
