@@ -7,21 +7,29 @@ void UI_Base::LogBindFailure(const std::string& name) const {
 }
 
 void UI_Base::StoreBinding(const void* kind, std::vector<Entry> entries) {
-    auto [it, added] = objectDict.try_emplace(kind);
-    if (!added) {
-        engine::log::Warning("UI_Base: " + this->name() +
-                             " binds the same kind twice; the later binding wins");
+    for (Binding& b : objectDict) {
+        if (b.kind == kind) {
+            engine::log::Warning("UI_Base: " + this->name() +
+                                 " binds the same kind twice; the later binding wins");
+            b.entries = std::move(entries);
+            return;
+        }
     }
-    it->second = std::move(entries);
+    objectDict.push_back({kind, std::move(entries)});
 }
 
 void* UI_Base::Lookup(const void* kind, int index) const {
-    auto it = objectDict.find(kind);
-    if (it == objectDict.end() || index < 0 || index >= static_cast<int>(it->second.size())) {
-        return nullptr;
+    for (const Binding& b : objectDict) {
+        if (b.kind != kind) {
+            continue;
+        }
+        if (index < 0 || index >= static_cast<int>(b.entries.size())) {
+            return nullptr;
+        }
+        const Entry& e = b.entries[static_cast<size_t>(index)];
+        return e.life ? e.ptr : nullptr;
     }
-    const Entry& e = it->second[static_cast<size_t>(index)];
-    return e.life ? e.ptr : nullptr;
+    return nullptr;
 }
 
 void UI_Base::BindEvent(engine::GameObject* target, HandlerKey key, UI_EventHandler::Handler fn,

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -195,6 +194,11 @@ private:
     void StoreBinding(const void* kind, std::vector<Entry> entries);
     void* Lookup(const void* kind, int index) const;
 
-    /// The bound children by kind, in the order of the enumeration's members.
-    std::unordered_map<const void*, std::vector<Entry>> objectDict;
+    struct Binding {
+        const void* kind;
+        std::vector<Entry> entries;  // in the order of the enumeration's members
+    };
+    /// The bound children by kind. A view binds a handful of kinds, and its HUD looks some up
+    /// every frame: a short list searched in order beats hashing.
+    std::vector<Binding> objectDict;
 };
