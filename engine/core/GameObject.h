@@ -115,12 +115,11 @@ public:
         if (!includeInactive && !activeInHierarchy_) {
             return;
         }
-        for (const auto& c : components_) {
-            if (!MayHave<T>()) {
-                break;
-            }
-            if (auto* t = ComponentCast<T>(c.get()); t && c->IsAlive()) {
-                out.push_back(t);
+        if (MayHave<T>()) {
+            for (const auto& c : components_) {
+                if (auto* t = ComponentCast<T>(c.get()); t && c->IsAlive()) {
+                    out.push_back(t);
+                }
             }
         }
         for (const auto& child : children_) {
