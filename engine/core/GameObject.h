@@ -136,9 +136,34 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    /// Whether a component of the kind `bit` (see KindOf) may be here: false means none is, so the
-    /// UI's walks skip the scan. Dead components may still count until they are removed.
-    bool MayHaveKind(uint32_t bit) const { return (componentKinds_ & bit) != 0; }
+    /// Calls fn(T&) for each live, enabled component of T's kind here (see KindOf), first to last
+    /// or last to first, until fn answers false; answers whether it went through them all. An
+    /// object with none of the kind is passed over without a look at its components, which is what
+    /// keeps the UI's walks over the whole tree cheap.
+    template <class T, class Fn>
+    bool ForEachEnabledOfKind(Fn&& fn, bool lastFirst = false) const {
+        if (!MayHaveKind(T::Kind())) {
+            return true;
+        }
+        const size_t n = components_.size();
+        for (size_t k = 0; k < n; ++k) {
+            auto* t = KindOf<T>(components_[lastFirst ? n - 1 - k : k].get());
+            if (t && t->IsAlive() && t->enabled() && !fn(*t)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    /// The first live, enabled component of T's kind here, or null.
+    template <class T>
+    T* FirstEnabledOfKind() const {
+        T* found = nullptr;
+        ForEachEnabledOfKind<T>([&found](T& t) {
+            found = &t;
+            return false;
+        });
+        return found;
+    }
 
     /// Calls fn(GameObject&) for this object and every descendant, parents first.
     template <class Fn>
@@ -154,6 +179,9 @@ private:
     friend class RectTransform;
     friend class Behaviour;
     explicit GameObject(std::string name);
+    /// Whether a component of the kind `bit` (see KindOf) may be here: false means none is. Dead
+    /// components may still count until they are removed.
+    bool MayHaveKind(uint32_t bit) const { return (componentKinds_ & bit) != 0; }
     /// False when no component here can be a T: T (or a base of it) has a kind bit none of them
     /// carries. Every component could be a T when T has no kind.
     template <class T>

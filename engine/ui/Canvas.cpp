@@ -17,13 +17,8 @@ std::vector<Canvas*>& activeList() {
 
 Canvas* EnabledCanvasAbove(const GameObject* object) {
     for (const GameObject* o = object ? object->parent() : nullptr; o; o = o->parent()) {
-        if (!o->MayHaveKind(Canvas::Kind())) {
-            continue;
-        }
-        for (const auto& c : o->components()) {
-            if (auto* canvas = KindOf<Canvas>(c.get()); canvas && canvas->IsAlive() && canvas->enabled()) {
-                return canvas;
-            }
+        if (Canvas* canvas = o->FirstEnabledOfKind<Canvas>()) {
+            return canvas;
         }
     }
     return nullptr;

@@ -17,14 +17,10 @@ namespace {
 template <class Fn>
 void WalkGroups(const GameObject* object, Fn&& fn) {
     for (const GameObject* o = object; o; o = o->parent()) {
-        for (const auto& c : o->components()) {
-            auto* g = KindOf<CanvasGroup>(c.get());
-            if (!g || !g->IsAlive() || !g->enabled()) {
-                continue;
-            }
-            if (!fn(*g) || g->ignoreParentGroups()) {
-                return;
-            }
+        const bool goOn = o->ForEachEnabledOfKind<CanvasGroup>(
+            [&fn](const CanvasGroup& g) { return fn(g) && !g.ignoreParentGroups(); });
+        if (!goOn) {
+            return;
         }
     }
 }

@@ -45,40 +45,21 @@ Rect Intersect(Rect a, Rect b) {
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-template <class T>
-T* EnabledComponent(const GameObject& o) {
-    if (!o.MayHaveKind(T::Kind())) {
-        return nullptr;
-    }
-    for (const auto& c : o.components()) {
-        if (auto* t = KindOf<T>(c.get()); t && t->IsAlive() && t->enabled()) {
-            return t;
-        }
-    }
-    return nullptr;
-}
-
 /// What the groups of one object do to the state passed down.
 void ApplyGroups(const GameObject& o, State& s) {
-    if (!o.MayHaveKind(CanvasGroup::Kind())) {
-        return;
-    }
-    for (const auto& c : o.components()) {
-        auto* g = KindOf<CanvasGroup>(c.get());
-        if (!g || !g->IsAlive() || !g->enabled()) {
-            continue;
-        }
-        if (g->ignoreParentGroups()) {
+    o.ForEachEnabledOfKind<CanvasGroup>([&s](const CanvasGroup& g) {
+        if (g.ignoreParentGroups()) {
             s.alpha = 1;
             s.blocks = true;
         }
-        s.alpha *= g->alpha();
-        s.blocks = s.blocks && g->blocksRaycasts();
-    }
+        s.alpha *= g.alpha();
+        s.blocks = s.blocks && g.blocksRaycasts();
+        return true;
+    });
 }
 
 void ApplyMask(const GameObject& o, State& s) {
-    if (EnabledComponent<Mask>(o)) {
+    if (o.FirstEnabledOfKind<Mask>()) {
         Rect r = RootBounds(o.transform());
         s.clip = s.clipped ? Intersect(s.clip, r) : r;
         s.clipped = true;
@@ -105,19 +86,15 @@ void Walk(const GameObject& o, const Canvas* layer, State s, std::vector<UiDrawI
         return;
     }
     if (!isLayerRoot) {
-        if (auto* c = EnabledComponent<Canvas>(o); c && c->overrideSorting()) {
+        if (auto* c = o.FirstEnabledOfKind<Canvas>(); c && c->overrideSorting()) {
             return;  // its own layer
         }
     }
     ApplyGroups(o, s);
-    Mask* mask = EnabledComponent<Mask>(o);
-    for (const auto& c : o.components()) {
-        auto* g = KindOf<Graphic>(c.get());
-        if (!g || !g->IsAlive() || !g->enabled()) {
-            continue;
-        }
+    Mask* mask = o.FirstEnabledOfKind<Mask>();
+    o.ForEachEnabledOfKind<Graphic>([&](Graphic& g) {
         UiDrawItem item;
-        item.graphic = g;
+        item.graphic = &g;
         item.canvas = layer;
         item.clip = s.clip;
         item.clipped = s.clipped;
@@ -125,7 +102,8 @@ void Walk(const GameObject& o, const Canvas* layer, State s, std::vector<UiDrawI
         item.blocksRaycasts = s.blocks;
         item.visible = !mask || mask->showMaskGraphic();
         out.push_back(item);
-    }
+        return true;
+    });
     ApplyMask(o, s);
     for (const auto& child : o.children()) {
         Walk(*child, layer, s, out, false);
@@ -187,7 +165,7 @@ Graphic* RaycastWalk(const GameObject& o, State s, Vector2 p, bool isLayerRoot) 
         return nullptr;
     }
     if (!isLayerRoot) {
-        if (auto* c = EnabledComponent<Canvas>(o); c && c->overrideSorting()) {
+        if (auto* c = o.FirstEnabledOfKind<Canvas>(); c && c->overrideSorting()) {
             return nullptr;  // its own layer
         }
     }
@@ -203,17 +181,17 @@ Graphic* RaycastWalk(const GameObject& o, State s, Vector2 p, bool isLayerRoot) 
             }
         }
     }
-    if (!o.MayHaveKind(Graphic::Kind())) {
-        return nullptr;
-    }
-    const auto& components = o.components();
-    for (size_t i = components.size(); i-- > 0;) {
-        auto* g = KindOf<Graphic>(components[i].get());
-        if (g && g->IsAlive() && g->enabled() && HitsGraphic(*g, s, p)) {
-            return g;
-        }
-    }
-    return nullptr;
+    Graphic* hit = nullptr;
+    o.ForEachEnabledOfKind<Graphic>(
+        [&](Graphic& g) {
+            if (HitsGraphic(g, s, p)) {
+                hit = &g;
+                return false;
+            }
+            return true;
+        },
+        /*lastFirst=*/true);
+    return hit;
 }
 
 }  // namespace
