@@ -296,11 +296,15 @@ int main(int argc, char** argv) {
     std::cout << "bungeo-server: database " << shown << std::endl;
     std::cout << "bungeo-server listening on http://" << httpOptions.host << ":" << server.Port()
               << std::endl;
-    server.Run();
-    // Run also returns if the listening socket fails; wake the signal thread so it can be joined (a
-    // signal sent after it has finished stays blocked and pending, which is harmless).
+    const std::string failure = server.Run();
+    // Run also returns if the listening socket or the loop fails; wake the signal thread so it can
+    // be joined (a signal sent after it has finished stays blocked and pending, which is harmless).
     kill(getpid(), SIGTERM);
     signalWaiter.join();
+    if (!failure.empty()) {
+        std::cerr << "bungeo-server: " << failure << "; stopped" << std::endl;
+        return 1;
+    }
     std::cout << "bungeo-server stopped" << std::endl;
     return 0;
 }

@@ -169,7 +169,9 @@ public:
             epoll_event event{};
             event.events = EPOLLIN;
             event.data.u64 = kWakeId;
-            epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event);
+            if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &event) != 0) {
+                setupError_ = errno;
+            }
         }
     }
 
@@ -187,8 +189,9 @@ public:
 
     bool Bind(std::string& error) {
         std::string where = options_.host + ":" + std::to_string(options_.port);
-        if (epollFd_ < 0 || wakeFd_ < 0) {
-            error = "cannot set up the connection loop: " + std::string(std::strerror(errno));
+        if (epollFd_ < 0 || wakeFd_ < 0 || setupError_ != 0) {
+            error = "cannot set up the connection loop: " +
+                    std::string(std::strerror(setupError_ != 0 ? setupError_ : errno));
             return false;
         }
         addrinfo hints{};
@@ -228,7 +231,12 @@ public:
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.u64 = kListenerId;
-        epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event);
+        if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event) != 0) {
+            error = "cannot watch the listening socket on " + where + ": " + std::strerror(errno);
+            close(listenFd_);
+            listenFd_ = -1;
+            return false;
+        }
         return true;
     }
 
@@ -242,7 +250,8 @@ public:
         }
     }
 
-    void Run();
+    /// Empty after a requested stop; otherwise why the loop could not go on.
+    std::string Run();
 
 private:
     enum class Phase {
@@ -320,6 +329,9 @@ private:
     /// Held open so that when the process runs out of descriptors one can be given back to accept
     /// and close the connection that is waiting, instead of it spinning in the queue.
     int spareFd_ = -1;
+    int setupError_ = 0;                 // errno of a failed set-up in the constructor, reported by Bind
+    std::string failure_;                // why the loop stopped on its own, answered by Run
+    std::vector<uint64_t> unwatchable_;  // connections epoll refused to watch, closed after the batch
     int port_ = 0;
     std::atomic<bool> stopRequested_{false};
     bool stopping_ = false;
@@ -340,9 +352,9 @@ private:
     std::vector<Answer> answers_;
 };
 
-void HttpServer::Loop::Run() {
+std::string HttpServer::Loop::Run() {
     if (listenFd_ < 0) {
-        return;
+        return "the server is not listening";
     }
     size_t threads = std::max<size_t>(1, options_.workerThreads);
     for (size_t i = 0; i < threads; ++i) {
@@ -354,6 +366,13 @@ void HttpServer::Loop::Run() {
         int ready = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()),
                                static_cast<int>(kDeadlineCheckEvery.count()));
         auto now = SteadyClock::now();
+        if (ready < 0) {
+            if (errno != EINTR && failure_.empty()) {
+                failure_ = std::string("the connection loop failed: ") + std::strerror(errno);
+                Stop();
+            }
+            ready = 0;
+        }
         for (int i = 0; i < ready; ++i) {
             uint64_t id = events[static_cast<size_t>(i)].data.u64;
             if (id == kListenerId) {
@@ -366,6 +385,10 @@ void HttpServer::Loop::Run() {
             }
         }
         DeliverAnswers(now);
+        for (uint64_t id : unwatchable_) {
+            Close(id);
+        }
+        unwatchable_.clear();
         if (stopRequested_ && !stopping_) {
             BeginStop(now);
         }
@@ -390,6 +413,7 @@ void HttpServer::Loop::Run() {
         worker.join();
     }
     workers_.clear();
+    return failure_;
 }
 
 void HttpServer::Loop::CloseListener() {
@@ -427,6 +451,15 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
             if (errno == EINTR || errno == ECONNABORTED) {
                 continue;
             }
+            if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK || errno == EOPNOTSUPP ||
+                errno == EFAULT) {
+                // The listening socket itself is gone: nothing more can be accepted.
+                if (failure_.empty()) {
+                    failure_ = std::string("the listening socket failed: ") + std::strerror(errno);
+                    Stop();
+                }
+                return;
+            }
             if ((errno == EMFILE || errno == ENFILE) && spareFd_ >= 0) {
                 close(spareFd_);
                 int dropped = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -452,12 +485,17 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
         connection->address = AddressKey(peer);
         connection->deadline = now + options_.headerTimeout;
         connection->overflow = overflow;
-        Connection& added = *connection;
-        connections_.emplace(added.id, std::move(connection));
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
-        event.data.u64 = added.id;
-        epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event);
+        event.data.u64 = connection->id;
+        if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &event) != 0) {
+            spdlog::warn("bungeo-server: cannot watch a new connection ({}); it was closed unanswered",
+                         std::strerror(errno));
+            close(fd);
+            continue;
+        }
+        Connection& added = *connection;
+        connections_.emplace(added.id, std::move(connection));
         added.events = event.events;
         if (overflow) {
             ++overflow_;
@@ -480,7 +518,13 @@ void HttpServer::Loop::Watch(Connection& connection, uint32_t events) {
     epoll_event event{};
     event.events = events;
     event.data.u64 = connection.id;
-    epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &event);
+    if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, connection.fd, &event) != 0) {
+        // A connection the loop can no longer watch would hang its client until a deadline.
+        // Closed by the loop once this event is handled, so no caller is left holding it.
+        spdlog::warn("bungeo-server: cannot watch a connection ({}); it is closed", std::strerror(errno));
+        unwatchable_.push_back(connection.id);
+        return;
+    }
     connection.events = events;
 }
 
@@ -849,8 +893,8 @@ int HttpServer::Port() const {
     return loop_->Port();
 }
 
-void HttpServer::Run() {
-    loop_->Run();
+std::string HttpServer::Run() {
+    return loop_->Run();
 }
 
 void HttpServer::Stop() {
@@ -861,7 +905,12 @@ bool HttpServer::Start(std::string& error) {
     if (!Bind(error)) {
         return false;
     }
-    background_ = std::thread([this] { Run(); });
+    background_ = std::thread([this] {
+        std::string failure = Run();
+        if (!failure.empty()) {
+            spdlog::error("bungeo-server: {}", failure);
+        }
+    });
     return true;
 }
 

@@ -51,8 +51,9 @@ public:
     /// Binds the listening socket; false with `error` filled when the address is unusable.
     bool Bind(std::string& error);
     int Port() const;
-    /// Serves until `Stop`; call after a successful `Bind`.
-    void Run();
+    /// Serves until `Stop`; call after a successful `Bind`. Answers empty after a stop that was asked
+    /// for, or why the server could not go on serving (the listening socket or the loop failed).
+    std::string Run();
     /// Stops accepting, lets the calls in progress finish and answer, and makes `Run` return soon.
     /// Any thread, any time (also before `Run`).
     void Stop();

@@ -11,7 +11,7 @@ namespace service {
 /// A statement of one SQLite connection, finalized with it.
 class SqliteStatement : public PreparedStatement {
 public:
-    explicit SqliteStatement(sqlite3_stmt* statement) : statement_(statement) {}
+    SqliteStatement(sqlite3_stmt* statement, bool& broken) : statement_(statement), broken_(broken) {}
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
     ~SqliteStatement() override { sqlite3_finalize(statement_); }
@@ -61,13 +61,27 @@ private:
     }
     [[noreturn]] void Fail(int code, const char* what) const {
         sqlite3* db = sqlite3_db_handle(statement_);
+        broken_ = broken_ || LeavesConnectionBroken(code);
         throw StoreError(std::string("sqlite ") + what + " failed: " + SqliteErrorText(db) + " (" +
                              sqlite3_sql(statement_) + ")",
                          code);
     }
 
     sqlite3_stmt* statement_;
+    bool& broken_;
 };
+
+bool LeavesConnectionBroken(int code) {
+    switch (code & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_CANTOPEN:
+            return true;
+        default:
+            return false;
+    }
+}
 
 std::string SqliteErrorText(sqlite3* db) {
     std::string text = sqlite3_errmsg(db);
@@ -95,7 +109,15 @@ Database::Database(const std::filesystem::path& path, Access access) : path_(pat
     sqlite3_busy_timeout(db_, 5000);
     try {
         if (access == Access::ReadWrite) {
-            Execute("PRAGMA journal_mode=WAL");
+            // SQLite answers the mode it is in; a file system without the shared memory WAL needs
+            // (or a file another program keeps in another mode) leaves it in a rollback journal,
+            // where commits are neither as durable nor as concurrent as this store promises.
+            std::string mode = QueryText("PRAGMA journal_mode=WAL");
+            if (mode != "wal") {
+                throw StoreError("cannot use write-ahead logging for " + path.string() +
+                                     " (the database stays in journal mode '" + mode + "')",
+                                 SQLITE_CANTOPEN);
+            }
         }
         Execute("PRAGMA synchronous=FULL");
         Execute("PRAGMA foreign_keys=ON");
@@ -115,6 +137,7 @@ void Database::Execute(const char* sql) {
     char* error = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
+        broken_ = broken_ || LeavesConnectionBroken(rc);
         std::string message = error != nullptr ? SqliteErrorText(db_) : sqlite3_errstr(rc);
         sqlite3_free(error);
         throw StoreError(std::string("sqlite failed: ") + message + " (" + sql + ")", rc);
@@ -129,12 +152,34 @@ Statement Database::Prepare(const char* sql) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK) {
+        broken_ = broken_ || LeavesConnectionBroken(rc);
         throw StoreError(std::string("sqlite prepare failed: ") + SqliteErrorText(db_) + " (" + sql + ")",
                          rc);
     }
     auto& cached = statements_[sql];
-    cached = std::make_unique<SqliteStatement>(statement);
+    cached = std::make_unique<SqliteStatement>(statement, broken_);
     return Statement(cached.get());
+}
+
+std::string Database::QueryText(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        throw StoreError(std::string("sqlite prepare failed: ") + SqliteErrorText(db_) + " (" + sql + ")",
+                         rc);
+    }
+    std::string text;
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        text = value != nullptr ? value : "";
+    }
+    std::string failure = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : SqliteErrorText(db_);
+    sqlite3_finalize(statement);
+    if (!failure.empty()) {
+        throw StoreError(std::string("sqlite failed: ") + failure + " (" + sql + ")", rc);
+    }
+    return text;
 }
 
 int64_t Database::Changes() const {

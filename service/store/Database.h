@@ -15,6 +15,10 @@ namespace service {
 /// failure was the disk's ("No space left on device", "File too large").
 std::string SqliteErrorText(sqlite3* db);
 
+/// Whether a failure with SQLite result `code` means the connection can no longer be trusted (an
+/// I/O error, a corrupt or foreign file) rather than that one statement was refused.
+bool LeavesConnectionBroken(int code);
+
 class SqliteStatement;
 
 /// One SQLite connection in WAL mode with full synchronous commits: a transaction whose COMMIT has
@@ -33,7 +37,9 @@ public:
     void BeginWrite() override { Execute("BEGIN IMMEDIATE"); }
     int64_t Changes() const override;
     bool InTransaction() const override { return !InAutocommit(); }
-    bool Healthy() const override { return true; }
+    /// False once a statement met an I/O error or a corrupt file: a pool opens a new connection
+    /// instead of lending this one again.
+    bool Healthy() const override { return !broken_; }
     Dialect Kind() const override { return Dialect::Sqlite; }
     std::string Describe() const override { return path_.string(); }
 
@@ -42,7 +48,11 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
+    /// The first column of the first row `sql` answers, as text (empty when it answers none).
+    std::string QueryText(const char* sql);
+
     sqlite3* db_ = nullptr;
+    bool broken_ = false;
     std::filesystem::path path_;
     std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> statements_;
 };

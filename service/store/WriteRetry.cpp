@@ -36,7 +36,11 @@ void InWriteTransaction(Connection& db, const std::function<void()>& body) {
             }
         } catch (...) {
             if (db.InTransaction()) {
-                db.Execute("ROLLBACK");
+                try {
+                    db.Execute("ROLLBACK");
+                } catch (const StoreError&) {
+                    // The body's own failure is the one to report; the next BEGIN reports this.
+                }
             }
             throw;
         }
