@@ -1,5 +1,6 @@
 #include "game/data/TitleDataChecker.h"
 
+#include <cmath>
 #include <fstream>
 #include <ostream>
 #include <set>
@@ -52,7 +53,9 @@ private:
         if (maxLevel < 1) {
             Problem(key, "maxLevel must be at least 1");
         }
-        if (weight < 0) {
+        if (!std::isfinite(weight)) {
+            Problem(key, "weight must be a number");
+        } else if (weight < 0) {
             Problem(key, "weight must not be negative");
         }
     }

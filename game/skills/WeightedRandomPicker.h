@@ -111,9 +111,15 @@ public:
         double v = _randomValue > 0 ? _randomValue : 0;
         const double sum = SumOfWeights();
         // The top of the scale belongs to the last item that can be drawn; a value on it would
-        // otherwise fall past every item. Weights that are all 0 still find nothing.
+        // otherwise fall past every item. (Stepping just below the sum instead fails once the sum is
+        // so large that the step is lost in rounding.) Weights that are all 0 still find nothing.
         if (v >= sum) {
-            v = std::max(sum - static_cast<double>(1e-8f), 0.0);
+            for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot) {
+                if (*slot && (*slot)->weight > 0) {
+                    return (*slot)->item;
+                }
+            }
+            v = 0;
         }
         double current = 0;
         for (const auto& slot : slots) {

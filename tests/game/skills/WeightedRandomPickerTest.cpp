@@ -41,6 +41,12 @@ TEST(WeightedRandomPicker, AValueAboveTheSumPicksTheLastItemThatCanBeDrawn) {
     EXPECT_EQ(picker.GetRandomPick(0), 1);
     picker.ModifyWeight(1, 0);
     EXPECT_EQ(picker.GetRandomPick(0), 2);
+
+    // Weights this large once lost the step below the sum in rounding and threw instead.
+    WeightedRandomPicker<int> heavy(1);
+    heavy.Add({{1, 1e8}, {2, 1e9}, {3, 0}});
+    EXPECT_EQ(heavy.GetRandomPick(heavy.SumOfWeights()), 2);
+    EXPECT_EQ(heavy.GetRandomPick(1e12), 2);
 }
 
 TEST(WeightedRandomPicker, FailuresCarryTheirMessages) {
