@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -57,8 +58,13 @@ public:
         }
     }
     /// The drawn pixel under a canvas point (origin at the centre, y up).
+    /// A point off the picture, or asked before anything was drawn, fails the test and reads black.
     Pixel At(engine::Vector2 p) const {
-        const int x = static_cast<int>(p.x + 540), y = static_cast<int>(960 - p.y);
+        const int x = static_cast<int>(std::floor(p.x + 540)), y = static_cast<int>(std::floor(960 - p.y));
+        if (!frame || x < 0 || y < 0 || x >= frame->w || y >= frame->h) {
+            ADD_FAILURE() << "pixel (" << p.x << ", " << p.y << ") is not on the drawn picture";
+            return {0, 0, 0};
+        }
         Uint32 v = static_cast<const Uint32*>(frame->pixels)[y * (frame->pitch / 4) + x];
         return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
                 static_cast<int>(v & 0xff)};

@@ -100,10 +100,15 @@ TEST_F(GameScreenTest, SpecialButtonsServeAsManyPansAsTheirSkillsAllow) {
         turning += Pen(i)->state == PenController::State::ANIMATION ? 1 : 0;
     }
     EXPECT_EQ(turning, topped);
+    ASSERT_GT(turning, 0);
     StepSeconds(0.5f);
+    // Every pan the button turned bakes on from its first state; the others still hold dough.
+    int baking = 0;
     for (int i = 0; i < 12; ++i) {
-        if (HasPastry(i) && !ToppingShown(i) && Burn(i)->State() != BurnState::DOUGH) {
+        if (HasPastry(i) && Burn(i)->State() != BurnState::DOUGH) {
             EXPECT_EQ(Burn(i)->State(), BurnState::VLOW) << "pan " << i;
+            ++baking;
         }
     }
+    EXPECT_EQ(baking, turning);
 }

@@ -24,6 +24,7 @@ namespace {
 struct Target {
     std::string name;
     Rect rect;  // canvas pixels
+    const GameObject* object = nullptr;
 };
 
 Rect RootRect(const GameObject& o) {
@@ -51,7 +52,7 @@ std::vector<Target> Targets(const std::function<bool(const GameObject&, const Re
         }
         Rect r = RootRect(*s->gameObject());
         if (visible(*s->gameObject(), r)) {
-            out.push_back({s->gameObject()->name(), r});
+            out.push_back({s->gameObject()->name(), r, s->gameObject()});
         }
     }
     for (engine::BoxCollider2D* box : engine::World::Get().FindObjectsOfType<engine::BoxCollider2D>()) {
@@ -65,7 +66,7 @@ std::vector<Target> Targets(const std::function<bool(const GameObject&, const Re
         const engine::Vector2 a = m.Apply(centre - half), b = m.Apply(centre + half);
         Rect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
         if (visible(*box->gameObject(), r)) {
-            out.push_back({box->gameObject()->name() + " (touch box)", r});
+            out.push_back({box->gameObject()->name() + " (touch box)", r, box->gameObject()});
         }
     }
     return out;
@@ -133,9 +134,14 @@ TEST_F(LayoutRulesTest, GameScreenInBothViewsWithEverySpecialButtonShown) {
             return !o.IsDescendantOf(viewport) || Intersects(r, port.y, port.y + port.height);
         };
         std::vector<Target> targets = Targets(visible);
+        // The view buttons and the special buttons at least, and in each view its own touch boxes.
+        const auto inContent = std::count_if(targets.begin(), targets.end(), [&](const Target& t) {
+            return t.object->IsDescendantOf(viewport);
+        });
+        EXPECT_GE(targets.size(), 5u);
+        EXPECT_GT(inContent, 0) << "nothing to press in the scrolling content";
         for (const Target& t : targets) {
-            const bool content = h.Find(t.name) && h.Find(t.name)->IsDescendantOf(viewport);
-            if (content) {
+            if (t.object->IsDescendantOf(viewport)) {
                 EXPECT_TRUE(t.rect.y >= port.y - 0.5f &&
                             t.rect.y + t.rect.height <= port.y + port.height + 0.5f)
                     << t.name << " is cut by the edge of the view";
