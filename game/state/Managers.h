@@ -11,6 +11,7 @@ class BackendManager;
 class BurnManager;
 class CartManager;
 class DataManager;
+struct GameCalls;
 class GameManager;
 class GuestManager;
 class InputManager;
@@ -60,6 +61,13 @@ public:
     static TutorialManager& Tutorial();
     static ResourceManager& Resource();
 
+    /// What the game state and the parts above it call upward: the root's bound interfaces and the
+    /// slots of the views on show.
+    static GameCalls& Calls();
+    /// The same set of this root, without making one (a view going away while the root is gone
+    /// has nothing to leave).
+    GameCalls& calls();
+
     /// Starts `routine` on the root's RoutineRunner, so it outlives the view that asked. Logs and
     /// drops the routine when "@Managers" has no runner.
     static engine::RoutineHandle PlayRoutine(engine::Routine routine);
@@ -88,8 +96,7 @@ private:
     /// Finds or creates "@Managers" and adopts its instance (once).
     static void Init();
     void Adopt();
-    void LinkManagers();
-    static void LinkStartupViews();
+    void BindCalls();
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();
     /// Escape: closes the top popup that has a close button, or pauses an open day.
