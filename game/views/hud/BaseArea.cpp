@@ -57,12 +57,12 @@ void BaseArea::Init() {
             }
         }
     }
-    LinkHud();
+    AttachToHud();
     Managers::Game().SetCartHeat(0);
     TakeHeat(0);
 }
 
-void BaseArea::LinkHud() {
+void BaseArea::AttachToHud() {
     Managers::Calls().baseArea.Attach(*this, *this);
 }
 

@@ -72,7 +72,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    void LinkHud();
+    /// Puts this view in its HUD slot (`Managers::Calls()`); it leaves on destruction.
+    void AttachToHud();
     void ShowFlames(float value);
     engine::Button* SpecialButtonOf(int type) const;
     /// The pans of this area in child order.

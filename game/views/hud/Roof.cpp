@@ -24,7 +24,7 @@ void Roof::Init() {
     Bind<Transform, Transforms>();
     BindEvent(GetButton(Buttons::Btn_Pause), this, &Roof::OnPause);
     BindEvent(GetButton(Buttons::Btn_Table), this, &Roof::OnTable);
-    LinkHud();
+    AttachToHud();
 
     RefreshLevelUI();
     RefreshBurnGoldUI();
@@ -36,7 +36,7 @@ void Roof::Init() {
     }
 }
 
-void Roof::LinkHud() {
+void Roof::AttachToHud() {
     Managers::Calls().roof.Attach(*this, *this);
 }
 

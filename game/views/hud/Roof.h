@@ -50,7 +50,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    void LinkHud();
+    /// Puts this view in its HUD slot (`Managers::Calls()`); it leaves on destruction.
+    void AttachToHud();
 
     /// Minutes and seconds on the timer text, so an unchanged time is not written again each frame.
     int shownMinutes = -1;
