@@ -28,9 +28,10 @@ class UpdateListManager;
 class VersionManager;
 
 /// The root of the running game, on "@Managers" beside `NetworkManager` and `RoutineRunner`. It
-/// creates every manager once, in a fixed order, hands them out through the static accessors, runs
-/// the business day's per-frame updates and reacts to the application being paused, resumed and
-/// closed. The object survives scene changes. Each accessor first makes sure the root exists: a
+/// creates every manager once, in a fixed order, binds every interface the lower floors call upward
+/// before any manager runs, hands them out through the static accessors, runs the business day's
+/// per-frame updates and reacts to the application being paused, resumed and closed. The object
+/// survives scene changes. Each accessor first makes sure the root exists: a
 /// scene without "@Managers" gets an empty one with only this component.
 ///
 /// Tests reset the world between cases; the root then goes with it and the next access builds a
