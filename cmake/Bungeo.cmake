@@ -81,7 +81,7 @@ function(bungeo_tests)
       endif()
       add_test(NAME ${layer}/${area} COMMAND ${target})
       set_tests_properties(${layer}/${area} PROPERTIES TIMEOUT 900
-        ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")
+        ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;BUNGEO_FATAL_UNBOUND=1;BUNGEO_ASSET_DIR=${PROJECT_BINARY_DIR}/assets")
     endforeach()
   endforeach()
   bungeo_postgres_tests()

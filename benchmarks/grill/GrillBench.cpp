@@ -54,7 +54,6 @@
 #include "game/root/GameComponents.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 #include "game/views/hud/BaseArea.h"
@@ -391,7 +390,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     Summarise();
     benchmark::Shutdown();
-    HudLinks::Reset();
     World::Get().Reset();
     return 0;
 }

@@ -25,7 +25,6 @@
 #include "game/skills/SkillManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 #include "game/views/hud/Scene_Game.h"
@@ -126,7 +125,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     Summarise();
     benchmark::Shutdown();
-    HudLinks::Reset();
     World::Get().Reset();
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "benchmarks/support/Summary.h"
 #include "engine/log/Log.h"
 #include "game/data/DataManager.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
 #include "game/state/ISkillHandler.h"
 
@@ -34,9 +34,32 @@ private:
     GameManager& game;
 };
 
+/// The managers a day's start reaches: every chosen cart skill gets a paired handler; nothing else
+/// is asked of them here.
+class PairedServices : public DayServices {
+public:
+    explicit PairedServices(GameManager& game) : game(game) {}
+    void GuestWaitOrVisit() override {}
+    int ActiveGuestCount() const override { return 0; }
+    void PlayAd(Define::ADType) override {}
+    std::unique_ptr<ISkillHandler> SkillHandler(int) const override {
+        return std::make_unique<PairedSkill>(game);
+    }
+    int OfferableSkillCount() const override { return 1; }
+    void PlayGoldUpper() override {}
+    void SetBackendScene(Define::Scene) override {}
+    void BackendSaveDataClear() override {}
+    void CheckInternetSave() override {}
+
+private:
+    GameManager& game;
+};
+
 struct Day {
     DataManager data;
-    GameManager game;
+    GameCalls calls;
+    GameManager game{calls};
+    PairedServices services{game};
 
     Day() {
         if (!data.OnSetData(bench::ShippedTitleData())) {
@@ -52,7 +75,7 @@ struct Day {
         for (auto& [label, level] : game.SaveData()->selectSkillDict) {
             level = 3;
         }
-        GameLinks::skillHandler = [this](int) { return std::make_unique<PairedSkill>(game); };
+        calls.services.Bind(services);
     }
 };
 

@@ -13,12 +13,13 @@
 #include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
 #include "engine/time/Time.h"
+#include "game/backend/BackendCalls.h"
 #include "game/backend/BackendConnection.h"
 #include "game/backend/BackendSettings.h"
 #include "game/backend/NetworkManager.h"
 #include "game/data/DataManager.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -39,7 +40,11 @@ void LogError(const char* line, const service::Error& error) {
 }
 
 bool SceneNameContains(const char* part) {
-    return GameLinks::currentSceneName && GameLinks::currentSceneName().find(part) != std::string::npos;
+    return Managers::Calls().screens.Call(&GameScreens::CurrentSceneName).find(part) != std::string::npos;
+}
+
+void PlaySfx(std::string_view path) {
+    Managers::Calls().sounds.Call(&EffectSounds::PlaySfx, path);
 }
 
 /// A stored record that cannot be read: the road stops with this message, so the next save
@@ -50,7 +55,7 @@ service::Error UnreadableRecord(const char* key, const std::string& why) {
 
 }  // namespace
 
-BackendManager::BackendManager() = default;
+BackendManager::BackendManager(BackendCalls& calls) : calls_(calls) {}
 
 BackendManager::~BackendManager() = default;
 
@@ -171,7 +176,7 @@ void BackendManager::GetUserData() {
             }
             daily = stored ? std::make_unique<::GameData>(std::move(*stored))
                            : std::make_unique<::GameData>(false, data);
-            daily->CheckDate(data);
+            daily->CheckDate(data, Managers::Calls().later);
         } else {
             daily = std::make_unique<::GameData>(false, data);
         }
@@ -243,8 +248,11 @@ void BackendManager::GetVirtualCurrencies() {
         game.SetFireGas(gas ? static_cast<int>(gas->balance) : 0);
         game.SetFireGasTimer(gas && gas->recharge ? static_cast<float>(gas->recharge->secondsToNext) : 0.f);
         isLoad_VirtualCurrencieData_ = true;
-        if (SceneNameContains("Lobby") && GameLinks::refreshLobbyGasCount) {
-            GameLinks::refreshLobbyGasCount();
+        // The lobby's count follows the balance; none on show, none to refresh.
+        if (SceneNameContains("Lobby")) {
+            if (LobbyGas* lobby = Managers::Calls().lobby.OnShow()) {
+                lobby->SettingGasCount();
+            }
         }
     });
 }
@@ -302,9 +310,7 @@ std::function<void(const service::Result<service::CurrencyChange>&)> BackendMana
             return;
         }
         const int change = static_cast<int>(r.value.change);
-        if (showRewardAlarm) {
-            showRewardAlarm(alarm, change);
-        }
+        calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, alarm, change);
         GameManager& game = Managers::Game();
         const std::string_view which = code;
         if (which == kGold) {
@@ -314,9 +320,7 @@ std::function<void(const service::Result<service::CurrencyChange>&)> BackendMana
         } else {
             game.AddFireGas(change);
         }
-        if (GameLinks::playSfx) {
-            GameLinks::playSfx("SFX/BuyPriceSuccess");
-        }
+        PlaySfx("SFX/BuyPriceSuccess");
         if (which == kGas) {
             GetVirtualCurrencies();
         }
@@ -420,17 +424,13 @@ void BackendManager::SettleDay(int payout, std::function<void(const service::Err
                 Save();
             }
             // The receipt leaves for the lobby at once; the reward shows there.
-            if (GameLinks::runWhen) {
-                GameLinks::runWhen([] { return SceneNameContains("Lobby"); },
-                                   [change] {
-                                       if (showRewardAlarm) {
-                                           showRewardAlarm(Define::AlarmType::GetReward_Gold, change);
-                                       }
-                                       if (GameLinks::playSfx) {
-                                           GameLinks::playSfx("SFX/BuyPriceSuccess");
-                                       }
-                                   });
-            }
+            Managers::Calls().later.Call(
+                &LaterWork::RunWhen, [] { return SceneNameContains("Lobby"); },
+                [this, change] {
+                    calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, Define::AlarmType::GetReward_Gold,
+                                        change);
+                    PlaySfx("SFX/BuyPriceSuccess");
+                });
             if (done) {
                 done(nullptr);
             }
@@ -446,8 +446,9 @@ void BackendManager::OnUpdate() {
         return;
     }
     game.AddFireGasTimer(-engine::Time::unscaledDeltaTime());
-    if (refreshLobbyGasTimer) {
-        refreshLobbyGasTimer();
+    // The lobby scene is running; its screen shows the timer once it is up.
+    if (LobbyGas* lobby = Managers::Calls().lobby.OnShow()) {
+        lobby->SettingGasTimer();
     }
     if (game.fireGasTimer() < 0) {
         AskGasWhenDue();
@@ -558,16 +559,16 @@ void BackendManager::ApplyPurchase(const service::PurchaseAnswer& answer) {
             game.AddFireGas(amount);
             gasChanged = true;
         }
-        if (amount > 0 && showRewardAlarm) {
+        if (amount > 0) {
             const Define::AlarmType alarm = code == kGold  ? Define::AlarmType::GetReward_Gold
                                             : code == kGem ? Define::AlarmType::GetReward_Gem
                                                            : Define::AlarmType::GetReward_Gas;
-            showRewardAlarm(alarm, amount);
+            calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, alarm, amount);
         }
         granted = granted || amount > 0;
     }
-    if (granted && GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/BuyPriceSuccess");
+    if (granted) {
+        PlaySfx("SFX/BuyPriceSuccess");
     }
     if (gasChanged) {
         // The recharge timer restarts when gas drops below its maximum; the service keeps it.

@@ -8,6 +8,7 @@
 #include "engine/routine/Routine.h"
 #include "game/state/Define.h"
 
+struct BackendCalls;
 class BackendConnection;
 class NetworkManager;
 
@@ -30,7 +31,8 @@ class BackendManager {
 public:
     enum class State { None = 0, Loading = 1, Lobby = 2, Game = 3, Tutorial = 4 };
 
-    BackendManager();
+    /// `calls` is the root's set of the views and managers the backend client reaches.
+    explicit BackendManager(BackendCalls& calls);
     ~BackendManager();
     BackendManager(const BackendManager&) = delete;
     BackendManager& operator=(const BackendManager&) = delete;
@@ -94,12 +96,7 @@ public:
     engine::Weak<NetworkManager> network;
     bool isContinue = false;
 
-    /// Where the lobby's fire-gas timer text is refreshed (`Scene_Lobby.SettingGasTimer`); set by
-    /// the lobby. Skipped while unset.
-    static inline std::function<void()> refreshLobbyGasTimer;
-    /// Shows a reward alarm (`UIManager.MakeAlarm` then `Alarm.Init(type, value)`); set by the
-    /// alarm's owner. Skipped while unset.
-    static inline std::function<void(Define::AlarmType, int)> showRewardAlarm;
+    BackendCalls& calls() const { return calls_; }
 
 private:
     engine::Routine DataLoad();
@@ -121,6 +118,7 @@ private:
     void SendPurchase(std::shared_ptr<PendingPurchase> purchase);
     void ApplyPurchase(const service::PurchaseAnswer& answer);
 
+    BackendCalls& calls_;
     std::unique_ptr<BackendConnection> connection;
     int purchasesInFlight_ = 0;
     /// A save asked for while a purchase was on its way; it goes out after the answer, so the

@@ -2,9 +2,9 @@
 
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
+#include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/BackendSettings.h"
-#include "game/backend/StartupLinks.h"
 #include "game/state/Managers.h"
 
 namespace {
@@ -42,20 +42,16 @@ void NetworkManager::Probe(Then then) {
     });
 }
 
-void NetworkManager::BeginStep(const char* text, float barTarget, int handleState) {
-    if (StartupLinks::loadingStep) {
-        StartupLinks::loadingStep(text, barTarget, static_cast<BurnState>(handleState));
-    }
+void NetworkManager::BeginStep(const char* text, float barTarget, BurnState handleState) {
+    Managers::Backend().calls().startup.Call(&StartupViews::LoadingStep, text, barTarget, handleState);
 }
 
 void NetworkManager::SetText(const std::string& text) {
-    if (StartupLinks::loadingText) {
-        StartupLinks::loadingText(text);
-    }
+    Managers::Backend().calls().startup.Call(&StartupViews::LoadingText, text);
 }
 
 void NetworkManager::CheckInternet() {
-    BeginStep("인터넷 연결 확인중...", 5, static_cast<int>(BurnState::DOUGH));
+    BeginStep("인터넷 연결 확인중...", 5, BurnState::DOUGH);
     Probe([this](bool online, const engine::net::HttpResponse& answer) {
         engine::log::Info("인터넷1");
         if (online) {
@@ -69,7 +65,7 @@ void NetworkManager::CheckInternet() {
 }
 
 void NetworkManager::CheckInternetLogin() {
-    BeginStep("로그인 시도중...", 20, static_cast<int>(BurnState::VLOW));
+    BeginStep("로그인 시도중...", 20, BurnState::VLOW);
     Probe([this](bool online, const engine::net::HttpResponse& answer) {
         engine::log::Info("로그인2");
         if (online) {
@@ -83,7 +79,7 @@ void NetworkManager::CheckInternetLogin() {
 }
 
 void NetworkManager::CheckInternetTitleData() {
-    BeginStep("재료 손질중...", 50, static_cast<int>(BurnState::LOW));
+    BeginStep("재료 손질중...", 50, BurnState::LOW);
     Probe([this](bool online, const engine::net::HttpResponse& answer) {
         engine::log::Info("타이틀3");
         isTitleDataSuccess = online;
@@ -98,7 +94,7 @@ void NetworkManager::CheckInternetTitleData() {
 }
 
 void NetworkManager::CheckInternetUserData() {
-    BeginStep("사업자 등록증 불러오는 중...", 100, static_cast<int>(BurnState::VBURNT));
+    BeginStep("사업자 등록증 불러오는 중...", 100, BurnState::VBURNT);
     Probe([this](bool online, const engine::net::HttpResponse& answer) {
         engine::log::Info("유저4");
         isUserDataSuccess = online;
@@ -106,9 +102,7 @@ void NetworkManager::CheckInternetUserData() {
             Managers::Loading_Init();
             Managers::Backend().GetUserData();
             SetText("사업자 등록증 가져오기 성공!");
-            if (StartupLinks::loadingDone) {
-                StartupLinks::loadingDone();
-            }
+            Managers::Backend().calls().startup.Call(&StartupViews::LoadingDone);
         } else {
             SetText("사업자 등록증이 없습니다!");
             ShowOffline(answer, [this] { CheckInternetUserData(); });
@@ -142,15 +136,11 @@ void NetworkManager::CheckShowConnection(Define::ADType type) {
     Probe([type](bool online, const engine::net::HttpResponse&) {
         if (!online) {
             engine::log::Info("인터넷 연결하셈");
-            if (showAdOffline) {
-                showAdOffline(type);
-            }
+            Managers::Backend().calls().adverts.Call(&AdvertCalls::ShowAdOffline, type);
             return;
         }
         engine::log::Info("인터넷 확인! 광고 재생");
-        if (showAd) {
-            showAd(type);
-        }
+        Managers::Backend().calls().adverts.Call(&AdvertCalls::ShowAd, type);
     });
 }
 
@@ -161,9 +151,7 @@ void NetworkManager::CheckReloadConnection(Define::ADType type) {
             return;
         }
         engine::log::Info("인터넷 확인! 광고 초기화");
-        if (clearRewardedGift) {
-            clearRewardedGift(type);
-        }
+        Managers::Backend().calls().adverts.Call(&AdvertCalls::ClearRewardedGift, type);
     });
 }
 
@@ -174,9 +162,7 @@ void NetworkManager::CheckReloadConnection() {
             return;
         }
         engine::log::Info("인터넷 확인! 광고 초기화");
-        if (clearInterstitialGift) {
-            clearInterstitialGift();
-        }
+        Managers::Backend().calls().adverts.Call(&AdvertCalls::ClearInterstitialGift);
     });
 }
 
@@ -195,7 +181,6 @@ void NetworkManager::ShowOffline(const engine::net::HttpResponse& answer, std::f
 }
 
 void NetworkManager::ShowInternetPopup(std::string message, std::function<void()> retry) {
-    if (StartupLinks::showInternet) {
-        StartupLinks::showInternet(std::move(message), std::move(retry));
-    }
+    Managers::Backend().calls().startup.Call(&StartupViews::ShowInternet, std::move(message),
+                                             std::move(retry));
 }

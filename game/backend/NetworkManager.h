@@ -13,7 +13,7 @@ struct HttpResponse;
 
 /// The connectivity component on "@Managers": before each start-up call to the backend (and before
 /// the saves on pause and quit, and the advert operations) it probes `checkURL` and goes on only
-/// when the device is online. It also drives the loading screen's steps (through `StartupLinks`):
+/// when the device is online. It also drives the loading screen's steps (through `StartupViews`):
 /// status line, bar target and handle state per step. An offline probe shows Popup_Internet, whose
 /// "다시 시도" runs the failed step again. Its routines and probes survive scene changes with the root
 /// object.
@@ -45,14 +45,6 @@ public:
     bool isUserDataSuccess = false;
     bool isVirtualCurrenciesSuccess = false;
 
-    /// The advert operations the probes lead to (`ADManager.Show`, `Rewarded.ClearGift`,
-    /// `Interstitial.ClearGift`); set by the advert front. Skipped while unset.
-    static inline std::function<void(Define::ADType)> showAd;
-    static inline std::function<void(Define::ADType)> clearRewardedGift;
-    static inline std::function<void()> clearInterstitialGift;
-    /// Told when the probe before showing an advert found the device offline; skipped while unset.
-    static inline std::function<void(Define::ADType)> showAdOffline;
-
 private:
     using Then = std::function<void(bool online, const engine::net::HttpResponse& answer)>;
     void Init();
@@ -60,7 +52,7 @@ private:
     /// component has gone by then.
     void Probe(Then then);
     /// The step's opening on the title screen: status text, bar target and handle state.
-    void BeginStep(const char* text, float barTarget, int handleState);
+    void BeginStep(const char* text, float barTarget, Define::BurnState handleState);
     void SetText(const std::string& text);
     void ShowOffline(const engine::net::HttpResponse& answer, std::function<void()> retry);
 

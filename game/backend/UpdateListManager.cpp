@@ -3,7 +3,8 @@
 #include <charconv>
 
 #include "engine/log/Log.h"
-#include "game/backend/StartupLinks.h"
+#include "game/backend/BackendCalls.h"
+#include "game/backend/BackendManager.h"
 #include "game/present/ResourceManager.h"
 #include "game/state/Managers.h"
 
@@ -87,7 +88,7 @@ std::string UpdateListManager::NotesText(const std::vector<UpdateList>& notes) c
 }
 
 void UpdateListManager::Init() {
-    UpdateNotesView* popup = StartupLinks::showUpdateNotes ? StartupLinks::showUpdateNotes() : nullptr;
+    UpdateNotesView* popup = Managers::Backend().calls().startup.Call(&StartupViews::ShowUpdateNotes);
     if (!popup) {
         return;
     }

@@ -5,8 +5,9 @@
 #include "engine/log/Log.h"
 #include "engine/net/Http.h"
 #include "engine/routine/Waits.h"
+#include "game/backend/BackendCalls.h"
+#include "game/backend/BackendManager.h"
 #include "game/backend/BackendSettings.h"
-#include "game/backend/StartupLinks.h"
 #include "game/state/Managers.h"
 
 std::string VersionManager::ApplicationVersion() {
@@ -56,7 +57,5 @@ engine::Routine VersionManager::CheckVersion() {
     if (!AsksForUpdate(fetched, newAppVersion, nowAppVersion)) {
         co_return;
     }
-    if (StartupLinks::showRequestVersion) {
-        StartupLinks::showRequestVersion(newAppVersion, nowAppVersion);
-    }
+    Managers::Backend().calls().startup.Call(&StartupViews::ShowRequestVersion, newAppVersion, nowAppVersion);
 }

@@ -8,8 +8,8 @@
 #include "game/present/ResourceManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UIEffect.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 
@@ -47,10 +47,12 @@ void GoldCreator::PlayUpper() {
 }
 
 engine::Routine GoldCreator::GoldUpperRoutine() {
-    if (!HudLinks::hasBaseArea || !HudLinks::hasBaseArea()) {
+    if (!Managers::Calls().baseArea.OnShow()) {
         co_await engine::NextFrame();
     }
-    engine::Text* gold = HudLinks::burnGoldText ? HudLinks::burnGoldText() : nullptr;
+    // The roof holds the gold text; without one there is no count to run.
+    HudRoof* roof = Managers::Calls().roof.OnShow();
+    engine::Text* gold = roof ? roof->GetBurnGoldText() : nullptr;
     const SaveData* day = Managers::Game().SaveData();
     if (!gold || !day) {
         co_return;

@@ -10,10 +10,10 @@
 #include "engine/physics/WorldPoint.h"
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
-#include "game/state/ITouchHandler.h"
 #include "game/data/DataManager.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
+#include "game/state/ITouchHandler.h"
 #include "game/state/Managers.h"
 #include "game/state/TutorialState.h"
 
@@ -73,15 +73,13 @@ void InputManager::ReadKeys() {
     if (engine::Input::GetKeyDown(engine::Key::R)) {
         const SaveData* day = Managers::Game().SaveData();
         const float adDelay = Managers::Data().TitleValue(Label_TitleData::Receipt_AD_Delay);
-        if (day && day->totalOpenTime >= adDelay && GameLinks::playAd) {
-            GameLinks::playAd(Define::ADType::Interstitial);
+        if (day && day->totalOpenTime >= adDelay) {
+            Managers::Calls().services.Call(&DayServices::PlayAd, Define::ADType::Interstitial);
         }
-        if (GameLinks::showPopup) {
-            GameLinks::showPopup("Popup_Receipt");
-        }
+        Managers::Calls().screens.Call(&GameScreens::ShowPopup, "Popup_Receipt");
     }
-    if (engine::Input::GetKeyDown(engine::Key::S) && GameLinks::showPopup) {
-        GameLinks::showPopup("Popup_Select");
+    if (engine::Input::GetKeyDown(engine::Key::S)) {
+        Managers::Calls().screens.Call(&GameScreens::ShowPopup, "Popup_Select");
     }
     if (engine::Input::GetKeyDown(engine::Key::B)) {
         Managers::Game().InputCreate(static_cast<BurnManager::BurnState>(engine::Random::Range(1, 5)));

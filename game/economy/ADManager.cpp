@@ -409,14 +409,6 @@ ADManager::~ADManager() {
 }
 
 void ADManager::Init() {
-    NetworkManager::showAd = [](Define::ADType type) { Managers::AD().Show(type); };
-    NetworkManager::clearRewardedGift = [](Define::ADType type) { Managers::AD().rewarded.ClearGift(type); };
-    NetworkManager::clearInterstitialGift = [] { Managers::AD().interstitial.ClearGift(); };
-    NetworkManager::showAdOffline = [](Define::ADType type) {
-        if (NoRewardEvent* event = Managers::AD().NoReward(type)) {
-            event->Invoke();
-        }
-    };
     interstitial.Init();
     rewarded.Init();
 }

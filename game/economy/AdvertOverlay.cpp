@@ -8,7 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/economy/AdvertAd.h"
-#include "game/state/GameLinks.h"
+#include "game/present/effects/UiSound.h"
 
 void AdvertOverlay::Init() {
     Bind<engine::Text, Texts>();
@@ -110,9 +110,7 @@ void AdvertOverlay::OnClickClose() {
     if (!closable()) {
         return;
     }
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/NormalButtonDown");
-    }
+    PlayEffectSound("SFX/NormalButtonDown");
     if (std::shared_ptr<AdvertAd> ad = ad_.lock()) {
         ad->OverlayClosed();
     }

@@ -12,17 +12,15 @@
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
+#include "game/present/effects/UiSound.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 
 namespace {
 
 void PlaySfx(const char* path) {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx(path);
-    }
+    PlayEffectSound(path);
 }
 
 }  // namespace

@@ -12,14 +12,15 @@
 #include "engine/text/NetFormat.h"
 #include "engine/time/Time.h"
 #include "game/data/DataManager.h"
+#include "game/guests/GuestCalls.h"
 #include "game/guests/GuestLayer.h"
-#include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/guests/Speech.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/GetEffect.h"
 #include "game/present/effects/GiveEffect.h"
 #include "game/present/effects/UiSound.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -32,6 +33,13 @@ constexpr float kScaleTime = 0.1f;
 constexpr float kSpeechDelay = 0.1f;
 /// Patience from the order's size never passes this many seconds before the bonus.
 constexpr float kPatienceCap = 28;
+
+/// The roof's time-bonus floater; without a game screen on show no floater is made.
+void ShowTimeBonus(float seconds, bool isSuccess) {
+    if (HudRoof* roof = Managers::Calls().roof.OnShow()) {
+        roof->ShowTimeBonus(seconds, isSuccess);
+    }
+}
 
 }  // namespace
 
@@ -114,9 +122,7 @@ engine::Routine GuestController::SpawnRoutine() {
     if (OnPatientUI) {
         patientHandle = engine::StartRoutine(guestUI_, OnPatientUI(waitTime, waitTimeMax_));
     }
-    if (GuestLinks::showAlarm) {
-        GuestLinks::showAlarm(Define::AlarmType::Guest_Visit);
-    }
+    Managers::Guest().effects.Call(&GuestEffects::ShowAlarm, Define::AlarmType::Guest_Visit);
 }
 
 bool GuestController::CheckTouch(const engine::RaycastHit2D& hit) {
@@ -239,10 +245,10 @@ void GuestController::Order() {
     if (!goldCreator) {
         Start();
     }
-    if (goldCreator && GuestLinks::createGold) {
+    if (goldCreator) {
         const int coins = totalGold < 16 ? 1 : totalGold / 4;
         for (int i = 0; i < coins; ++i) {
-            GuestLinks::createGold(goldCreator);
+            Managers::Guest().effects.Call(&GuestEffects::CreateGold, goldCreator);
         }
     }
     day->AddBurnGold(totalGold);
@@ -254,9 +260,7 @@ void GuestController::Order() {
             Managers::UI().MakeSubItem<GiveEffect>(guestUI_->GiveEffectSpawnPoint(), "GiveEffect", false)) {
         effect->Play();
     }
-    if (GuestLinks::raiseExp) {
-        GuestLinks::raiseExp();
-    }
+    Managers::Guest().effects.Call(&GuestEffects::RaiseExp);
     day->cartExp += static_cast<float>(engine::TruncateToInt(
         game.cartExpBonus / 100 * static_cast<float>(goldSum) + static_cast<float>(goldSum)));
 
@@ -290,9 +294,7 @@ void GuestController::SetSuccessData() {
     SaveData* day = game.SaveData();
     day->guestSuccessCount += 1;
     day->burnTotalSellCount += orderNum_;
-    if (GuestLinks::showTimeBonus) {
-        GuestLinks::showTimeBonus(game.successTime, true);
-    }
+    ShowTimeBonus(game.successTime, true);
     day->AddOpenTime(game.successTime);
     day->AddTotalOpenTime(game.successTime);
 }
@@ -306,12 +308,8 @@ void GuestController::SetFailedData() {
     day->guestFailCount += 1;
     day->AddOpenTime(-game.failedTime);
     day->AddTotalOpenTime(-game.failedTime);
-    if (GuestLinks::showTimeBonus) {
-        GuestLinks::showTimeBonus(game.failedTime, false);
-    }
-    if (GuestLinks::showFailed) {
-        GuestLinks::showFailed();
-    }
+    ShowTimeBonus(game.failedTime, false);
+    Managers::Guest().effects.Call(&GuestEffects::ShowFailed);
 }
 
 void GuestController::SetExitData() {
@@ -345,7 +343,5 @@ engine::Routine GuestController::RespawnRoutine() {
     guests.RefreshGuestCountUI();
     guests.SetActiveGuest();
     OnSpawnUI.Invoke(false);
-    if (GuestLinks::showAlarm) {
-        GuestLinks::showAlarm(Define::AlarmType::Guest_Exit);
-    }
+    guests.effects.Call(&GuestEffects::ShowAlarm, Define::AlarmType::Guest_Exit);
 }

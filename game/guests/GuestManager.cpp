@@ -10,14 +10,14 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
 #include "game/guests/GuestController.h"
-#include "game/guests/GuestLinks.h"
 #include "game/present/effects/UiSound.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 
 void GuestManager::Init() {
-    engine::GameObject* area = GuestLinks::baseArea ? GuestLinks::baseArea() : nullptr;
+    HudBaseArea* base = Managers::Calls().baseArea.OnShow();
+    engine::GameObject* area = base ? base->AreaObject() : nullptr;
     engine::GameObject* layers = area ? area->Find("Layers/GuestLayers") : nullptr;
     activeGuest.clear();
     frontGuests.clear();
@@ -166,9 +166,10 @@ bool GuestManager::GetSelectActiveGuest() const {
 }
 
 void GuestManager::RefreshGuestCountUI() const {
+    // The counter is the roof's; without a game screen there is nothing to refresh.
     const GameManager& game = Managers::Game();
-    if (GameLinks::refreshWaitUI) {
-        GameLinks::refreshWaitUI(game.guestWait(), game.guestWaitMax());
+    if (HudRoof* roof = game.calls().roof.OnShow()) {
+        roof->RefreshWaitUI(game.guestWait(), game.guestWaitMax());
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "game/guests/GuestCalls.h"
+#include "game/state/Bound.h"
+
 class GuestController;
 
 /// Guest arrivals, the waiting line and the selected guest. It fills free order-zone slots with
@@ -12,6 +15,9 @@ public:
     static constexpr int kGuestKinds = 12;
     /// Kinds drawn lately that may not come back yet.
     static constexpr int kRecentKinds = 6;
+
+    /// The effects the guests ask for; the root binds them.
+    Bound<GuestEffects> effects{"GuestEffects"};
 
     /// Binds the slots of the screen on show ("Layers/GuestLayers" under its base area: every
     /// child but the last is a slot) and empties the order zone. Without the layout the game goes

@@ -10,49 +10,35 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/NetworkManager.h"
-#include "game/backend/StartupLinks.h"
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
-#include "game/cooking/BurnController.h"
 #include "game/cooking/BurnManager.h"
-#include "game/cooking/GoldCreator.h"
 #include "game/cooking/InputManager.h"
-#include "game/cooking/PenController.h"
+#include "game/cooking/PastryShelf.h"
 #include "game/cooking/PenManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
-#include "game/guests/GuestController.h"
-#include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/SceneManagerEX.h"
 #include "game/present/SoundManager.h"
 #include "game/present/SpriteManager.h"
 #include "game/present/UIManager.h"
-#include "game/present/UI_Popup.h"
 #include "game/present/UiLinks.h"
 #include "game/present/Util.h"
+#include "game/root/RootCalls.h"
 #include "game/skills/SkillManager.h"
 #include "game/stand/CartManager.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
-#include "game/state/ISkillHandler.h"
 #include "game/state/PoolManager.h"
 #include "game/state/RoutineRunner.h"
 #include "game/state/TutorialState.h"
-#include "game/tutorial/TutorialLinks.h"
 #include "game/tutorial/TutorialManager.h"
-#include "game/views/effects/Alarm.h"
-#include "game/views/effects/Effect_Failed.h"
-#include "game/views/effects/Effect_TimeLimit.h"
 #include "game/views/hud/Roof.h"
 #include "game/views/hud/Scene_Game.h"
-#include "game/views/loading/Scene_LoadingTitle.h"
-#include "game/views/popups/Popup_Internet.h"
-#include "game/views/popups/Popup_RequestVersion.h"
-#include "game/views/popups/Popup_Update.h"
 
 namespace {
 
@@ -60,20 +46,21 @@ constexpr const char* kRootName = "@Managers";
 
 Managers* instance = nullptr;
 
-engine::Routine RunWhen(std::function<bool()> condition, std::function<void()> action) {
-    co_await engine::WaitUntil([&condition] { return condition(); });
-    action();
-}
-
 }  // namespace
 
 /// Every manager, created in this order when the root is made (members are built in declaration
-/// order) and never replaced. None of their constructors reaches another manager.
+/// order) and never replaced. None of their constructors reaches another manager. First come the
+/// sets of calls upward that the managers are handed, and the root's answers to them.
 struct Managers::Held {
-    BackendManager backend;
+    GameCalls calls;
+    BackendCalls backendCalls;
+    RootCalls answers;
+
+    BackendManager backend{backendCalls};
     DataManager data;
     UIManager ui;
-    GameManager game;
+    GameManager game{calls};
+    PastryShelf shelf{game};
     SpriteManager sprite;
     PoolManager pool;
     CartManager cart;
@@ -125,7 +112,7 @@ void Managers::Adopt() {
     }
     instance = this;
     engine::GameObject::DontDestroyOnLoad(gameObject());
-    LinkManagers();
+    BindCalls();
     if (engine::PlayerPrefs::HasKey("FPS")) {
         Util::SetGameFrame(engine::PlayerPrefs::GetInt("FPS"));
     } else {
@@ -159,135 +146,40 @@ void Managers::OnDestroy() {
     }
     if (instance == this) {
         instance = nullptr;
-        GameLinks::Reset();
-        GuestLinks::Reset();
         UiLinks::Reset();
-        StartupLinks::Reset();
         TutorialState::link = nullptr;
-        TutorialLinks::Reset();
     }
 }
 
-// Points the calls that the core and the UI framework make into other parts at this root's managers.
-// Links whose owners are views or managers built elsewhere (sound, the game screen's HUD) are set by
-// those owners.
-void Managers::LinkManagers() {
+// Binds every interface that lower floors call upward to its answer, once, before any manager
+// runs: the root's own answers (managers and screen-wide views), the grill's shelf and the
+// tutorial. Views that come and go fill their slots in `calls` themselves.
+void Managers::BindCalls() {
     Held& h = *held;
     h.game.SetDataManager(&h.data);
     UiLinks::pool = &h.pool;
     UiLinks::resource = &h.resource;
     UiLinks::ui = &h.ui;
 
-    GameLinks::currentSceneName = [] { return Scene().CurrentSceneName(); };
-    GameLinks::setBackendState = [](int state) {
-        Backend().nowState = static_cast<BackendManager::State>(state);
-    };
-    GameLinks::backendSaveDataClear = [] { Backend().SaveDataClear(); };
-    GameLinks::checkInternetSave = [] {
-        if (NetworkManager* network = Backend().network.Get()) {
-            network->CheckInternetSave();
-        }
-    };
-    GameLinks::changeScene = [](Define::Scene scene) { PlayRoutine(Scene().ChangeScene(scene)); };
-    GameLinks::runWhen = [](std::function<bool()> condition, std::function<void()> action) {
-        PlayRoutine(RunWhen(std::move(condition), std::move(action)));
-    };
-    GameLinks::showPopup = [](std::string_view name) {
-        if (UI_Popup* popup = UI().ShowPopupUI<UI_Popup>(name)) {
-            popup->Init();
-        }
-    };
-    GameLinks::showTimeLimit = [](Define::TimeLimit type) {
-        if (Effect_TimeLimit* effect = UI().ShowEffectUI<Effect_TimeLimit>()) {
-            effect->Init(type);
-        }
-    };
-    GameLinks::playSfx = [](std::string_view path) { Sound().Play(path); };
-    GameLinks::guestWaitOrVisit = [] { Guest().WaitOrVisit(); };
-    GameLinks::activeGuestCount = [] { return Guest().GetActiveGuestCount(); };
-    GuestLinks::showFailed = [] {
-        if (Effect_Failed* effect = UI().ShowEffectUI<Effect_Failed>()) {
-            effect->Init();
-        }
-    };
-    GuestLinks::showAlarm = [](Define::AlarmType type) {
-        if (Alarm* alarm = UI().MakeAlarm()) {
-            alarm->Init(type);
-        }
-    };
-    GuestLinks::createGold = [](engine::GameObject* source) {
-        if (GoldCreator* gold = source ? source->GetComponent<GoldCreator>() : nullptr) {
-            gold->Create();
-        }
-    };
-    GuestLinks::raiseExp = [] { Cart().isExpUpper = true; };
-    GameLinks::playAd = [](Define::ADType type) { AD().Play(type); };
-    GameLinks::skillHandler = [](int label) { return Skill().GetSkillHandler(label); };
-    GameLinks::offerableSkillCount = [] { return Skill().GetOfferableCount(); };
-    GameLinks::playGoldUpper = [] {
-        if (engine::GameObject* source = engine::World::Get().FindWithTag("GoldCreator")) {
-            if (auto* creator = source->GetComponent<GoldCreator>()) {
-                creator->PlayUpper();
-            }
-        }
-    };
+    h.calls.screens.Bind(h.answers);
+    h.calls.sounds.Bind(h.answers);
+    h.calls.later.Bind(h.answers);
+    h.calls.services.Bind(h.answers);
+    h.calls.shelf.Bind(h.shelf);
+    h.backendCalls.startup.Bind(h.answers);
+    h.backendCalls.rewards.Bind(h.answers);
+    h.backendCalls.adverts.Bind(h.answers);
+    h.guest.effects.Bind(h.answers);
+    h.tutorial.probe.Bind(h.answers);
     TutorialState::link = &h.tutorial;
-    TutorialLinks::anyPastryIn = [](Define::BurnState state) {
-        for (const PenController* pan : Pen().pens) {
-            if (pan && pan->burn && pan->burn->gameObject()->activeSelf() && pan->burn->State() == state) {
-                return true;
-            }
-        }
-        return false;
-    };
-    TutorialLinks::firstGuestSelected = [] {
-        const std::vector<GuestController*>& guests = Guest().activeGuest;
-        return !guests.empty() && guests.front() && guests.front()->IsSelect();
-    };
-    LinkStartupViews();
 }
 
-// The loading screen's title and the popups of the start-up managers.
-void Managers::LinkStartupViews() {
-    StartupLinks::loadingText = [](const std::string& text) {
-        if (Scene_LoadingTitle* title = UI().GetSceneUI<Scene_LoadingTitle>()) {
-            title->SetLoadingText(text);
-        }
-    };
-    StartupLinks::loadingStep = [](const std::string& text, float barTarget, Define::BurnState handle) {
-        if (Scene_LoadingTitle* title = UI().GetSceneUI<Scene_LoadingTitle>()) {
-            title->SetLoadingText(text);
-            title->MoveBarTo(barTarget);
-            title->ChangeHandle(handle);
-        }
-    };
-    StartupLinks::loadingDone = [] {
-        if (Scene_LoadingTitle* title = UI().GetSceneUI<Scene_LoadingTitle>()) {
-            title->SetActiveObject(Scene_LoadingTitle::Objects::LoadingGroup, false);
-            title->SetActiveObject(Scene_LoadingTitle::Objects::BaseGroup, true);
-            title->StartContinueDelay();
-        }
-    };
-    StartupLinks::showInternet = [](std::string message, std::function<void()> retry) {
-        if (Popup_Internet* popup = UI().ShowPopupUI<Popup_Internet>()) {
-            popup->Init();
-            popup->SetMessage(message);
-            popup->SetRetry(std::move(retry));
-        }
-    };
-    StartupLinks::showRequestVersion = [](const std::string& newVersion, const std::string& nowVersion) {
-        if (Popup_RequestVersion* popup = UI().ShowPopupUI<Popup_RequestVersion>("Popup_RequestVersion")) {
-            popup->Init();
-            popup->SetVersion(newVersion, nowVersion);
-        }
-    };
-    StartupLinks::showUpdateNotes = []() -> UpdateNotesView* {
-        Popup_Update* popup = UI().ShowPopupUI<Popup_Update>("Popup_Update");
-        if (popup) {
-            popup->Init();
-        }
-        return popup;
-    };
+GameCalls& Managers::Calls() {
+    return Get().held->calls;
+}
+
+GameCalls& Managers::calls() {
+    return held->calls;
 }
 
 BackendManager& Managers::Backend() {
@@ -373,9 +265,7 @@ void Managers::Lobby_Init() {
     BackendManager& backend = Backend();
     if (backend.isContinue) {
         backend.isContinue = false;
-        if (GameLinks::showPopup) {
-            GameLinks::showPopup("Popup_Continue");
-        }
+        Calls().screens.Call(&GameScreens::ShowPopup, "Popup_Continue");
     }
 }
 
@@ -416,8 +306,8 @@ void Managers::Update() {
         h.input.OnUpdate();
     }
     h.backend.OnUpdate();
-    if (engine::Input::GetKeyDown(engine::Key::N) && GameLinks::showPopup) {
-        GameLinks::showPopup("Popup_Notice");
+    if (engine::Input::GetKeyDown(engine::Key::N)) {
+        h.calls.screens.Call(&GameScreens::ShowPopup, "Popup_Notice");
     }
     if (engine::Input::GetKeyDown(engine::Key::Escape)) {
         OnBackKey();
@@ -454,7 +344,7 @@ void Managers::OnApplicationPause(bool paused) {
     }
     if (record) {
         engine::log::Info("어플 잠깐 내렸다가 다시 복귀함");
-        record->CheckDate(h.data);
+        record->CheckDate(h.data, h.calls.later);
     }
 }
 

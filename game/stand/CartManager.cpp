@@ -4,8 +4,8 @@
 
 #include "engine/time/Time.h"
 #include "game/present/effects/UiSound.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 #include "game/state/TutorialState.h"
@@ -34,12 +34,13 @@ void CartManager::CheckOpenTime() {
 }
 
 void CartManager::HeatDecrease() {
-    if (!HudLinks::heatMinValue || !HudLinks::takeHeat) {
+    GameManager& game = Managers::Game();
+    HudBaseArea* area = game.calls().baseArea.OnShow();
+    if (!area) {
         return;  // no base area on screen
     }
-    GameManager& game = Managers::Game();
-    if (game.cartHeat() > HudLinks::heatMinValue()) {
-        HudLinks::takeHeat(-(engine::Time::deltaTime() * game.heatPerDecrease));
+    if (game.cartHeat() > area->GetHeatMinValue()) {
+        area->TakeHeat(-(engine::Time::deltaTime() * game.heatPerDecrease));
     }
 }
 
@@ -47,22 +48,24 @@ void CartManager::ExpIncrease() {
     if (!isExpUpper) {
         return;
     }
-    SaveData* day = Managers::Game().SaveData();
-    if (!HudLinks::getExpValue || !HudLinks::setExpValue || !day) {
+    GameManager& game = Managers::Game();
+    SaveData* day = game.SaveData();
+    HudRoof* roof = game.calls().roof.OnShow();
+    if (!roof || !day) {
         return;  // no roof on screen
     }
     const float m = day->cartExpMax;
-    const float v = HudLinks::getExpValue();
+    const float v = roof->GetExpValue();
     if (v >= 1) {
         day->SetCartExp(day->cartExp - m);
-        HudLinks::setExpValue(0);
+        roof->SetExpValue(0);
         LevelUp(m);
         return;
     }
     const float target = day->cartExp / m;
     const float k = std::clamp(10 * engine::Time::deltaTime(), 0.f, 1.f);
-    HudLinks::setExpValue(v + (target - v) * k);
-    const float gap = target - HudLinks::getExpValue();
+    roof->SetExpValue(v + (target - v) * k);
+    const float gap = target - roof->GetExpValue();
     if (gap >= 0 && gap <= 0.05f) {
         isExpUpper = false;
     }

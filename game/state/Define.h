@@ -72,6 +72,9 @@ enum class BurnState {
     NONE = 7
 };
 
+/// The grill's special buttons, which the god and lord cart skills show.
+enum class SpecialButton { Dough = 1, Topping = 2, Pan = 3 };
+
 /// The steps of the scripted first day, in order.
 enum class TutorialSequence {
     Welcome,

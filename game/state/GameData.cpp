@@ -4,7 +4,7 @@
 #include "engine/text/NetFormat.h"
 #include "engine/time/LocalClock.h"
 #include "game/data/DataManager.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/RecordJson.h"
 
 GameData::GameData(bool /*_isFirst*/, const DataManager& data) {
@@ -23,15 +23,16 @@ std::optional<GameData> GameData::FromJson(std::string_view json, std::string& e
     return RecordJson::Read<GameData>(json, error);
 }
 
-void GameData::CheckDate(const DataManager& data) {
+void GameData::CheckDate(const DataManager& data, const Bound<LaterWork>& later) {
     // The clamp needs the title-skill table; the start-up fetches the title data before the player
     // data, so normally it runs at once.
     if (!data.Title_SkillData().empty()) {
         SettingRepairMax(data);
-    } else if (GameLinks::runWhen) {
+    } else {
         const DataManager* source = &data;
-        GameLinks::runWhen([source] { return !source->Title_SkillData().empty(); },
-                           [this, source] { SettingRepairMax(*source); });
+        later.Call(
+            &LaterWork::RunWhen, [source] { return !source->Title_SkillData().empty(); },
+            [this, source] { SettingRepairMax(*source); });
     }
     ChangeDelay(data);
     const engine::DateTime now = engine::LocalClock::Now();

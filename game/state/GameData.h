@@ -9,6 +9,9 @@
 #include "game/state/Define.h"
 
 class DataManager;
+class LaterWork;
+template <class I>
+class Bound;
 
 /// The player's lasting record (title-skill levels) and per-calendar-day state (advert and trade
 /// counters, advert cooldowns, the daily gift, attendance), stored as JSON under "GameData".
@@ -27,8 +30,9 @@ public:
     /// The catch-up and roll-over after a load and on every resume: clamps stored title-skill levels
     /// to their maximum (once the title-skill table exists), subtracts the time away from the running
     /// advert cooldowns and rolls the day over when the calendar date has moved on. When the clamp has
-    /// to wait for the title skills, this record and `data` must outlive the wait.
-    void CheckDate(const DataManager& data);
+    /// to wait for the title skills, it waits on `later`, and this record and `data` must outlive
+    /// the wait.
+    void CheckDate(const DataManager& data, const Bound<LaterWork>& later);
 
     /// One rewarded advert kind's cooldown fields: whether it runs, and the seconds left (the length
     /// of the next cooldown while it does not run).

@@ -7,7 +7,7 @@
 #include "engine/time/LocalClock.h"
 #include "engine/time/Time.h"
 #include "game/data/DataManager.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/ISkillHandler.h"
 
 namespace {
@@ -31,6 +31,26 @@ void LogWallet(std::string_view title, std::string_view totalLabel, int used, in
 }
 
 }  // namespace
+
+void GameManager::InputCreate(Define::BurnState s, int count) {
+    calls_.shelf.Call(&GameShelf::Fly, s, count);
+}
+
+void GameManager::InputCreate(Define::BurnState s) {
+    calls_.shelf.Call(&GameShelf::Place, s);
+}
+
+int GameManager::OutputBag(int count) {
+    return calls_.shelf.Call(&GameShelf::OutputBag, count);
+}
+
+engine::GameObject* GameManager::InputCreatOutline(int index) {
+    return calls_.shelf.Call(&GameShelf::InputCreatOutline, index);
+}
+
+int GameManager::GetCleanerTargetCount() const {
+    return calls_.shelf.Call(&GameShelf::GetCleanerTargetCount);
+}
 
 void GameManager::SetSaveData(std::unique_ptr<::SaveData> record) {
     saveData = std::move(record);
@@ -78,9 +98,11 @@ float GameManager::GetRepairStat(Title_SkillLabel label, bool isFixed) const {
 
 void GameManager::SetFireGas(int v) {
     fireGas_ = v;
-    if (GameLinks::currentSceneName && GameLinks::currentSceneName().find("Lobby") != std::string::npos &&
-        GameLinks::refreshLobbyGasCount) {
-        GameLinks::refreshLobbyGasCount();
+    // The lobby's count follows; no lobby on show, no count to refresh.
+    if (calls_.screens.Call(&GameScreens::CurrentSceneName).find("Lobby") != std::string::npos) {
+        if (LobbyGas* lobby = calls_.lobby.OnShow()) {
+            lobby->SettingGasCount();
+        }
     }
 }
 
@@ -201,9 +223,10 @@ void GameManager::AddGuestWait(int v, bool isInit) {
 }
 
 void GameManager::RefreshWaitCounter() {
-    if (GameLinks::refreshWaitUI) {
-        const int active = GameLinks::activeGuestCount ? GameLinks::activeGuestCount() : 0;
-        GameLinks::refreshWaitUI(guestWait_ + active, guestWaitMax_);
+    // Only the roof shows the counter; without a game screen there is nothing to refresh.
+    if (HudRoof* roof = calls_.roof.OnShow()) {
+        const int active = calls_.services.Call(&DayServices::ActiveGuestCount);
+        roof->RefreshWaitUI(guestWait_ + active, guestWaitMax_);
     }
 }
 
@@ -269,14 +292,14 @@ bool GameManager::Init() {
     AddFailedTimeBonus(GetBaseStat(B::OrderFailed) - R(T::TitleSkill_8));
     AddCleanerPrice(engine::TruncateToInt(GetBaseStat(B::CleanerSale)));
 
-    if (!saveData->selectSkillDict.empty() && GameLinks::skillHandler) {
+    if (!saveData->selectSkillDict.empty()) {
         const int count = static_cast<int>(data->InGame_CartSkillData().size());
         for (int k = 0; k < count; ++k) {
             auto level = saveData->selectSkillDict.find(k);
             if (level == saveData->selectSkillDict.end() || level->second <= 0) {
                 continue;
             }
-            std::unique_ptr<ISkillHandler> handler = GameLinks::skillHandler(k);
+            std::unique_ptr<ISkillHandler> handler = calls_.services.Call(&DayServices::SkillHandler, k);
             if (!handler) {
                 continue;
             }
@@ -326,13 +349,11 @@ void GameManager::Open() {
 
 void GameManager::Receipt() {
     const float adDelay = data ? data->TitleValue(Label_TitleData::Receipt_AD_Delay) : 0;
-    if (saveData && saveData->totalOpenTime >= adDelay && GameLinks::playAd) {
-        GameLinks::playAd(Define::ADType::Interstitial);
+    if (saveData && saveData->totalOpenTime >= adDelay) {
+        calls_.services.Call(&DayServices::PlayAd, Define::ADType::Interstitial);
     }
     engine::Time::SetTimeScale(0);
-    if (GameLinks::showPopup) {
-        GameLinks::showPopup("Popup_Receipt");
-    }
+    calls_.screens.Call(&GameScreens::ShowPopup, "Popup_Receipt");
 }
 
 void GameManager::LevelUp() {
@@ -344,7 +365,7 @@ void GameManager::LevelUp() {
     }
     // With every skill at its maximum there is nothing to offer: the level counts, and the day
     // goes on without a selection.
-    if (GameLinks::offerableSkillCount && GameLinks::offerableSkillCount() <= 0) {
+    if (calls_.services.Call(&DayServices::OfferableSkillCount) <= 0) {
         engine::log::Warning("선택할 수 있는 스킬이 없습니다.");
         if (saveData) {
             saveData->selectCount = 0;
@@ -352,18 +373,12 @@ void GameManager::LevelUp() {
         ChangeSequence(GameSequence::Open);
         return;
     }
-    if (GameLinks::showPopup) {
-        GameLinks::showPopup("Popup_Select");
-    }
+    calls_.screens.Call(&GameScreens::ShowPopup, "Popup_Select");
 }
 
 void GameManager::ChangeScene(Define::Scene scene) {
-    if (GameLinks::setBackendState) {
-        GameLinks::setBackendState(static_cast<int>(scene));
-    }
-    if (GameLinks::changeScene) {
-        GameLinks::changeScene(scene);
-    }
+    calls_.services.Call(&DayServices::SetBackendScene, scene);
+    calls_.screens.Call(&GameScreens::ChangeScene, scene);
 }
 
 void GameManager::InitSaveData() {
@@ -382,7 +397,5 @@ void GameManager::InitSaveData() {
 void GameManager::ClearGame() {
     engine::log::Warning("진행된 데이터가 모두 소멸합니다.");
     saveData.reset();
-    if (GameLinks::backendSaveDataClear) {
-        GameLinks::backendSaveDataClear();
-    }
+    calls_.services.Call(&DayServices::BackendSaveDataClear);
 }

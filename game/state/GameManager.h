@@ -13,6 +13,7 @@
 #include "game/state/SaveData.h"
 
 class DataManager;
+struct GameCalls;
 class ShelfCarpcake;
 namespace engine {
 class GameObject;
@@ -25,7 +26,13 @@ public:
     enum class GameSequence { Server = 0, Open = 1, Close = 2, Pause = 3, Levelup = 4 };
     using DelegateRefreshUI = std::function<void()>;
 
-    GameManager() = default;
+    /// `calls` is the root's set (a test's own in tests); the game reaches screens and managers
+    /// above it only through these.
+    explicit GameManager(GameCalls& calls) : calls_(calls) {}
+    GameManager(const GameManager&) = delete;
+    GameManager& operator=(const GameManager&) = delete;
+
+    GameCalls& calls() const { return calls_; }
 
     /// The title-data tables that the stats are built from. Set once by `Managers`.
     void SetDataManager(const DataManager* dataManager) { data = dataManager; }
@@ -108,7 +115,7 @@ public:
     /// Seconds from `GameData.laterDate` to now (0 without a daily record).
     float GetDateTime() const;
 
-    // Shelf: the finished pastries, oldest first (bodies in game/cooking/GameManagerShelf.cpp).
+    // Shelf: the finished pastries, oldest first; the grill's shelf (`GameShelf`) does the work.
     /// `count` flying pastries of state `s` from the pastry source; each lands on the shelf.
     void InputCreate(Define::BurnState s, int count);
     /// One pastry of state `s` straight onto the shelf, with the shelf count refreshed.
@@ -156,6 +163,7 @@ private:
     void Receipt();
     void LevelUp();
 
+    GameCalls& calls_;
     const DataManager* data = nullptr;
     std::unique_ptr<::GameData> gameData;
     std::unique_ptr<::SaveData> saveData;

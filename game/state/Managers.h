@@ -11,6 +11,7 @@ class BackendManager;
 class BurnManager;
 class CartManager;
 class DataManager;
+struct GameCalls;
 class GameManager;
 class GuestManager;
 class InputManager;
@@ -27,9 +28,10 @@ class UpdateListManager;
 class VersionManager;
 
 /// The root of the running game, on "@Managers" beside `NetworkManager` and `RoutineRunner`. It
-/// creates every manager once, in a fixed order, hands them out through the static accessors, runs
-/// the business day's per-frame updates and reacts to the application being paused, resumed and
-/// closed. The object survives scene changes. Each accessor first makes sure the root exists: a
+/// creates every manager once, in a fixed order, binds every interface the lower floors call upward
+/// before any manager runs, hands them out through the static accessors, runs the business day's
+/// per-frame updates and reacts to the application being paused, resumed and closed. The object
+/// survives scene changes. Each accessor first makes sure the root exists: a
 /// scene without "@Managers" gets an empty one with only this component.
 ///
 /// Tests reset the world between cases; the root then goes with it and the next access builds a
@@ -60,6 +62,13 @@ public:
     static TutorialManager& Tutorial();
     static ResourceManager& Resource();
 
+    /// What the game state and the parts above it call upward: the root's bound interfaces and the
+    /// slots of the views on show.
+    static GameCalls& Calls();
+    /// The same set of this root, without making one (a view going away while the root is gone
+    /// has nothing to leave).
+    GameCalls& calls();
+
     /// Starts `routine` on the root's RoutineRunner, so it outlives the view that asked. Logs and
     /// drops the routine when "@Managers" has no runner.
     static engine::RoutineHandle PlayRoutine(engine::Routine routine);
@@ -88,8 +97,7 @@ private:
     /// Finds or creates "@Managers" and adopts its instance (once).
     static void Init();
     void Adopt();
-    void LinkManagers();
-    static void LinkStartupViews();
+    void BindCalls();
     void OnApplicationPause(bool paused);
     void OnApplicationQuit();
     /// Escape: closes the top popup that has a close button, or pauses an open day.

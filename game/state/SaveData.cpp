@@ -7,7 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/text/NetFormat.h"
 #include "game/data/DataManager.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
 #include "game/state/RecordJson.h"
 #include "game/state/TutorialState.h"
@@ -69,37 +69,40 @@ void SaveData::SetOpenTime(float v) {
 
 void SaveData::AddOpenTime(float v) {
     openTime += v;
+    // A record that no game holds (one being read, a test's) changes only itself.
+    GameCalls* calls = owner ? &owner->calls() : nullptr;
     if (!isTimeCheck) {
         const double r = engine::RoundBankers(openTime);
         if (r >= 0 && r <= 5) {
             isTimeCheck = true;
-            if (GameLinks::showTimeLimit)
-                GameLinks::showTimeLimit(Define::TimeLimit::Counting);
+            if (calls) {
+                calls->screens.Call(&GameScreens::ShowTimeLimit, Define::TimeLimit::Counting);
+            }
         } else if (r == 30) {
             isTimeCheck = true;
-            if (GameLinks::playSfx)
-                GameLinks::playSfx("SFX/HurryUp");
-            if (GameLinks::showTimeLimit)
-                GameLinks::showTimeLimit(Define::TimeLimit::Thirty);
+            if (calls) {
+                calls->sounds.Call(&EffectSounds::PlaySfx, "SFX/HurryUp");
+                calls->screens.Call(&GameScreens::ShowTimeLimit, Define::TimeLimit::Thirty);
+            }
         } else if (std::fmod(r, 25.0) == 0 && !TutorialState::Current().CheckTutorial()) {
             // A rush of guests; never on the tutorial's day, whose one guest its guide brings (the
             // served guest's time bonus can land its standing clock on a multiple of 25).
             isTimeCheck = true;
-            if (GameLinks::playSfx)
-                GameLinks::playSfx("SFX/HurryUp");
-            if (GameLinks::showTimeLimit)
-                GameLinks::showTimeLimit(Define::TimeLimit::Wave);
-            const int waitMax = owner ? owner->guestWaitMax() : 0;
-            const int waiting = owner ? owner->guestWait() : 0;
-            const int active = GameLinks::activeGuestCount ? GameLinks::activeGuestCount() : 0;
-            const int n = std::max(waitMax, 0) - active - waiting + 3;
-            for (int i = 0; i < n && GameLinks::guestWaitOrVisit; ++i) {
-                GameLinks::guestWaitOrVisit();
+            if (calls) {
+                calls->sounds.Call(&EffectSounds::PlaySfx, "SFX/HurryUp");
+                calls->screens.Call(&GameScreens::ShowTimeLimit, Define::TimeLimit::Wave);
+                const int active = calls->services.Call(&DayServices::ActiveGuestCount);
+                const int n = std::max(owner->guestWaitMax(), 0) - active - owner->guestWait() + 3;
+                for (int i = 0; i < n; ++i) {
+                    calls->services.Call(&DayServices::GuestWaitOrVisit);
+                }
             }
         }
     }
-    if (GameLinks::refreshTimerUI)
-        GameLinks::refreshTimerUI();
+    // The roof shows the clock; without a game screen there is nothing to refresh.
+    if (HudRoof* roof = calls ? calls->roof.OnShow() : nullptr) {
+        roof->RefreshTimerUI();
+    }
 }
 
 void SaveData::AddTotalOpenTime(float v) {
@@ -118,8 +121,9 @@ void SaveData::AddBurnGold(int v) {
 
 void SaveData::AddCartLevel(int v) {
     cartLv += v;
-    if (GameLinks::refreshLevelUI)
-        GameLinks::refreshLevelUI();
+    if (HudRoof* roof = owner ? owner->calls().roof.OnShow() : nullptr) {
+        roof->RefreshLevelUI();
+    }
 }
 
 void SaveData::UpperSkillCount(int index) {

@@ -12,11 +12,10 @@
 #include "game/present/ResourceManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
-#include "game/tutorial/TutorialLinks.h"
 #include "game/tutorial/Tutorial_Speech.h"
 
 namespace {
@@ -59,16 +58,17 @@ constexpr float kGuestsInView = 0.5f;
 /// The open time left once the level-up has been picked: the day closes shortly after.
 constexpr float kClosingOpenTime = 5;
 
+/// The tutorial screen on show, or none (each use says what a wait does without it).
 TutorialScreen* Screen() {
-    return TutorialLinks::screen ? TutorialLinks::screen() : nullptr;
+    return Managers::Tutorial().screen.OnShow();
 }
 
 bool AnyPastryIn(Define::BurnState state) {
-    return !TutorialLinks::anyPastryIn || TutorialLinks::anyPastryIn(state);
+    return Managers::Tutorial().probe.Call(&TutorialProbe::AnyPastryIn, state);
 }
 
 int ActiveGuests() {
-    return GameLinks::activeGuestCount ? GameLinks::activeGuestCount() : 0;
+    return Managers::Calls().services.Call(&DayServices::ActiveGuestCount);
 }
 
 }  // namespace
@@ -266,7 +266,7 @@ bool TutorialManager::Done(Sequence step) const {
             return !screen || screen->GetScrollValue() >= 1;
         }
         case Sequence::Order:
-            return !TutorialLinks::firstGuestSelected || TutorialLinks::firstGuestSelected();
+            return probe.Call(&TutorialProbe::FirstGuestSelected);
         case Sequence::Receive:
             return ActiveGuests() == 0;
         case Sequence::Skill:
@@ -283,9 +283,7 @@ void TutorialManager::AfterWait(Sequence step) {
     SetPulses(step, false);
     switch (step) {
         case Sequence::Shelf:
-            if (GameLinks::guestWaitOrVisit) {
-                GameLinks::guestWaitOrVisit();
-            }
+            Managers::Calls().services.Call(&DayServices::GuestWaitOrVisit);
             break;
         case Sequence::Skill:
             if (SaveData* day = Managers::Game().SaveData()) {

@@ -5,7 +5,9 @@
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineHandle.h"
+#include "game/state/Bound.h"
 #include "game/state/TutorialState.h"
+#include "game/tutorial/TutorialScreen.h"
 
 class Tutorial_Speech;
 
@@ -14,6 +16,11 @@ class Tutorial_Speech;
 /// routine runner, so they outlive the panel that started them. Entered only forwards, once.
 class TutorialManager : public TutorialState {
 public:
+    /// The tutorial screen while it is on show (`Scene_Tutorial` puts itself here).
+    ViewSlot<TutorialScreen> screen;
+    /// The grill and the guests as the waits ask them; the root binds it.
+    Bound<TutorialProbe> probe{"TutorialProbe"};
+
     /// The tutorial screen's managers are ready and the day is open: the first line.
     void Init();
 

@@ -60,9 +60,16 @@ std::optional<Place> Locate(const Layer& layer, const std::string& path);
 /// includes it; empty when it is allowed.
 std::string Check(const Plan& plan, const std::string& file, const std::string& include);
 
+/// The lines of C++ `text` that declare a `std::function` variable where every caller can reach
+/// it: at namespace scope (static, inline or neither), or as a static member of a class. Those are
+/// link tables that let any floor call any other at run time, past the includes; the game reaches
+/// upward through interfaces instead. Function bodies, parameters, aliases and instance members
+/// are not counted. Comments and string literals are skipped.
+std::vector<int> FunctionTables(const std::string& text);
+
 /// Every C++ source and header under root/engine, root/game, root/service and root/app, with the
 /// includes in it that break a rule, in path order. Also names each file of a layer with lines
-/// that lies on no floor.
+/// that lies on no floor, and each `FunctionTables` line of a file under root/game.
 std::vector<Violation> Scan(const Plan& plan, const std::filesystem::path& root);
 
 /// "file:line: include \"x\": rule".

@@ -1,6 +1,7 @@
 // bungeo-floors ROOT [FLOORS_FILE]: checks every include of the sources under ROOT against the
-// floors file (default ROOT/docs/floors.txt). Prints each include that breaks a rule and exits 1
-// when there is any; exits 2 when the floors file cannot be read.
+// floors file (default ROOT/docs/floors.txt), and the game's sources for std::function link tables.
+// Prints each include that breaks a rule and each table, and exits 1 when there is any; exits 2
+// when the floors file cannot be read.
 
 #include <fstream>
 #include <iostream>
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
         std::cout << floors::Describe(v) << "\n";
     }
     if (!found.empty()) {
-        std::cout << found.size() << " include(s) break the floors of " << file.string() << "\n";
+        std::cout << found.size() << " problem(s) against the floors of " << file.string() << "\n";
         return 1;
     }
     std::cout << "floors: ok\n";

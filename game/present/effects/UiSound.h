@@ -2,12 +2,10 @@
 
 #include <string_view>
 
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
+#include "game/state/Managers.h"
 
-/// Plays an effect sound ("SFX/NormalButtonDown") once on the effects channel at pitch 1. Silent
-/// until the sound channels are linked in.
+/// Plays an effect sound ("SFX/NormalButtonDown") once on the effects channel at pitch 1.
 inline void PlayEffectSound(std::string_view path) {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx(path);
-    }
+    Managers::Calls().sounds.Call(&EffectSounds::PlaySfx, path);
 }

@@ -1,8 +1,7 @@
 #include "game/skills/cart/SpecialSkills.h"
 
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 
@@ -24,13 +23,15 @@ void AddOpenTime(float seconds) {
 }  // namespace
 
 void SpecialButtonSkill::Activate() {
-    const int type = static_cast<int>(button);
-    if (withIcon && HudLinks::setButtonIcon) {
-        HudLinks::setButtonIcon(type, data.index);
+    // The button is the base area's; a rebuild shows it again, so nothing is lost without one.
+    HudBaseArea* area = Managers::Calls().baseArea.OnShow();
+    if (!area) {
+        return;
     }
-    if (HudLinks::activeSpecialButton) {
-        HudLinks::activeSpecialButton(type);
+    if (withIcon) {
+        area->SetSpecialButtonIcon(button, static_cast<InGame_CartSkillLabel>(data.index));
     }
+    area->ShowSpecialButton(button);
 }
 
 void KittenSticker::Activate() {
@@ -60,9 +61,7 @@ void BurngoldPocket::Activate() {
     if (SaveData* day = Day()) {
         day->AddBurnGold(gold);
     }
-    if (GameLinks::playGoldUpper) {
-        GameLinks::playGoldUpper();
-    }
+    Managers::Calls().services.Call(&DayServices::PlayGoldUpper);
 }
 
 }  // namespace Tolvan::Method::CartSkill

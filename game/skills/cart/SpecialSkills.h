@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/data/Labels.h"
+#include "game/state/Define.h"
 #include "game/state/ISkillHandler.h"
 
 // The cart skills that do more than move a day stat: the special buttons of the grill, the open-time
@@ -8,8 +9,7 @@
 
 namespace Tolvan::Method::CartSkill {
 
-/// The grill's special buttons as the base area numbers them.
-enum class SpecialButton { Dough = 1, Topping = 2, Pan = 3 };
+using SpecialButton = Define::SpecialButton;
 
 /// Shows one of the grill's special buttons; a god skill also puts its own icon on it. The button
 /// reads the skill levels when pressed, so showing it again on a rebuild is harmless.

@@ -8,7 +8,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/Text.h"
-#include "game/backend/BackendManager.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/UiLinks.h"
@@ -51,14 +50,6 @@ void Alarm::Make(Define::AlarmType type) {
     if (Alarm* alarm = Managers::UI().MakeAlarm()) {
         alarm->Init(type);
     }
-}
-
-void Alarm::LinkRewardAlarms() {
-    BackendManager::showRewardAlarm = [](Define::AlarmType type, int amount) {
-        if (Alarm* alarm = Managers::UI().MakeAlarm()) {
-            alarm->Init(type, amount);
-        }
-    };
 }
 
 void Alarm::Init() {

@@ -28,9 +28,6 @@ public:
     /// Shows a banner of `type` (a refusal or an event) on the alarm layer.
     static void Make(Define::AlarmType type);
 
-    /// Makes the backend show a banner for every currency it adds (the reward types).
-    static void LinkRewardAlarms();
-
     /// The banner text of a type ("{0}" already replaced by the amount for the rewards).
     static std::string AlarmText(Define::AlarmType type, int amount);
 

@@ -14,18 +14,14 @@
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
 #include "game/data/DataManager.h"
-#include "game/guests/GuestLinks.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 
 namespace {
-
-const BaseArea* linkedArea = nullptr;
 
 void SetHighlight(engine::GameObject* owner, bool shown) {
     if (engine::GameObject* glow = Util::FindChild(owner, "EffectGroup", false)) {
@@ -61,51 +57,19 @@ void BaseArea::Init() {
             }
         }
     }
-    LinkHud();
+    AttachToHud();
     Managers::Game().SetCartHeat(0);
     TakeHeat(0);
 }
 
-void BaseArea::LinkHud() {
-    linkedArea = this;
-    engine::Weak<BaseArea> self(this);
-    HudLinks::hasBaseArea = [self] { return self.Get() != nullptr; };
-    GuestLinks::baseArea = [self]() -> engine::GameObject* {
-        BaseArea* a = self.Get();
-        return a ? a->gameObject() : nullptr;
-    };
-    HudLinks::heatMinValue = [self] {
-        BaseArea* a = self.Get();
-        return a ? a->GetHeatMinValue() : kHeatMinValue;
-    };
-    HudLinks::takeHeat = [self](float x) {
-        if (BaseArea* a = self.Get()) {
-            a->TakeHeat(x);
-        }
-    };
-    HudLinks::activeSpecialButton = [self](int type) {
-        if (BaseArea* a = self.Get()) {
-            a->ActiveSpecialButton(type);
-        }
-    };
-    HudLinks::setButtonIcon = [self](int type, int label) {
-        if (BaseArea* a = self.Get()) {
-            a->SetButtonIcon(type, static_cast<InGame_CartSkillLabel>(label));
-        }
-    };
+void BaseArea::AttachToHud() {
+    Managers::Calls().baseArea.Attach(*this, *this);
 }
 
 void BaseArea::OnDestroy() {
-    if (linkedArea != this) {
-        return;
+    if (Managers* root = Managers::Instance()) {
+        root->calls().baseArea.Detach(*this);
     }
-    linkedArea = nullptr;
-    HudLinks::hasBaseArea = nullptr;
-    GuestLinks::baseArea = nullptr;
-    HudLinks::heatMinValue = nullptr;
-    HudLinks::takeHeat = nullptr;
-    HudLinks::activeSpecialButton = nullptr;
-    HudLinks::setButtonIcon = nullptr;
 }
 
 float BaseArea::GetHeatMinValue() const {

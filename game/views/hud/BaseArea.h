@@ -4,6 +4,7 @@
 
 #include "game/data/Labels.h"
 #include "game/present/UI_Base.h"
+#include "game/state/GameCalls.h"
 
 namespace engine {
 class Image;
@@ -14,7 +15,7 @@ class PenController;
 /// The grill area of the game screen (and of the tutorial screen): the heat slider with the fire
 /// button and the flames, and the three special buttons of the god and lord skills. Its subtree
 /// holds the pans and the guest slots ("Layers/GuestLayers").
-class BaseArea : public UI_Base {
+class BaseArea : public UI_Base, public HudBaseArea {
 public:
     BUNGEO_ENUM(Texts, Text_GasValue)
     BUNGEO_ENUM(Buttons, Btn_Gas, Btn_Dough, Btn_Topping, Btn_Pan)
@@ -34,9 +35,9 @@ public:
 
     /// Adds `x` to the heat, clamped to the slider and to the heat floor, and shows it: slider,
     /// percentage and the flames' opacity.
-    void TakeHeat(float x);
+    void TakeHeat(float x) override;
     void OnTakeHeat();
-    float GetHeatMinValue() const;
+    float GetHeatMinValue() const override;
     /// The slider's range first, then the heat floor (cartHeatLimit percent), which wins.
     float GetResultHeat(float v) const;
 
@@ -44,6 +45,14 @@ public:
     void ActiveSpecialButton(int type);
     /// The button's "Img_Icon" shows the cart skill's icon; its "EffectGroup" highlight shows.
     void SetButtonIcon(int type, InGame_CartSkillLabel label);
+    // The HUD's face of the two above, as the cart skills name the buttons.
+    void ShowSpecialButton(Define::SpecialButton button) override {
+        ActiveSpecialButton(static_cast<int>(button));
+    }
+    void SetSpecialButtonIcon(Define::SpecialButton button, InGame_CartSkillLabel label) override {
+        SetButtonIcon(static_cast<int>(button), label);
+    }
+    engine::GameObject* AreaObject() override { return gameObject(); }
     void SetActiveGas(bool b);
     /// The tutorial's pulse of the heat slider (real time, endless) and its stop.
     void TutorialGasEffect();
@@ -63,7 +72,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    void LinkHud();
+    /// Puts this view in its HUD slot (`Managers::Calls()`); it leaves on destruction.
+    void AttachToHud();
     void ShowFlames(float value);
     engine::Button* SpecialButtonOf(int type) const;
     /// The pans of this area in child order.

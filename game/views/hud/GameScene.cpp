@@ -4,7 +4,6 @@
 #include "game/present/SoundManager.h"
 #include "game/present/UIManager.h"
 #include "game/state/Managers.h"
-#include "game/views/effects/Alarm.h"
 #include "game/views/hud/Scene_Game.h"
 
 void GameScene::Init() {
@@ -15,7 +14,6 @@ void GameScene::Init() {
     }
     Managers::Game_Init();
     Managers::Sound().Play("BGM/Main", Define::Sound::Bgm, 1);
-    Alarm::LinkRewardAlarms();
 }
 
 void GameScene::Clear() {

@@ -6,26 +6,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/guests/GuestController.h"
-#include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/guests/Speech.h"
 #include "game/present/UIManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 #include "game/views/effects/TimeBonus.h"
 #include "game/views/hud/Popup_PriceTable.h"
-
-namespace {
-
-/// The roof that the day's state and the shelf write to now (the last one initialised).
-const Roof* linkedRoof = nullptr;
-
-}  // namespace
 
 void Roof::Init() {
     Bind<engine::Button, Buttons>();
@@ -34,7 +24,7 @@ void Roof::Init() {
     Bind<Transform, Transforms>();
     BindEvent(GetButton(Buttons::Btn_Pause), this, &Roof::OnPause);
     BindEvent(GetButton(Buttons::Btn_Table), this, &Roof::OnTable);
-    LinkHud();
+    AttachToHud();
 
     RefreshLevelUI();
     RefreshBurnGoldUI();
@@ -46,67 +36,24 @@ void Roof::Init() {
     }
 }
 
-void Roof::LinkHud() {
-    linkedRoof = this;
-    engine::Weak<Roof> self(this);
-    GameLinks::refreshTimerUI = [self] {
-        if (Roof* r = self.Get()) {
-            r->RefreshTimerUI();
-        }
-    };
-    GameLinks::refreshLevelUI = [self] {
-        if (Roof* r = self.Get()) {
-            r->RefreshLevelUI();
-        }
-    };
-    GameLinks::refreshWaitUI = [self](int wait, int max) {
-        if (Roof* r = self.Get()) {
-            r->RefreshWaitUI(wait, max);
-        }
-    };
-    HudLinks::refreshCountUI = [self](int count) {
-        if (Roof* r = self.Get()) {
-            r->RefreshCountUI(count);
-        }
-    };
-    HudLinks::getExpValue = [self] {
-        Roof* r = self.Get();
-        return r ? r->GetExpValue() : 0.f;
-    };
-    HudLinks::setExpValue = [self](float v) {
-        if (Roof* r = self.Get()) {
-            r->SetExpValue(v);
-        }
-    };
-    HudLinks::burnGoldText = [self]() -> engine::Text* {
-        Roof* r = self.Get();
-        return r ? r->GetBurnGoldText() : nullptr;
-    };
-    GuestLinks::showTimeBonus = [self](float seconds, bool isSuccess) {
-        Roof* r = self.Get();
-        engine::RectTransform* anchor = r ? r->GetTimerEffect() : nullptr;
-        if (!anchor) {
-            return;
-        }
-        if (TimeBonus* bonus = Managers::UI().MakeSubItem<TimeBonus>(anchor)) {
-            bonus->Play(seconds, isSuccess);
-        }
-    };
+void Roof::AttachToHud() {
+    Managers::Calls().roof.Attach(*this, *this);
+}
+
+void Roof::ShowTimeBonus(float seconds, bool isSuccess) {
+    engine::RectTransform* anchor = GetTimerEffect();
+    if (!anchor) {
+        return;
+    }
+    if (TimeBonus* bonus = Managers::UI().MakeSubItem<TimeBonus>(anchor)) {
+        bonus->Play(seconds, isSuccess);
+    }
 }
 
 void Roof::OnDestroy() {
-    if (linkedRoof != this) {
-        return;
+    if (Managers* root = Managers::Instance()) {
+        root->calls().roof.Detach(*this);
     }
-    linkedRoof = nullptr;
-    GameLinks::refreshTimerUI = nullptr;
-    GameLinks::refreshLevelUI = nullptr;
-    GameLinks::refreshWaitUI = nullptr;
-    HudLinks::refreshCountUI = nullptr;
-    HudLinks::getExpValue = nullptr;
-    HudLinks::setExpValue = nullptr;
-    HudLinks::burnGoldText = nullptr;
-    GuestLinks::showTimeBonus = nullptr;
 }
 
 void Roof::OnPause() {

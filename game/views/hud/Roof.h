@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/present/UI_Base.h"
+#include "game/state/GameCalls.h"
 
 namespace engine {
 class RectTransform;
@@ -10,7 +11,7 @@ class Text;
 /// The game screen's top bar: open time, stall level, the day's takings, the waiting line, the shelf
 /// count, the experience bar, and the pause and price-table buttons. The tutorial screen carries
 /// the same bar.
-class Roof : public UI_Base {
+class Roof : public UI_Base, public HudRoof {
 public:
     BUNGEO_ENUM(Buttons, Btn_Pause, Btn_Table)
     BUNGEO_ENUM(Texts, Text_OpenTime, Text_Level, Text_BurnGold, Text_Wait, Text_BurnCount)
@@ -27,17 +28,19 @@ public:
     void OnTable();
 
     /// "{0:D2}:{1:D2}" of the day's open time.
-    void RefreshTimerUI();
-    void RefreshWaitUI(int min, int max);
-    void RefreshLevelUI();
+    void RefreshTimerUI() override;
+    void RefreshWaitUI(int min, int max) override;
+    void RefreshLevelUI() override;
     void RefreshBurnGoldUI();
     /// The shelf count.
-    void RefreshCountUI(int value);
+    void RefreshCountUI(int value) override;
 
-    engine::Text* GetBurnGoldText() const;
-    float GetExpValue() const;
+    engine::Text* GetBurnGoldText() const override;
+    float GetExpValue() const override;
     /// The bar keeps the fill within 0 … 1.
-    void SetExpValue(float v);
+    void SetExpValue(float v) override;
+    /// A time-bonus floater of `seconds` under the timer-effect anchor.
+    void ShowTimeBonus(float seconds, bool isSuccess) override;
     /// Where the open-time bonus texts appear.
     engine::RectTransform* GetTimerEffect() const;
     /// Shows or hides the pause and price-table buttons (the tutorial hides them).
@@ -47,7 +50,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    void LinkHud();
+    /// Puts this view in its HUD slot (`Managers::Calls()`); it leaves on destruction.
+    void AttachToHud();
 
     /// Minutes and seconds on the timer text, so an unchanged time is not written again each frame.
     int shownMinutes = -1;

@@ -5,15 +5,9 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "game/present/effects/UiSound.h"
-#include "game/state/HudLinks.h"
+#include "game/state/Managers.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
-
-namespace {
-
-const Scene_Game* linkedScreen = nullptr;
-
-}  // namespace
 
 void Scene_Game::Init() {
     Bind<engine::Scrollbar, Scrollbars>();
@@ -32,16 +26,7 @@ void Scene_Game::Init() {
     BindEvent(GetButton(Buttons::Btn_TopView), this, &Scene_Game::MoveTop);
     BindEvent(GetButton(Buttons::Btn_BottomView), this, &Scene_Game::MoveBottom);
 
-    linkedScreen = this;
-    engine::Weak<Scene_Game> self(this);
-    HudLinks::burnShelf = [self]() -> engine::RectTransform* {
-        Scene_Game* s = self.Get();
-        return s ? s->GetBurnShelf() : nullptr;
-    };
-    HudLinks::outlineShelf = [self]() -> engine::RectTransform* {
-        Scene_Game* s = self.Get();
-        return s ? s->GetOutlineShelf() : nullptr;
-    };
+    Managers::Calls().shelves.Attach(*this, *this);
 }
 
 void Scene_Game::BindButtons() {
@@ -49,12 +34,9 @@ void Scene_Game::BindButtons() {
 }
 
 void Scene_Game::OnDestroy() {
-    if (linkedScreen != this) {
-        return;
+    if (Managers* root = Managers::Instance()) {
+        root->calls().shelves.Detach(*this);
     }
-    linkedScreen = nullptr;
-    HudLinks::burnShelf = nullptr;
-    HudLinks::outlineShelf = nullptr;
 }
 
 void Scene_Game::MoveTop() {

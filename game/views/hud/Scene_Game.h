@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/present/UI_Scene.h"
+#include "game/state/GameCalls.h"
 
 namespace engine {
 class RectTransform;
@@ -11,7 +12,7 @@ class Roof;
 
 /// The game screen: one tall view with the guest area on top and the grill below, moved between
 /// them only by its two view buttons, under the fixed top bar.
-class Scene_Game : public UI_Scene {
+class Scene_Game : public UI_Scene, public HudShelves {
 public:
     BUNGEO_ENUM(Scrollbars, Scrollbar_Main)
     BUNGEO_ENUM(Buttons, Btn_TopView, Btn_BottomView)
@@ -29,8 +30,8 @@ public:
     /// 1 shows the guest area, 0 the grill.
     void SetScrollView(float v);
 
-    engine::RectTransform* GetBurnShelf() const;
-    engine::RectTransform* GetOutlineShelf() const;
+    engine::RectTransform* GetBurnShelf() const override;
+    engine::RectTransform* GetOutlineShelf() const override;
 
     Roof* roof = nullptr;
     BaseArea* baseArea = nullptr;

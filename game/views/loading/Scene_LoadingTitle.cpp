@@ -11,7 +11,7 @@
 #include "game/backend/BackendManager.h"
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
-#include "game/state/GameLinks.h"
+#include "game/present/effects/UiSound.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 
@@ -108,8 +108,6 @@ void Scene_LoadingTitle::OnClickContinue() {
 }
 
 void Scene_LoadingTitle::OnClickUpdate() {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/NormalButtonDown");
-    }
+    PlayEffectSound("SFX/NormalButtonDown");
     Managers::UpdateList().Init();
 }

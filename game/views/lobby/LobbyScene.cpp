@@ -7,7 +7,6 @@
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
-#include "game/views/effects/Alarm.h"
 #include "game/views/lobby/Scene_Lobby.h"
 
 void LobbyScene::Init() {
@@ -22,7 +21,6 @@ void LobbyScene::Init() {
     Managers::Lobby_Init();
     backend.nowState = BackendManager::State::Lobby;
     Managers::Sound().Play("BGM/Main", Define::Sound::Bgm, 1);
-    Alarm::LinkRewardAlarms();
     const GameData* record = Managers::Game().GameData();
     if (record && !record->attendance_check) {
         if (UI_Popup* attendance = ui.ShowPopupUI<UI_Popup>("Popup_Attendance")) {

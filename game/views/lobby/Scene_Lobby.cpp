@@ -12,16 +12,9 @@
 #include "game/data/DataManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
-
-namespace {
-
-const Scene_Lobby* linkedLobby = nullptr;
-
-}  // namespace
 
 void Scene_Lobby::Init() {
     Bind<engine::Text, Texts>();
@@ -44,27 +37,13 @@ void Scene_Lobby::Init() {
         version->SetText("v." + VersionManager::ApplicationVersion());
     }
 
-    linkedLobby = this;
-    engine::Weak<Scene_Lobby> self(this);
-    GameLinks::refreshLobbyGasCount = [self] {
-        if (Scene_Lobby* lobby = self.Get()) {
-            lobby->SettingGasCount();
-        }
-    };
-    BackendManager::refreshLobbyGasTimer = [self] {
-        if (Scene_Lobby* lobby = self.Get()) {
-            lobby->SettingGasTimer();
-        }
-    };
+    Managers::Calls().lobby.Attach(*this, *this);
 }
 
 void Scene_Lobby::OnDestroy() {
-    if (linkedLobby != this) {
-        return;
+    if (Managers* root = Managers::Instance()) {
+        root->calls().lobby.Detach(*this);
     }
-    linkedLobby = nullptr;
-    GameLinks::refreshLobbyGasCount = nullptr;
-    BackendManager::refreshLobbyGasTimer = nullptr;
 }
 
 void Scene_Lobby::SettingGasTimer() {

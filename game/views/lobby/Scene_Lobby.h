@@ -1,10 +1,11 @@
 #pragma once
 
 #include "game/present/UI_Scene.h"
+#include "game/state/GameCalls.h"
 
 /// The lobby: the day's start with its fire-gas cost and the boost toggle, the fire-gas counter
 /// and its recharge timer, and the buttons of the lobby's popups.
-class Scene_Lobby : public UI_Scene {
+class Scene_Lobby : public UI_Scene, public LobbyGas {
 public:
     BUNGEO_ENUM(Texts, Text_AppVersion, Text_GasCount, Text_GasTimer, Text_Decrease)
     BUNGEO_ENUM(Buttons, Btn_Option, Btn_Notice, Btn_Attendance, Btn_GameStart, Btn_Shop, Btn_Repair)
@@ -16,9 +17,9 @@ public:
     void Init() override;
 
     /// "{0:D2}:{1:D2}" of the time to the next fire-gas unit (every frame while it recharges).
-    void SettingGasTimer();
+    void SettingGasTimer() override;
     /// "{0}/{1}" of the fire gas and its recharge maximum.
-    void SettingGasCount();
+    void SettingGasCount() override;
 
     /// Fire gas a day costs now: the title-data value, doubled with boost, truncated.
     int GameStartCost() const;

@@ -5,7 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
-#include "game/state/GameLinks.h"
+#include "game/present/effects/UiSound.h"
 
 void Popup_Account::Init() {
     UI_Popup::Init();
@@ -23,9 +23,7 @@ void Popup_Account::Init() {
 }
 
 void Popup_Account::OnClickSignIn() {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/NormalButtonDown");
-    }
+    PlayEffectSound("SFX/NormalButtonDown");
     engine::SignIn::Result signedIn = engine::SignIn::Authenticate();
     if (!signedIn.success) {
         if (engine::Text* error = GetText(Texts::Text_SignInError)) {

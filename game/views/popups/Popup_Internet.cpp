@@ -3,7 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/state/GameLinks.h"
+#include "game/present/effects/UiSound.h"
 
 void Popup_Internet::Init() {
     UI_Popup::Init();
@@ -34,9 +34,7 @@ void Popup_Internet::SetRetry(std::function<void()> retry) {
 }
 
 void Popup_Internet::OnClickRetry() {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/NormalButtonDown");
-    }
+    PlayEffectSound("SFX/NormalButtonDown");
     // Closing destroys this popup at the end of the frame; the step runs now and may open a new one.
     std::function<void()> retry = std::move(retry_);
     ClosePopupUI();
@@ -46,8 +44,6 @@ void Popup_Internet::OnClickRetry() {
 }
 
 void Popup_Internet::OnClickQuit() {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/NormalButtonDown");
-    }
+    PlayEffectSound("SFX/NormalButtonDown");
     engine::Input::InjectQuit();
 }

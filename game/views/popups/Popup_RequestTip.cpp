@@ -1,7 +1,7 @@
 #include "game/views/popups/Popup_RequestTip.h"
 
 #include "engine/ui/Button.h"
-#include "game/state/GameLinks.h"
+#include "game/present/effects/UiSound.h"
 
 void Popup_RequestTip::Init() {
     UI_Popup::Init();
@@ -10,8 +10,6 @@ void Popup_RequestTip::Init() {
 }
 
 void Popup_RequestTip::OnClickClose() {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/NormalButtonDown");
-    }
+    PlayEffectSound("SFX/NormalButtonDown");
     ClosePopupUI();
 }

@@ -4,16 +4,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/present/UIManager.h"
-#include "game/state/GameLinks.h"
+#include "game/present/effects/UiSound.h"
 #include "game/state/Managers.h"
 #include "game/views/popups/Popup_RequestTip.h"
 
 namespace {
 
 void PlayButtonSound() {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/NormalButtonDown");
-    }
+    PlayEffectSound("SFX/NormalButtonDown");
 }
 
 }  // namespace

@@ -10,15 +10,13 @@
 #include "engine/ui/Text.h"
 #include "game/backend/UpdateListManager.h"
 #include "game/present/ResourceManager.h"
-#include "game/state/GameLinks.h"
+#include "game/present/effects/UiSound.h"
 #include "game/state/Managers.h"
 
 namespace {
 
 void PlayButtonSound() {
-    if (GameLinks::playSfx) {
-        GameLinks::playSfx("SFX/NormalButtonDown");
-    }
+    PlayEffectSound("SFX/NormalButtonDown");
 }
 
 }  // namespace

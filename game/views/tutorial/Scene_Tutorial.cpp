@@ -24,8 +24,6 @@
 
 namespace {
 
-const Scene_Tutorial* linkedScreen = nullptr;
-
 constexpr engine::Vector3 kPulse{0.1f, 0.1f, 0.1f};
 /// The pointing hand's fingertip rests this far right and down of its target's centre (world units)
 /// and bobs as far again, once per period.
@@ -65,9 +63,7 @@ void Scene_Tutorial::Init() {
     }
     SetActiveGasButton(false);
 
-    linkedScreen = this;
-    engine::Weak<Scene_Tutorial> self(this);
-    TutorialLinks::screen = [self]() -> TutorialScreen* { return self.Get(); };
+    Managers::Tutorial().screen.Attach(*this, *this);
 }
 
 void Scene_Tutorial::BindButtons() {
@@ -77,11 +73,9 @@ void Scene_Tutorial::BindButtons() {
 
 void Scene_Tutorial::OnDestroy() {
     Scene_Game::OnDestroy();
-    if (linkedScreen != this) {
-        return;
+    if (Managers::Instance()) {
+        Managers::Tutorial().screen.Detach(*this);
     }
-    linkedScreen = nullptr;
-    TutorialLinks::screen = nullptr;
 }
 
 void Scene_Tutorial::PointAt(engine::RectTransform* target, engine::Vector2 localPoint) {

@@ -4,7 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/tween/Tween.h"
-#include "game/tutorial/TutorialLinks.h"
+#include "game/tutorial/TutorialScreen.h"
 #include "game/views/hud/Scene_Game.h"
 
 class GuestLayer;

@@ -5,7 +5,6 @@
 #include "game/present/UIManager.h"
 #include "game/state/Managers.h"
 #include "game/tutorial/TutorialManager.h"
-#include "game/views/effects/Alarm.h"
 #include "game/views/hud/Roof.h"
 #include "game/views/tutorial/Scene_Tutorial.h"
 
@@ -22,7 +21,6 @@ void TutorialScene::Init() {
         screen->roof->RefreshTimerUI();
     }
     Managers::Sound().Play("BGM/Main", Define::Sound::Bgm, 1);
-    Alarm::LinkRewardAlarms();
 }
 
 void TutorialScene::Clear() {

@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "engine/time/LocalClock.h"
+#include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 #include "tests/game/startup/StartupFixture.h"
+#include "tests/support/FakeCalls.h"
 
 namespace {
 
@@ -47,6 +49,10 @@ protected:
         run.selectCount = 1;
         return run.ToJson();
     }
+
+    test::RecordingSounds fakeSounds;
+    test::RecordingRewards fakeRewards;
+    test::CountingLobby fakeLobby;
 };
 
 }  // namespace
@@ -140,8 +146,8 @@ TEST_F(BackendManagerTest, TheLobbyTimerAsksOnceBelowZeroAndNotWhenFull) {
     backend().GetVirtualCurrencies();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
     StepSeconds(1.1f);  // the timer asks at most once a second
-    int refreshed = 0;
-    BackendManager::refreshLobbyGasTimer = [&] { ++refreshed; };
+    Managers::Calls().lobby.Attach(fakeLobby);
+    const int& refreshed = fakeLobby.timerRefreshes;
     backend().nowState = BackendManager::State::Lobby;
 
     // Full: the timer stands still and nothing is asked.
@@ -175,12 +181,10 @@ TEST_F(BackendManagerTest, CurrencyChangesFollowTheServiceAnswer) {
     LoadUserData();
     backend().GetVirtualCurrencies();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
-    std::vector<std::pair<Define::AlarmType, int>> alarms;
-    std::vector<std::string> sounds;
-    BackendManager::showRewardAlarm = [&](Define::AlarmType type, int value) {
-        alarms.emplace_back(type, value);
-    };
-    GameLinks::playSfx = [&](std::string_view path) { sounds.emplace_back(path); };
+    backend().calls().rewards.Bind(fakeRewards);
+    Managers::Calls().sounds.Bind(fakeSounds);
+    const std::vector<std::pair<Define::AlarmType, int>>& alarms = fakeRewards.alarms;
+    const std::vector<std::string>& sounds = fakeSounds.sounds;
     const int gas = game().fireGas();
 
     backend().AccumlateGas(7);

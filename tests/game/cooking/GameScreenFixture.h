@@ -20,19 +20,19 @@
 #include "game/data/TitleDataChecker.h"
 #include "game/present/UIManager.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
 #include "game/views/hud/Scene_Game.h"
+#include "tests/support/FakeCalls.h"
 #include "tests/support/Harness.h"
 
 /// The real game screen: the scene "Game" loaded as the lobby would load it, with the shipped title
 /// data (overrides per test, chances at 0 unless a test says otherwise), a new day's record and the
 /// effect sounds recorded instead of played.
-class GameScreenFixture : public ::testing::Test, public test::Harness {
+class GameScreenFixture : public ::testing::Test, protected test::RootFakes, public test::Harness {
 protected:
     static Options Opts() {
         Options o;
@@ -62,8 +62,7 @@ protected:
         game.SetSaveData(std::make_unique<SaveData>(true, Managers::Data(), game));
         Managers::Backend().nowState = BackendManager::State::Game;
         ASSERT_TRUE(LoadScene("Game"));
-        GameLinks::playSfx = [this](std::string_view path) { sounds.emplace_back(path); };
-        GameLinks::showPopup = [this](std::string_view name) { popups.emplace_back(name); };
+        RecordSoundsAndPopups();
         screen = Managers::UI().GetSceneUI<Scene_Game>();
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(game.sequence(), GameManager::GameSequence::Open);
@@ -85,7 +84,7 @@ protected:
     Roof& TheRoof() { return *screen->roof; }
 
     std::map<std::string, std::string> titleData;
-    std::vector<std::string> sounds;
-    std::vector<std::string> popups;
+    std::vector<std::string>& sounds = fakeSounds.sounds;
+    std::vector<std::string>& popups = fakeScreens.popups;
     Scene_Game* screen = nullptr;
 };

@@ -24,19 +24,19 @@
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
+#include "tests/support/FakeCalls.h"
 #include "tests/support/Harness.h"
 
 /// A business day on a grill screen of our own: the shipped title data (with per-test
 /// overrides, chances at 0, full heat and a long day unless a test says otherwise), a new day's record,
 /// twelve pans from "UI/SubItem/Pan" in the 3 × 4 layout of the title data, the shelf rows, the flying goods'
-/// sources and targets, and an experience bar. The HUD links point at these, as the game screen's views do.
+/// sources and targets, and an experience bar. Fakes of the HUD's parts on show hand these out, as the game
+/// screen's views do.
 /// Frames are 1/64 s, which sums exactly, so bake times can be compared.
-class GrillFixture : public ::testing::Test, public test::Harness {
+class GrillFixture : public ::testing::Test, protected test::RootFakes, public test::Harness {
 protected:
     static Options Opts() {
         Options o;
@@ -61,12 +61,7 @@ protected:
         titleData["OpenTimeMax"] = "2049";
     }
 
-    void TearDown() override {
-        HudLinks::Reset();
-        GameLinks::playSfx = nullptr;
-        GameLinks::showPopup = nullptr;
-        engine::log::SetConsoleEnabled(true);
-    }
+    void TearDown() override { engine::log::SetConsoleEnabled(true); }
 
     /// Parses the title data, builds the screen and opens the day (Managers.Game_Init).
     void StartDay() {
@@ -74,8 +69,7 @@ protected:
         GameManager& game = Managers::Game();
         game.SetGameData(std::make_unique<GameData>(true, Managers::Data()));
         game.SetSaveData(std::make_unique<SaveData>(true, Managers::Data(), game));
-        GameLinks::playSfx = [this](std::string_view path) { sounds.emplace_back(path); };
-        GameLinks::showPopup = [this](std::string_view name) { popups.emplace_back(name); };
+        RecordSoundsAndPopups();
         BuildScreen();
         Managers::Game_Init();
         ASSERT_EQ(game.sequence(), GameManager::GameSequence::Open);
@@ -126,13 +120,14 @@ protected:
         expBar->SetRaycastTarget(false);
         expBar->SetFillAmount(0);
 
-        HudLinks::burnShelf = [this] { return burnShelf->transform(); };
-        HudLinks::outlineShelf = [this] { return outlineShelf->transform(); };
-        HudLinks::refreshCountUI = [this](int count) { shownCount = count; };
-        HudLinks::getExpValue = [this] { return expBar->fillAmount(); };
-        HudLinks::setExpValue = [this](float v) { expBar->SetFillAmount(v); };
-        HudLinks::burnGoldText = [this] { return goldLabel; };
-        HudLinks::hasBaseArea = [] { return true; };
+        fakeShelves.burn = burnShelf->transform();
+        fakeShelves.outline = outlineShelf->transform();
+        fakeRoof.expBar = expBar;
+        fakeRoof.goldText = goldLabel;
+        GameCalls& calls = Managers::Calls();
+        calls.shelves.Attach(fakeShelves);
+        calls.roof.Attach(fakeRoof);
+        calls.baseArea.Attach(fakeArea);
     }
 
     engine::GameObject* PanObject(int i) const { return panObjects[static_cast<size_t>(i)]; }
@@ -173,9 +168,9 @@ protected:
     }
 
     std::map<std::string, std::string> titleData;
-    std::vector<std::string> sounds;
+    std::vector<std::string>& sounds = fakeSounds.sounds;
     /// Popups the day asked for (Popup_Receipt, Popup_Select), which other parts of the game show.
-    std::vector<std::string> popups;
+    std::vector<std::string>& popups = fakeScreens.popups;
     std::vector<engine::GameObject*> panObjects;
     engine::GameObject* screen = nullptr;
     engine::GameObject* burnShelf = nullptr;
@@ -183,5 +178,5 @@ protected:
     GoldCreator* gold = nullptr;
     engine::Text* goldLabel = nullptr;
     engine::Image* expBar = nullptr;
-    int shownCount = -1;
+    int& shownCount = fakeRoof.shownCount;
 };

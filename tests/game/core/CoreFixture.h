@@ -13,15 +13,15 @@
 #include "engine/time/Time.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
+#include "tests/support/FakeCalls.h"
 
 /// The shipped title data (with per-test overrides), a game state holding a new daily record, and
-/// links that record what the core asks of screens and managers.
+/// recorders bound in place of the screens and managers the core asks.
 class CoreFixture : public testing::Test {
 protected:
     void SetUp() override {
-        GameLinks::Reset();
         engine::Time::Reset();
         // Lines still reach the captures; the console stays readable.
         engine::log::SetConsoleEnabled(false);
@@ -30,16 +30,13 @@ protected:
         ASSERT_TRUE(ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json",
                                       titleData, error))
             << error;
-        GameLinks::showPopup = [this](std::string_view name) { popups.emplace_back(name); };
-        GameLinks::playAd = [this](Define::ADType type) { adverts.push_back(type); };
-        GameLinks::playSfx = [this](std::string_view path) { sounds.emplace_back(path); };
-        GameLinks::showTimeLimit = [this](Define::TimeLimit type) { warnings.push_back(type); };
-        GameLinks::guestWaitOrVisit = [this] { ++waitOrVisitCalls; };
-        GameLinks::activeGuestCount = [this] { return activeGuests; };
+        calls.screens.Bind(screens);
+        calls.sounds.Bind(effectSounds);
+        calls.later.Bind(later);
+        calls.services.Bind(dayServices);
     }
 
     void TearDown() override {
-        GameLinks::Reset();
         engine::LocalClock::UseSystem();
         engine::Time::Reset();
         engine::log::SetConsoleEnabled(true);
@@ -91,11 +88,18 @@ protected:
     std::map<std::string, std::string> titleData;
     std::map<int, int> pendingLevels;
     DataManager data;
-    GameManager game;
-    std::vector<std::string> popups;
-    std::vector<Define::ADType> adverts;
-    std::vector<std::string> sounds;
-    std::vector<Define::TimeLimit> warnings;
-    int waitOrVisitCalls = 0;
-    int activeGuests = 0;
+    test::RecordingScreens screens;
+    test::RecordingSounds effectSounds;
+    test::HeldLaterWork later;
+    test::RecordingDay dayServices;
+    /// The game screen's roof, for a test that puts it on show (`calls.roof.Attach(roof)`).
+    test::RecordingRoof roof;
+    GameCalls calls;
+    GameManager game{calls};
+    std::vector<std::string>& popups = screens.popups;
+    std::vector<Define::ADType>& adverts = dayServices.adverts;
+    std::vector<std::string>& sounds = effectSounds.sounds;
+    std::vector<Define::TimeLimit>& warnings = screens.warnings;
+    int& waitOrVisitCalls = dayServices.waitOrVisitCalls;
+    int& activeGuests = dayServices.activeGuests;
 };

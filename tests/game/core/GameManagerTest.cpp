@@ -169,7 +169,7 @@ TEST_F(GameManagerTest, InitReappliesTheDaysCartSkillsWithTheirRecords) {
         std::vector<int>* applied;
     };
     std::vector<int> applied;
-    GameLinks::skillHandler = [&](int label) -> std::unique_ptr<ISkillHandler> {
+    dayServices.makeHandler = [&](int label) -> std::unique_ptr<ISkillHandler> {
         return label >= 0 && label < 45 ? std::make_unique<Handler>(&applied) : nullptr;
     };
     StartDay();
@@ -218,8 +218,8 @@ TEST_F(GameManagerTest, WalletAndStatLogBlocks) {
 
 TEST_F(GameManagerTest, WaitingCounterShowsTheLineAndTheOrderZone) {
     Load();
-    std::vector<std::pair<int, int>> counters;
-    GameLinks::refreshWaitUI = [&](int wait, int max) { counters.emplace_back(wait, max); };
+    const std::vector<std::pair<int, int>>& counters = roof.waits;
+    calls.roof.Attach(roof);
     activeGuests = 2;
     game.AddGuestWaitMax(3, true);
     game.AddGuestWait(1, true);
@@ -231,20 +231,14 @@ TEST_F(GameManagerTest, WaitingCounterShowsTheLineAndTheOrderZone) {
 
 TEST_F(GameManagerTest, ClearGameAndChangeScene) {
     StartDay();
-    bool cleared = false;
-    int state = -1;
-    Define::Scene scene = Define::Scene::Unknown;
-    GameLinks::backendSaveDataClear = [&] { cleared = true; };
-    GameLinks::setBackendState = [&](int s) { state = s; };
-    GameLinks::changeScene = [&](Define::Scene s) { scene = s; };
     engine::log::Capture cap;
     game.ClearGame();
     EXPECT_EQ(game.SaveData(), nullptr);
-    EXPECT_TRUE(cleared);
+    EXPECT_EQ(dayServices.saveDataClears, 1);
     EXPECT_TRUE(cap.Contains("진행된 데이터가 모두 소멸합니다."));
     game.ChangeScene(Define::Scene::Lobby);
-    EXPECT_EQ(state, 2);
-    EXPECT_EQ(scene, Define::Scene::Lobby);
+    EXPECT_EQ(dayServices.backendScenes, std::vector<Define::Scene>{Define::Scene::Lobby});
+    EXPECT_EQ(screens.scenes, std::vector<Define::Scene>{Define::Scene::Lobby});
 }
 
 TEST_F(GameManagerTest, GetDateTimeIsTheTimeSinceLaterDate) {

@@ -10,10 +10,11 @@
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/skills/SkillManager.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/RoutineRunner.h"
+#include "tests/support/FakeCalls.h"
 #include "tests/support/Harness.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
         game.InitSaveData();
         Managers::Skill().Init();  // the cart skills a level-up draws from
         // The popups of the sequences are other parts' views; record what is asked for.
-        GameLinks::showPopup = [this](std::string_view name) { popups.emplace_back(name); };
+        game.calls().screens.Bind(screens);
         // The lobby's fire-gas timer is what the backend's update visibly does.
         Managers::Backend().nowState = BackendManager::State::Lobby;
         game.SetFireGasMax(30);
@@ -44,7 +45,9 @@ protected:
         game.SetFireGasTimer(1000);
     }
 
-    std::vector<std::string> popups;
+    RootCalls answers;
+    test::RecordingScreens screens{&answers};
+    std::vector<std::string>& popups = screens.popups;
 };
 
 TEST_F(ManagersFrameLoop, DayUpdatesRunOnlyWhileOpen) {
@@ -81,7 +84,7 @@ TEST_F(ManagersFrameLoop, StoredLevelsAreClampedOnTheRootRunnerOnceTitleSkillsEx
     DataManager later;  // title data not yet in
     GameData daily;
     daily.repairSkillDict = {{0, 12}};
-    daily.CheckDate(later);
+    daily.CheckDate(later, Managers::Calls().later);
     Step();
     EXPECT_EQ(daily.repairSkillDict[0], 12);
     std::map<std::string, std::string> map;

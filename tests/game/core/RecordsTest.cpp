@@ -21,8 +21,8 @@ protected:
 };
 
 TEST_F(OpenTimeWarnings, ThirtySecondsShowsOnceUntilTheWarningCloses) {
-    int timerRefreshes = 0;
-    GameLinks::refreshTimerUI = [&] { ++timerRefreshes; };
+    calls.roof.Attach(roof);
+    const int& timerRefreshes = roof.timerRefreshes;
     day->openTime = 30.51f;
     day->AddOpenTime(-0.016f);
     EXPECT_NEAR(day->openTime, 30.494f, 1e-4);
@@ -94,8 +94,8 @@ TEST_F(OpenTimeWarnings, DayCountersAndLogs) {
     day->UpperSkillCount(7);
     day->UpperSkillCount(7);
     EXPECT_EQ(day->selectSkillDict[7], 2);
-    int levelRefreshes = 0;
-    GameLinks::refreshLevelUI = [&] { ++levelRefreshes; };
+    calls.roof.Attach(roof);
+    const int& levelRefreshes = roof.levelRefreshes;
     day->AddCartLevel(1);
     EXPECT_EQ(day->cartLv, 2);
     EXPECT_EQ(levelRefreshes, 1);
@@ -149,7 +149,7 @@ TEST_F(DailyRecord, SameDayOnlyCatchesUpTheCooldowns) {
     record->delay_refresh_check = true;
     record->delay_refresh = 30;
     engine::LocalClock::Advance(40);
-    record->CheckDate(data);
+    record->CheckDate(data, calls.later);
     EXPECT_FLOAT_EQ(record->delay_receipt, 60);
     EXPECT_TRUE(record->delay_receipt_check);
     EXPECT_FLOAT_EQ(record->delay_refresh, TitleValue(Label_TitleData::Refresh_AD_Delay));
@@ -163,7 +163,7 @@ TEST_F(DailyRecord, CooldownThatRanOutWhileAwayEnds) {
     record->delay_receipt_check = true;
     record->delay_receipt = 100;
     engine::LocalClock::Advance(150);
-    record->CheckDate(data);
+    record->CheckDate(data, calls.later);
     EXPECT_FALSE(record->delay_receipt_check);
     EXPECT_FLOAT_EQ(record->delay_receipt, TitleValue(Label_TitleData::Receipt_AD_Delay));
 }
@@ -176,7 +176,7 @@ TEST_F(DailyRecord, NextDayRefillsAndAdvancesAttendance) {
     record->delay_free_gem = 1;
     record->attendance_check = true;
     MoveClockTo(2024, 5, 11, 8);
-    record->CheckDate(data);
+    record->CheckDate(data, calls.later);
     EXPECT_EQ(record->log_day, 11);
     EXPECT_EQ(record->gasChargeCount_Gold,
               static_cast<int>(TitleValue(Label_TitleData::FireGasCharge_Gold_Count)));
@@ -190,7 +190,7 @@ TEST_F(DailyRecord, NextDayRefillsAndAdvancesAttendance) {
 
     // A day whose gift was not taken keeps the cycle day.
     MoveClockTo(2024, 5, 12);
-    record->CheckDate(data);
+    record->CheckDate(data, calls.later);
     EXPECT_EQ(record->attendance_count, 2);
 }
 
@@ -198,7 +198,7 @@ TEST_F(DailyRecord, AfterDaySevenComesDayOne) {
     record->attendance_count = 7;
     record->attendance_check = true;
     MoveClockTo(2024, 6, 1);
-    record->CheckDate(data);
+    record->CheckDate(data, calls.later);
     EXPECT_EQ(record->attendance_count, 1);
 }
 
@@ -207,7 +207,7 @@ TEST_F(DailyRecord, ClockSetBackWithinTheMonthDoesNotRollOver) {
     record->log_month = 5;
     record->log_day = 20;
     record->gasChargeCount_Gold = 0;
-    record->CheckDate(data);  // today is the 10th
+    record->CheckDate(data, calls.later);  // today is the 10th
     EXPECT_EQ(record->gasChargeCount_Gold, 0);
     EXPECT_EQ(record->log_day, 20);
 
@@ -215,7 +215,7 @@ TEST_F(DailyRecord, ClockSetBackWithinTheMonthDoesNotRollOver) {
     // "before" today although its day and month are larger.
     record->log_year = 2023;
     record->log_month = 12;
-    record->CheckDate(data);
+    record->CheckDate(data, calls.later);
     EXPECT_EQ(record->log_day, 10);
 }
 
@@ -225,23 +225,17 @@ TEST_F(DailyRecord, StoredLevelsAreClampedToALoweredMaximum) {
     ASSERT_TRUE(fresh.OnSetData(titleData));
     record->repairSkillDict[0] = 12;
     record->repairSkillDict[1] = 3;
-    record->CheckDate(fresh);
+    record->CheckDate(fresh, calls.later);
     EXPECT_EQ(record->repairSkillDict[0], 10);
     EXPECT_EQ(record->repairSkillDict[1], 3);
 
     // Without the title-skill table the clamp waits for it.
-    std::function<bool()> condition;
-    std::function<void()> action;
-    GameLinks::runWhen = [&](std::function<bool()> c, std::function<void()> a) {
-        condition = std::move(c);
-        action = std::move(a);
-    };
     DataManager empty;
     record->repairSkillDict[0] = 12;
-    record->CheckDate(empty);
+    record->CheckDate(empty, calls.later);
     EXPECT_EQ(record->repairSkillDict[0], 12);
-    ASSERT_TRUE(condition);
-    EXPECT_FALSE(condition());
+    ASSERT_EQ(later.waiting.size(), 1u);
+    EXPECT_FALSE(later.waiting[0].first());
 }
 
 // --- JSON form ---

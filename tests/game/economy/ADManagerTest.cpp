@@ -6,7 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/economy/AdvertOverlay.h"
 #include "game/present/SceneManagerEX.h"
-#include "game/state/GameLinks.h"
+#include "game/state/GameCalls.h"
 #include "tests/game/economy/AdvertFixture.h"
 
 namespace {
@@ -170,7 +170,7 @@ TEST_P(ADManagerTest, ASceneChangeWhileAnAdvertShowsLeavesNoHandlerBehind) {
     EXPECT_EQ(log().Count("Rewarded_Burngold 광고 로드 안됨!"), 0);
     EXPECT_EQ(Overlay()->GetText(0)->text().empty(), false) << "the card's title shows";
 
-    GameLinks::changeScene(Define::Scene::Lobby);
+    Managers::Calls().screens.Call(&GameScreens::ChangeScene, Define::Scene::Lobby);
     ASSERT_TRUE(StepUntil([] { return Managers::Scene().CurrentSceneName() == "Lobby"; }, 120));
     EXPECT_EQ(Find("RewardOwner"), nullptr);
     ASSERT_NE(Overlay(), nullptr) << "the advert stays on screen over the new scene";

@@ -15,7 +15,6 @@
 #include "engine/ui/Text.h"
 #include "game/guests/GuestController.h"
 #include "game/guests/GuestLayer.h"
-#include "game/guests/GuestLinks.h"
 #include "game/guests/GuestManager.h"
 #include "game/guests/Speech.h"
 #include "tests/game/cooking/GameScreenFixture.h"
@@ -29,10 +28,6 @@ protected:
         engine::PlayerPrefs::SetInt("Tutorial", 1);
         titleData["GuestVisitDelay"] = "1000";
         titleData["CartExpMaxDefault"] = "100000";  // no level-up selection in the way
-    }
-    void TearDown() override {
-        GuestLinks::Reset();
-        GameScreenFixture::TearDown();
     }
 
     /// Opens the day and moves to the guest area, as the player does.

@@ -121,11 +121,7 @@ TEST_F(GuestRenderTest, TheCheckOutAndTheContinueOffer) {
     StepSeconds(0.5f);
     Draw("check_out");
 
-    GameLinks::showPopup = [](std::string_view name) {
-        if (UI_Popup* popup = Managers::UI().ShowPopupUI<UI_Popup>(name)) {
-            popup->Init();
-        }
-    };
+    Managers::Calls().screens.Bind(rootAnswers);
     Managers::Backend().isContinue = true;
     ASSERT_TRUE(LoadScene("Lobby"));
     StepSeconds(0.5f);

@@ -188,8 +188,8 @@ TEST_F(GuestViewTest, AScreenThatGoesTakesItsGuestsAndTheirSubscriptionsWithIt) 
     Step(2);
     EXPECT_TRUE(Guests().activeGuest.empty());
     EXPECT_TRUE(Guests().frontGuests.empty());
-    EXPECT_EQ(GuestLinks::baseArea, nullptr);
-    EXPECT_EQ(GuestLinks::showTimeBonus, nullptr);
+    EXPECT_EQ(Managers::Calls().baseArea.OnShow(), nullptr);
+    EXPECT_EQ(Managers::Calls().roof.OnShow(), nullptr);
     // The shelf and the wait counter still change in the lobby; nothing of the gone screen answers.
     Managers::Game().AddGuestWait(1, false);
     Managers::Game().SaveData()->AddOpenTime(-1);

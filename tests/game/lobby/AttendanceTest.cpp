@@ -47,7 +47,7 @@ protected:
     void Later(int days) {
         Managers::UI().CloseAllPopupUI();
         engine::LocalClock::Advance(days * 24 * 3600.0);
-        Record().CheckDate(Managers::Data());
+        Record().CheckDate(Managers::Data(), Managers::Calls().later);
         Managers::Backend().Save();
         Settle();
     }

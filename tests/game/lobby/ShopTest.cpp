@@ -140,7 +140,7 @@ TEST_F(ShopTest, TheFreeTabsAdvertBoxesShowTheirUsesAndARunningCooldownWheneverT
 
 TEST_F(ShopTest, TheDailyBoxTakenOnceStaysTakenUntilTheNextCalendarDay) {
     engine::LocalClock::SetFixed(engine::LocalClock::Now());
-    Record().CheckDate(Managers::Data());
+    Record().CheckDate(Managers::Data(), Managers::Calls().later);
     engine::GameObject* shop = OpenShop();
     TapIn(shop, "Panel/Tabs/Btn_Free");
     h.Step();
@@ -167,7 +167,7 @@ TEST_F(ShopTest, TheDailyBoxTakenOnceStaysTakenUntilTheNextCalendarDay) {
     // The next calendar day rolls the record over and the gift is back.
     Managers::UI().CloseAllPopupUI();
     engine::LocalClock::Advance(24 * 3600);
-    Record().CheckDate(Managers::Data());
+    Record().CheckDate(Managers::Data(), Managers::Calls().later);
     h.Step();
     shop = OpenShop();
     TapIn(shop, "Panel/Tabs/Btn_Free");

@@ -19,13 +19,12 @@
 #include "game/data/TitleDataChecker.h"
 #include "game/present/UIManager.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 #include "game/state/PoolManager.h"
 #include "game/state/RoutineRunner.h"
 #include "game/state/SaveData.h"
+#include "tests/support/FakeCalls.h"
 #include "tests/support/Harness.h"
 
 /// The headless engine on the built assets, the game's managers, and a "@UI_Root" with its five
@@ -66,10 +65,6 @@ protected:
     }
     ~SceneTest() override {
         engine::World::Get().Reset();
-        GameLinks::Reset();
-        HudLinks::Reset();
-        BackendManager::refreshLobbyGasTimer = nullptr;
-        BackendManager::showRewardAlarm = nullptr;
         engine::net::Http::Reset();
         BackendSettings::Current() = BackendSettings{};
     }
@@ -83,7 +78,7 @@ protected:
         ASSERT_TRUE(Managers::Data().OnSetData(titleData));
         Managers::Game().SetGameData(std::make_unique<GameData>(true, Managers::Data()));
         Managers::Game().GameData()->attendance_check = true;
-        GameLinks::playSfx = [this](std::string_view path) { sounds.emplace_back(path); };
+        Managers::Calls().sounds.Bind(fakeSounds);
     }
 
     /// A new day's record and the game scene (its controller opens the day).
@@ -113,5 +108,6 @@ protected:
 
     test::Harness h;
     std::map<std::string, std::string> titleData;
-    std::vector<std::string> sounds;
+    test::RecordingSounds fakeSounds;
+    std::vector<std::string>& sounds = fakeSounds.sounds;
 };

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "game/state/HudLinks.h"
 #include "game/views/popups/SelectBox.h"
 #include "tests/game/skills/SkillsFixture.h"
 
@@ -115,12 +114,7 @@ protected:
     void SetUp() override {
         SkillsFixture::SetUp();
         SetAllCartSkillFields({{3, "효과 +{0}\\n부작용 -{1}"}, {5, "5"}, {6, "2.5"}, {7, "1.5"}});
-        HudLinks::setButtonIcon = [this](int type, int label) { buttonCalls.push_back({type, label}); };
-        HudLinks::activeSpecialButton = [this](int type) { buttonCalls.push_back({type, -1}); };
-    }
-    void TearDown() override {
-        HudLinks::Reset();
-        SkillsFixture::TearDown();
+        Managers::Calls().baseArea.Attach(fakeArea);
     }
 
     /// Runs `Activate` (one level) or `AllActivate` (at `kLevels`) of the label's own handler and
@@ -147,7 +141,14 @@ protected:
         int label;  // −1: the button shown; else the icon put on it
         bool operator==(const ButtonCall&) const = default;
     };
-    std::vector<ButtonCall> buttonCalls;
+    /// What the special-button skills asked of the base area on show.
+    std::vector<ButtonCall> ButtonCalls() const {
+        std::vector<ButtonCall> calls;
+        for (const auto& [button, label] : fakeArea.buttons) {
+            calls.push_back({static_cast<int>(button), label});
+        }
+        return calls;
+    }
 };
 
 /// The shipped skill table, unchanged.
@@ -159,7 +160,7 @@ TEST_F(CartSkillHandlerTest, EachSkillChangesExactlyTheStatsOfItsCatalogueRow) {
     ASSERT_EQ(Catalogue().size(), 45u);
     for (const Entry& e : Catalogue()) {
         for (bool allLevels : {false, true}) {
-            buttonCalls.clear();
+            fakeArea.buttons.clear();
             const DayStats got = Run(e.label, allLevels);
             const DayStats want = Expected(e, allLevels);
             for (int f = 0; f < DayStats::kFields; ++f) {
@@ -174,7 +175,7 @@ TEST_F(CartSkillHandlerTest, EachSkillChangesExactlyTheStatsOfItsCatalogueRow) {
             if (e.button) {
                 wantButtons.push_back({e.button, -1});
             }
-            EXPECT_EQ(buttonCalls, wantButtons) << Labels::Name(e.label);
+            EXPECT_EQ(ButtonCalls(), wantButtons) << Labels::Name(e.label);
         }
     }
 }

@@ -26,11 +26,7 @@ protected:
     /// The game screen with popups shown for real (the fixture records them otherwise).
     void Open() {
         OpenDay();
-        GameLinks::showPopup = [](std::string_view name) {
-            if (UI_Popup* popup = Managers::UI().ShowPopupUI<UI_Popup>(name)) {
-                popup->Init();
-            }
-        };
+        Managers::Calls().screens.Bind(rootAnswers);
         Managers::Skill().skillTable.ReSeed(5);
     }
     void SetAllCartSkillFields(int field, const std::string& text) {

@@ -15,10 +15,10 @@
 #include "game/data/TitleDataChecker.h"
 #include "game/skills/SkillManager.h"
 #include "game/state/GameData.h"
-#include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
+#include "tests/support/FakeCalls.h"
 #include "tests/support/Harness.h"
 
 /// The day's derived stats and the stored progress that the cart skills change, as one row of
@@ -104,7 +104,7 @@ struct DayStats {
 
 /// The engine headless with the root's managers, the shipped title data (open time far from the
 /// warnings; per-test overrides before `StartDay`), a daily record and a new day's record.
-class SkillsFixture : public ::testing::Test, public test::Harness {
+class SkillsFixture : public ::testing::Test, protected test::RootFakes, public test::Harness {
 protected:
     void SetUp() override {
         engine::log::SetConsoleEnabled(false);

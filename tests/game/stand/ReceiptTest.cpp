@@ -36,7 +36,7 @@ protected:
         GameManager& game = Managers::Game();
         game.SetSaveData(std::make_unique<SaveData>(true, Managers::Data(), game));
         Managers::Backend().nowState = BackendManager::State::Game;
-        GameLinks::playAd = [this](Define::ADType type) { adverts.push_back(type); };
+        Managers::Calls().services.Bind(advertRecorder);
         ASSERT_TRUE(h.LoadScene("Game")) << h.log().Text();
         h.Step();
         ASSERT_EQ(game.sequence(), GameManager::GameSequence::Open);
@@ -142,7 +142,12 @@ protected:
         Managers::AD().PlayReward(Define::ADType::Rewarded_Receipt);
     }
 
-    std::vector<Define::ADType> adverts;
+    /// The root's answers, but the adverts asked for are only recorded.
+    struct AdvertRecorder : RootCalls {
+        void PlayAd(Define::ADType type) override { adverts.push_back(type); }
+        std::vector<Define::ADType> adverts;
+    } advertRecorder;
+    std::vector<Define::ADType>& adverts = advertRecorder.adverts;
 };
 
 TEST(ReceiptPayout, SalesBonusAndClearanceMultiplyIntoOnePayout) {
@@ -448,7 +453,6 @@ TEST_F(ReceiptTest, ADayQuitOnItsReceiptLeadsBackToThatReceipt) {
     const std::string id = Day().settlementId;
 
     engine::World::Get().Reset();
-    GameLinks::Reset();
     Boot();
     LogIn();
     Managers::Backend().GetUserData();

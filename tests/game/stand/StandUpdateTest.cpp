@@ -107,7 +107,7 @@ TEST_F(StandUpdateTest, AWarningThatClosesMakesATurningPanFinishItsTurnAtOnce) {
     StartDay();
     TouchPan(4);
     TouchPan(4);  // the topping waits
-    GameLinks::showTimeLimit(Define::TimeLimit::Wave);
+    Managers::Calls().screens.Call(&GameScreens::ShowTimeLimit, Define::TimeLimit::Wave);
     StepSeconds(1.9f);
     Down(4);  // the flip starts in this frame
     Step();

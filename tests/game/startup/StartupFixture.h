@@ -11,7 +11,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/BackendSettings.h"
-#include "game/state/GameLinks.h"
 #include "game/state/Managers.h"
 #include "service/client/BackendClient.h"
 #include "tests/support/Harness.h"
@@ -32,9 +31,6 @@ protected:
     ~StartupTest() override {
         // The world (and the backend client with it) goes first, then the web state.
         engine::World::Get().Reset();
-        GameLinks::Reset();
-        BackendManager::refreshLobbyGasTimer = nullptr;
-        BackendManager::showRewardAlarm = nullptr;
         engine::net::Http::Reset();
         BackendSettings::Current() = BackendSettings{};
     }
@@ -57,7 +53,6 @@ protected:
     /// backend client with its database and the preferences in memory all go.
     void Relaunch() {
         engine::World::Get().Reset();
-        GameLinks::Reset();
         engine::net::Http::Reset();
         engine::net::Http::SetDeliverAtNextPoll(true);
         engine::PlayerPrefs::Reload();

@@ -6,7 +6,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "game/state/HudLinks.h"
 #include "game/state/RoutineRunner.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/tutorial/Tutorial_Speech.h"
@@ -33,10 +32,6 @@ protected:
 
     void TearDown() override {
         engine::World::Get().Reset();
-        GameLinks::Reset();
-        HudLinks::Reset();
-        BackendManager::refreshLobbyGasTimer = nullptr;
-        BackendManager::showRewardAlarm = nullptr;
         GameScreenFixture::TearDown();
     }
 

@@ -114,3 +114,53 @@ TEST(Floors, AFloorsFileThatCannotBeReadSaysWhichLine) {
     ASSERT_TRUE(plan);
     EXPECT_EQ(plan->layers.size(), 1u);
 }
+
+TEST(Floors, AFunctionVariableThatAnyCallerReachesIsALinkTable) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<int> lines;
+    };
+    const std::vector<Case> cases = {
+        {"static inline member", "struct Links {\n    static inline std::function<void()> a;\n};\n", {2}},
+        {"static member, defined elsewhere",
+         "class C {\npublic:\n    static std::function<int(int)> f;\n};\n",
+         {3}},
+        {"inline static, braced", "struct S {\n  inline static std::function<void()> g{};\n};\n", {2}},
+        {"namespace scope", "namespace n {\nstd::function<void(int)> hook;\n}\n", {2}},
+        {"global with an initialiser", "inline std::function<void()> hook = [] {};\n", {1}},
+        {"nested class in a namespace",
+         "namespace a {\nstruct O {\n struct I {\n  static inline std::function<void()> x;\n };\n};\n}\n",
+         {4}},
+        {"instance member", "struct S {\n    std::function<void()> onDone;\n};\n", {}},
+        {"alias", "struct S {\n    using Then = std::function<void(bool)>;\n};\n", {}},
+        {"function returning one", "struct S {\n    static std::function<void()> Make(int a);\n};\n", {}},
+        {"parameter", "void Run(std::function<void()> action);\n", {}},
+        {"function-local static", "void F() {\n    static std::function<void()> once;\n}\n", {}},
+        {"inside a lambda at namespace scope",
+         "auto f = [] {\n    static std::function<void()> g;\n};\n",
+         {}},
+        {"comments and strings",
+         "// static inline std::function<void()> a;\n/* static std::function<void()> b; */\n"
+         "const char* s = \"static inline std::function<void()> c;\";\n",
+         {}},
+        {"a static member of another type",
+         "struct S {\n    static inline std::vector<int> plain;\n};\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(floors::FunctionTables(c.text), c.lines) << c.name;
+    }
+}
+
+TEST(Floors, ScanNamesALinkTableInTheGameOnly) {
+    test::TempDir root;
+    const std::string table = "struct L {\n    static inline std::function<void()> call;\n};\n";
+    root.Write("game/state/Links.h", table);
+    root.Write("engine/core/Hooks.h", table);
+    const floors::Plan plan = Plan();
+    EXPECT_EQ(
+        Described(floors::Scan(plan, root.path())),
+        (std::vector<std::string>{"game/state/Links.h:2: a std::function link table at namespace or class "
+                                  "scope; call upward through an interface the root binds"}));
+}

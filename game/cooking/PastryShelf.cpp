@@ -1,6 +1,5 @@
-// The shelf operations of GameManager: they live with the grill whose pastries they hold.
+#include "game/cooking/PastryShelf.h"
 
-#include <functional>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -10,20 +9,9 @@
 #include "game/cooking/ShelfCarpcake_Outline.h"
 #include "game/present/ResourceManager.h"
 #include "game/state/GameManager.h"
-#include "game/state/HudLinks.h"
 #include "game/state/Managers.h"
 
 namespace {
-
-void RefreshCount(int count) {
-    if (HudLinks::refreshCountUI) {
-        HudLinks::refreshCountUI(count);
-    }
-}
-
-engine::RectTransform* Shelf(const std::function<engine::RectTransform*()>& place) {
-    return place ? place() : nullptr;
-}
 
 engine::GameObject* MakeOnShelf(const char* path, engine::RectTransform* shelf) {
     engine::GameObject* item = Managers::Resource().Instantiate(path, shelf);
@@ -36,7 +24,23 @@ engine::GameObject* MakeOnShelf(const char* path, engine::RectTransform* shelf) 
 
 }  // namespace
 
-void GameManager::InputCreate(BurnManager::BurnState s, int count) {
+void PastryShelf::RefreshCount() const {
+    if (HudRoof* roof = game.calls().roof.OnShow()) {
+        roof->RefreshCountUI(static_cast<int>(game.burnBag.size()));
+    }
+}
+
+engine::RectTransform* PastryShelf::BurnRow() const {
+    HudShelves* rows = game.calls().shelves.OnShow();
+    return rows ? rows->GetBurnShelf() : nullptr;
+}
+
+engine::RectTransform* PastryShelf::OutlineRow() const {
+    HudShelves* rows = game.calls().shelves.OnShow();
+    return rows ? rows->GetOutlineShelf() : nullptr;
+}
+
+void PastryShelf::Fly(BurnManager::BurnState s, int count) {
     BurnCreator* creator = Managers::Burn().creator;
     if (!creator) {
         engine::log::Error("GameManager.InputCreate: no pastry source (BurnCreator); the pastries are lost");
@@ -47,8 +51,8 @@ void GameManager::InputCreate(BurnManager::BurnState s, int count) {
     }
 }
 
-void GameManager::InputCreate(BurnManager::BurnState s) {
-    engine::RectTransform* shelf = Shelf(HudLinks::burnShelf);
+void PastryShelf::Place(BurnManager::BurnState s) {
+    engine::RectTransform* shelf = BurnRow();
     if (!shelf) {
         engine::log::Error("GameManager.InputCreate: the screen has no BurnShelf");
         return;
@@ -59,11 +63,12 @@ void GameManager::InputCreate(BurnManager::BurnState s) {
     }
     ShelfCarpcake* pastry = item->GetOrAddComponent<ShelfCarpcake>();
     pastry->Rendering(s);
-    burnBag.push_back(pastry);
-    RefreshCount(static_cast<int>(burnBag.size()));
+    game.burnBag.push_back(pastry);
+    RefreshCount();
 }
 
-int GameManager::OutputBag(int count) {
+int PastryShelf::OutputBag(int count) {
+    engine::RingQueue<ShelfCarpcake*>& burnBag = game.burnBag;
     if (count > static_cast<int>(burnBag.size())) {
         engine::log::Error("GameManager.OutputBag: " + std::to_string(count) + " asked, " +
                            std::to_string(burnBag.size()) + " on the shelf");
@@ -77,12 +82,12 @@ int GameManager::OutputBag(int count) {
         sum += grades.CountingGold(pastry->GetBurnState());
         Managers::Resource().Destroy(pastry->gameObject());
     }
-    RefreshCount(static_cast<int>(burnBag.size()));
+    RefreshCount();
     return sum;
 }
 
-engine::GameObject* GameManager::InputCreatOutline(int index) {
-    engine::RectTransform* outlines = Shelf(HudLinks::outlineShelf);
+engine::GameObject* PastryShelf::InputCreatOutline(int index) {
+    engine::RectTransform* outlines = OutlineRow();
     if (!outlines) {
         engine::log::Error("GameManager.InputCreatOutline: the screen has no OutlineShelf");
         return nullptr;
@@ -92,8 +97,9 @@ engine::GameObject* GameManager::InputCreatOutline(int index) {
         return nullptr;
     }
     BurnManager::BurnState s = BurnManager::BurnState::GOOD;
-    engine::RectTransform* shelf = Shelf(HudLinks::burnShelf);
-    if (shelf && index >= 1 && static_cast<int>(burnBag.size()) >= index && shelf->childCount() >= index) {
+    engine::RectTransform* shelf = BurnRow();
+    if (shelf && index >= 1 && static_cast<int>(game.burnBag.size()) >= index &&
+        shelf->childCount() >= index) {
         if (auto* pastry = shelf->GetChild(index - 1)->gameObject()->GetComponent<ShelfCarpcake>()) {
             s = pastry->GetBurnState();
         }
@@ -102,9 +108,9 @@ engine::GameObject* GameManager::InputCreatOutline(int index) {
     return marker;
 }
 
-int GameManager::GetCleanerTargetCount() const {
+int PastryShelf::GetCleanerTargetCount() const {
     int n = 0;
-    for (const ShelfCarpcake* pastry : burnBag) {
+    for (const ShelfCarpcake* pastry : game.burnBag) {
         n += pastry->CheckCleanerTarget() ? 1 : 0;
     }
     return n;

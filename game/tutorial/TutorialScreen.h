@@ -1,12 +1,10 @@
 #pragma once
 
-#include <functional>
-
 #include "game/state/Define.h"
 
 /// What the tutorial screen offers the steps: its area buttons, the heat control and the pulses
-/// that point at what a line asks for. `Scene_Tutorial` implements it and links itself while it is
-/// on show.
+/// that point at what a line asks for. `Scene_Tutorial` implements it and puts itself in
+/// `TutorialManager.screen` while it is on show.
 class TutorialScreen {
 public:
     virtual ~TutorialScreen() = default;
@@ -32,20 +30,13 @@ public:
     virtual void TutorialGiveEffect() = 0;
 };
 
-/// The screen, the grill and the guests as the tutorial's waits see them; they sit beside or above
-/// the tutorial, so the tutorial screen and the root point these at themselves. An unset link
-/// answers as if its condition held, so a wait can never hold a player without the part it asks.
-struct TutorialLinks {
-    /// The tutorial screen on show, or none.
-    static inline std::function<TutorialScreen*()> screen;
+/// The grill and the guests as the tutorial's waits see them; they sit beside the tutorial, so the
+/// root answers.
+class TutorialProbe {
+public:
+    virtual ~TutorialProbe() = default;
     /// Whether some pastry on the grill is in `state`.
-    static inline std::function<bool(Define::BurnState state)> anyPastryIn;
+    virtual bool AnyPastryIn(Define::BurnState state) const = 0;
     /// Whether the first guest at the order zone is selected.
-    static inline std::function<bool()> firstGuestSelected;
-
-    static void Reset() {
-        screen = nullptr;
-        anyPastryIn = nullptr;
-        firstGuestSelected = nullptr;
-    }
+    virtual bool FirstGuestSelected() const = 0;
 };
