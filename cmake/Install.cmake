@@ -10,7 +10,7 @@ include(GNUInstallDirs)
 # The installed game finds its assets relative to its own binary, so any prefix works.
 file(RELATIVE_PATH bungeo_installed_assets_rel /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/bungeo/assets)
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/engine/files/Paths.cpp TARGET_DIRECTORY bungeo_engine APPEND PROPERTY
-  COMPILE_DEFINITIONS BUNGEO_INSTALL_ASSET_DIR="${bungeo_installed_assets_rel}")
+  COMPILE_DEFINITIONS ENGINE_INSTALL_ASSET_DIR="${bungeo_installed_assets_rel}")
 
 # --- the game ------------------------------------------------------------------------------------
 

@@ -27,6 +27,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "game/root/GameComponents.h"
+#include "game/root/GameIdentity.h"
 
 namespace fs = std::filesystem;
 
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::BootOptions boot;
+    boot.identity = GameIdentity();
     boot.dataDir = fs::path(outDir) / ".data";
     boot.initDataDir = false;
     engine::Boot(boot);

@@ -18,6 +18,7 @@
 #include "game/backend/BackendSettings.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/root/GameComponents.h"
+#include "game/root/GameIdentity.h"
 #include "game/state/Define.h"
 
 namespace {
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     }
 
     engine::BootOptions boot;
+    boot.identity = GameIdentity();
     boot.dataDir = dataDir;
     if (!engine::Boot(boot)) {
         std::cerr << "bungeo: cannot use the data directory " << engine::Paths::DataDir().string()

@@ -25,6 +25,7 @@
 #include "game/cooking/ShelfCarpcake.h"
 #include "game/data/DataManager.h"
 #include "game/root/GameComponents.h"
+#include "game/root/GameIdentity.h"
 #include "game/skills/WeightedRandomPicker.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -207,6 +208,7 @@ bool SimGame::Start() {
     }
     g.capture = std::make_unique<engine::log::Capture>();
     engine::BootOptions boot;
+    boot.identity = GameIdentity();
     boot.dataDir = g.dataDir;
     boot.initDataDir = false;
     boot.console = false;

@@ -31,6 +31,7 @@
 #include "engine/render/Renderer.h"
 #include "game/backend/BackendManager.h"
 #include "game/root/GameComponents.h"
+#include "game/root/GameIdentity.h"
 #include "game/state/Define.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -187,6 +188,7 @@ int Measure() {
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);  // a first launch each time
     BootOptions boot;
+    boot.identity = GameIdentity();
     boot.dataDir = dataDir;
     boot.console = false;
     Boot(boot);

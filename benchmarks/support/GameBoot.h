@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Boot.h"
 #include "game/root/GameComponents.h"
+#include "game/root/GameIdentity.h"
 
 namespace bench {
 
@@ -15,6 +16,7 @@ namespace bench {
 inline void BootGame(const std::string& suite) {
     engine::log::SetConsoleEnabled(false);
     engine::BootOptions boot;
+    boot.identity = GameIdentity();
     boot.dataDir = std::filesystem::temp_directory_path() / ("bungeo-bench-" + suite);
     boot.console = false;
     engine::Boot(boot);

@@ -21,6 +21,7 @@
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
 #include "game/root/GameComponents.h"
+#include "game/root/GameIdentity.h"
 #include "game/state/PoolManager.h"
 #include "game/state/Poolable.h"
 
@@ -71,6 +72,7 @@ struct Assets {
         std::ofstream(dir / "Prefabs/Bench/Popup_Fifty.json") << FiftyObjects(false).dump();
         std::ofstream(dir / "Prefabs/Bench/Pooled.json") << FiftyObjects(true).dump();
         BootOptions boot;
+        boot.identity = GameIdentity();
         boot.assetRoot = dir;
         boot.initDataDir = false;
         boot.console = false;

@@ -17,14 +17,14 @@ class AudioClip {
 public:
     /// Reads `file`; null (after logging why) when it is missing or not a readable WAV.
     static std::shared_ptr<AudioClip> LoadFile(const std::string& file, std::string name = {});
-    /// The cooked sound at a resource path ("Sounds/SFX/Grilled"), read once and kept in the
+    /// The cooked sound at a resource path ("Sounds/SFX/Click"), read once and kept in the
     /// resource cache; null without a message when there is no such sound.
     static const AudioClip* Load(std::string_view path);
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    /// The resource path it was loaded for ("Sounds/SFX/Grilled"), or the file name.
+    /// The resource path it was loaded for ("Sounds/SFX/Click"), or the file name.
     const std::string& name() const { return name_; }
     const std::string& file() const { return file_; }
     /// Seconds at pitch 1.

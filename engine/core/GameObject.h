@@ -52,7 +52,7 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }
     GameObject* GetChild(int index) const;
-    /// Direct child by name, or a path of names separated by '/' ("Layers/GuestLayers").
+    /// Direct child by name, or a path of names separated by '/' ("Panel/Btn_Close").
     GameObject* Find(std::string_view path) const;
     /// First descendant (depth first, parents first) with the name, active or not.
     GameObject* FindDeep(std::string_view name) const;

@@ -46,7 +46,7 @@ public:
     Vector2 CanvasPosition() const;
     void SetCanvasPosition(Vector2 p);
 
-    /// Local-to-root matrix in canvas pixels. Rotation about x and y shows as a squash, so a pan
+    /// Local-to-root matrix in canvas pixels. Rotation about x and y shows as a squash, so a card
     /// flipping about x reads as turning over.
     Affine LocalToRoot() const;
     Affine LocalMatrix() const;

@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct PathState {
+    std::string appName;
     fs::path dataDirOverride;
     fs::path assetRootOverride;
 };
@@ -27,12 +28,12 @@ fs::path FromEnv(const char* name) {
 }
 
 /// The assets of an installed game, where `cmake --install` or the package put them beside the
-/// binary (`<prefix>/bin/bungeo` reads `<prefix>/share/bungeo/assets`); empty when not installed.
+/// binary (`<prefix>/bin/<game>` reads `<prefix>/share/<game>/assets`); empty when not installed.
 fs::path InstalledAssetRoot() {
-#ifdef BUNGEO_INSTALL_ASSET_DIR
+#ifdef ENGINE_INSTALL_ASSET_DIR
     if (fs::path exe = Paths::ExecutableDir(); !exe.empty()) {
         std::error_code ec;
-        fs::path installed = (exe / BUNGEO_INSTALL_ASSET_DIR).lexically_normal();
+        fs::path installed = (exe / ENGINE_INSTALL_ASSET_DIR).lexically_normal();
         if (fs::is_directory(installed, ec)) {
             return installed;
         }
@@ -53,17 +54,19 @@ fs::path Paths::AssetRoot() {
     if (!state().assetRootOverride.empty()) {
         return state().assetRootOverride;
     }
-    if (fs::path env = FromEnv("BUNGEO_ASSET_DIR"); !env.empty()) {
+#ifdef ENGINE_ASSET_DIR_ENV
+    if (fs::path env = FromEnv(ENGINE_ASSET_DIR_ENV); !env.empty()) {
         return env;
     }
+#endif
     // An installed binary reads its own prefix first, so it never depends on the tree it was built in.
     if (fs::path installed = InstalledAssetRoot(); !installed.empty()) {
         return installed;
     }
-#ifdef BUNGEO_ASSET_DIR
+#ifdef ENGINE_BUILD_ASSET_DIR
     {
         std::error_code ec;
-        fs::path built(BUNGEO_ASSET_DIR);
+        fs::path built(ENGINE_BUILD_ASSET_DIR);
         if (fs::is_directory(built, ec)) {
             return built;
         }
@@ -76,8 +79,8 @@ fs::path Paths::AssetRoot() {
 }
 
 fs::path Paths::SourceAssetRoot() {
-#ifdef BUNGEO_SOURCE_DIR
-    return fs::path(BUNGEO_SOURCE_DIR) / "assets";
+#ifdef ENGINE_SOURCE_DIR
+    return fs::path(ENGINE_SOURCE_DIR) / "assets";
 #else
     return {};
 #endif
@@ -103,17 +106,34 @@ fs::path Paths::FindAsset(std::string_view relativePath) {
     return {};
 }
 
+void Paths::SetAppName(std::string name) {
+    if (!name.empty() && (name == "." || name == ".." ||
+                          name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)) {
+        log::Fatal("Paths: the application name \"" + name + "\" is not a single folder name");
+    }
+    state().appName = std::move(name);
+}
+
+const std::string& Paths::AppName() {
+    if (state().appName.empty()) {
+        log::Fatal(
+            "Paths: the application name asked for before the game gave it (engine::SetAppIdentity at boot)");
+    }
+    return state().appName;
+}
+
 fs::path Paths::DataDir() {
     if (!state().dataDirOverride.empty()) {
         return state().dataDirOverride;
     }
+    const std::string& name = AppName();
     if (fs::path xdg = FromEnv("XDG_DATA_HOME"); !xdg.empty() && xdg.is_absolute()) {
-        return xdg / "bungeo";
+        return xdg / name;
     }
     if (fs::path home = FromEnv("HOME"); !home.empty()) {
-        return home / ".local" / "share" / "bungeo";
+        return home / ".local" / "share" / name;
     }
-    return fs::current_path() / ".bungeo";
+    return fs::current_path() / ("." + name);
 }
 
 void Paths::SetDataDir(fs::path dir) {
@@ -125,6 +145,7 @@ void Paths::SetAssetRoot(fs::path dir) {
 }
 
 bool Paths::InitDataDir() {
+    const std::string& name = AppName();
     fs::path dir = DataDir();
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -132,7 +153,7 @@ bool Paths::InitDataDir() {
         log::Error("Cannot create the data directory " + dir.string() + ": " + ec.message());
         return false;
     }
-    log::OpenFile((dir / "bungeo.log").string());
+    log::OpenFile((dir / (name + ".log")).string());
     return true;
 }
 

@@ -6,11 +6,15 @@
 
 namespace engine {
 
-/// Where the game finds its assets and keeps the player's files.
+/// Where the game finds its assets and keeps the player's files. The places to look for assets are
+/// the build's to say (the compile definitions ENGINE_ASSET_DIR_ENV, ENGINE_BUILD_ASSET_DIR,
+/// ENGINE_SOURCE_DIR and ENGINE_INSTALL_ASSET_DIR); the name of the player's folder is the game's,
+/// told at boot (SetAppName, through SetAppIdentity).
 class Paths {
 public:
-    /// The cooked asset root: env BUNGEO_ASSET_DIR, else the installed layout beside the binary
-    /// (`<exe dir>/../share/bungeo/assets`), else the build's asset folder, else `<exe dir>/../assets`.
+    /// The cooked asset root: the environment variable the build named (ENGINE_ASSET_DIR_ENV), else
+    /// the installed layout beside the binary (ENGINE_INSTALL_ASSET_DIR, relative to it), else the
+    /// build's asset folder, else `<exe dir>/../assets`.
     static std::filesystem::path AssetRoot();
     /// The source `assets/` folder of the checkout the binary was built from (development only:
     /// text assets are read from there when the cooked copy is missing).
@@ -19,12 +23,18 @@ public:
     /// the cooked copy, else (in a build tree only) the source copy; empty when neither exists.
     static std::filesystem::path FindAsset(std::string_view relativePath);
 
-    /// The player's data directory: `$XDG_DATA_HOME/bungeo`, else `~/.local/share/bungeo`, unless
-    /// SetDataDir chose another. Not created by this call.
+    /// Names the player's folder and the log file in it (`<name>.log`): a single path component,
+    /// fatal otherwise. An empty name forgets it (tests).
+    static void SetAppName(std::string name);
+    /// The name the game gave; fatal when it gave none.
+    static const std::string& AppName();
+
+    /// The player's data directory: `$XDG_DATA_HOME/<name>`, else `~/.local/share/<name>`, else
+    /// `./.<name>`, unless SetDataDir chose another (which needs no name). Not created by this call.
     static std::filesystem::path DataDir();
     /// Overrides the data directory (`--data-dir`, tests). An empty path returns to the default.
     static void SetDataDir(std::filesystem::path dir);
-    /// Creates the data directory and opens the debug log file in it ("bungeo.log"). Answers false
+    /// Creates the data directory and opens the debug log file in it (`<name>.log`). Answers false
     /// (after logging why) when the directory cannot be made; the game then runs without a log file.
     static bool InitDataDir();
 

@@ -5,6 +5,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace engine::log {
@@ -18,7 +20,7 @@ struct State {
     std::vector<Capture*> captures;
 
     State() {
-        console = std::make_shared<spdlog::logger>("bungeo",
+        console = std::make_shared<spdlog::logger>("console",
                                                    std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
         console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         console->set_level(spdlog::level::info);
@@ -67,11 +69,24 @@ void Error(std::string_view message) {
     Write(Level::Error, message);
 }
 
+void Fatal(std::string_view message) {
+    State& s = state();
+    Write(Level::Error, message);
+    if (!s.consoleEnabled) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+    }
+    if (s.file) {
+        s.file->flush();
+    }
+    std::fflush(stderr);
+    std::abort();
+}
+
 void OpenFile(const std::string& path) {
     State& s = state();
     try {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
-        s.file = std::make_shared<spdlog::logger>("bungeo-file", sink);
+        s.file = std::make_shared<spdlog::logger>("file", sink);
         s.file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
         s.file->flush_on(spdlog::level::info);
     } catch (const spdlog::spdlog_ex& e) {

@@ -14,6 +14,9 @@ void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(Level level, std::string_view message);
+/// A mistake in how the program wired the engine (something used before it was set up): writes
+/// `message` as an error (to standard error even when the console is silenced) and aborts.
+[[noreturn]] void Fatal(std::string_view message);
 
 /// Also writes to `path` (truncated at start). Safe to call again with another path.
 void OpenFile(const std::string& path);

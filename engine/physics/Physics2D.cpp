@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyOrder.h"
 #include "engine/physics/BoxCollider2D.h"
 
 namespace engine {
@@ -16,19 +17,6 @@ bool Eligible(const BoxCollider2D* c, int mask) {
         return false;
     }
     return LayerMask{mask}.Contains(c->gameObject()->layer());
-}
-
-/// Sibling indices from the top: larger means later in hierarchy order.
-void HierarchyPath(const GameObject* o, std::vector<int>& path) {
-    path.clear();
-    for (; o; o = o->parent()) {
-        int index = o->GetSiblingIndex();
-        if (!o->parent() && !o->persistent()) {
-            index += 1 << 20;  // scene roots come after the persistent ones
-        }
-        path.push_back(index);
-    }
-    std::reverse(path.begin(), path.end());
 }
 
 /// True when `a` comes after `b` in depth-first hierarchy order.

@@ -23,6 +23,10 @@ void InstallServices() {
 }
 
 bool Boot(const BootOptions& options) {
+    if (options.identity.title.empty() && options.identity.dataDirName.empty()) {
+        log::Fatal("Boot: the game did not say who it is (BootOptions::identity)");
+    }
+    SetAppIdentity(options.identity);
     log::SetConsoleEnabled(options.console);
     if (!options.dataDir.empty()) {
         Paths::SetDataDir(options.dataDir);

@@ -2,9 +2,13 @@
 
 #include <filesystem>
 
+#include "engine/platform/AppIdentity.h"
+
 namespace engine {
 
 struct BootOptions {
+    /// Who the game is (required): Boot hands it to SetAppIdentity first.
+    AppIdentity identity;
     /// The player's data directory; empty for the default (Paths::DataDir).
     std::filesystem::path dataDir;
     /// The asset root; empty for the default search (Paths::AssetRoot).
@@ -20,9 +24,9 @@ struct BootOptions {
 /// (sprite resolver, animator controllers) at Resources. Safe to call again.
 void InstallServices();
 
-/// Start-up shared by the game, the test harness and the benchmarks: paths, data directory and
-/// log file, then InstallServices. Answers false when the data directory cannot be made (the
-/// engine still runs, without a log file).
+/// Start-up shared by the game, the test harness and the benchmarks: the game's identity, paths,
+/// data directory and log file, then InstallServices. Fatal without an identity. Answers false when the data
+/// directory cannot be made (the engine still runs, without a log file).
 bool Boot(const BootOptions& options);
 
 }  // namespace engine

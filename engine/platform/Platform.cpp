@@ -15,6 +15,7 @@
 #include "engine/core/FrameWake.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AppIdentity.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/render/Renderer.h"
@@ -97,6 +98,7 @@ void ApplyFrameRate(State& s) {
 }  // namespace
 
 bool Platform::Init(const PlatformOptions& options, std::string& error) {
+    const std::string& title = AppTitle();
     Shutdown();
     static const bool exitHooked = std::atexit(EndAtExit) == 0;
     (void)exitHooked;
@@ -127,7 +129,7 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    s->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    s->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  std::max(1, options.width), std::max(1, options.height), flags);
     if (!s->window) {
         error = std::string("Cannot open the window: ") + SDL_GetError();

@@ -9,8 +9,8 @@ struct SDL_Window;
 
 namespace engine {
 
+/// The window's title is the game's (SetAppIdentity), not an option.
 struct PlatformOptions {
-    std::string title = "붕어빵 포장마차";
     /// Window size in window coordinates (the drawable may be larger on high-DPI screens).
     int width = 540, height = 960;
     bool fullscreen = false;

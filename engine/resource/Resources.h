@@ -34,7 +34,7 @@ public:
     static std::optional<std::string> LoadText(std::string_view path);
     /// "TitleData/TitleData" → TitleData/TitleData.json, parsed (not cached). Malformed: logged, none.
     static std::optional<nlohmann::json> LoadJson(std::string_view path);
-    /// The cooked sound file of "Sounds/SFX/Grilled" (.wav, else .ogg); empty when there is none.
+    /// The cooked sound file of "Sounds/SFX/Click" (.wav, else .ogg); empty when there is none.
     static std::filesystem::path SoundFile(std::string_view path);
     /// True when some asset kind exists at the path (template or JSON, sheet, text, sound).
     static bool Exists(std::string_view path);

@@ -32,7 +32,7 @@ struct Sprite {
 /// A cooked sheet image and its ordered slice list ("Sprites/<path>.qoi" + ".json"; any image
 /// SDL_image reads will do).
 struct SpriteSheet {
-    std::string path;       // resource path without extension, e.g. "Sprites/Carpcake/Burns"
+    std::string path;       // resource path without extension, e.g. "Sprites/UI/UI_Kit"
     std::string imageFile;  // absolute path of the image
     int width = 0, height = 0;
     std::vector<Sprite> sprites;

@@ -7,11 +7,11 @@
 #include <sanitizer/asan_interface.h>
 // Idle blocks are poisoned past their free-list link, so a routine frame used after it was
 // destroyed still trips the address sanitizer although the memory stays in the pool.
-#define BUNGEO_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define BUNGEO_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
-#define BUNGEO_POISON(p, n) ((void)(p), (void)(n))
-#define BUNGEO_UNPOISON(p, n) ((void)(p), (void)(n))
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace engine {
@@ -63,7 +63,7 @@ void Refill(Pool& p, int c) {
         auto* block = reinterpret_cast<FreeBlock*>(chunk + i * blockSize);
         block->next = p.free[c];
         p.free[c] = block;
-        BUNGEO_POISON(chunk + i * blockSize + sizeof(FreeBlock), blockSize - sizeof(FreeBlock));
+        POOL_POISON(chunk + i * blockSize + sizeof(FreeBlock), blockSize - sizeof(FreeBlock));
     }
 }
 
@@ -82,7 +82,7 @@ void* RoutineFramePool::Allocate(std::size_t size) {
     FreeBlock* block = p.free[c];
     p.free[c] = block->next;
     ++p.live;
-    BUNGEO_UNPOISON(block, ClassSize(c));
+    POOL_UNPOISON(block, ClassSize(c));
     return block;
 }
 
@@ -100,7 +100,7 @@ void RoutineFramePool::Free(void* block, std::size_t size) noexcept {
     auto* b = static_cast<FreeBlock*>(block);
     b->next = p.free[c];
     p.free[c] = b;
-    BUNGEO_POISON(static_cast<unsigned char*>(block) + sizeof(FreeBlock), ClassSize(c) - sizeof(FreeBlock));
+    POOL_POISON(static_cast<unsigned char*>(block) + sizeof(FreeBlock), ClassSize(c) - sizeof(FreeBlock));
 }
 
 std::size_t RoutineFramePool::liveBlocks() {

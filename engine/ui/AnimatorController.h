@@ -15,7 +15,7 @@ namespace engine {
 
 struct Sprite;
 
-/// Turns a sprite reference ("Sprites/Guests/Guest_0:2", by index or by name) into a sprite;
+/// Turns a sprite reference ("Sprites/Characters/Walker:2", by index or by name) into a sprite;
 /// null when there is none.
 using SpriteResolver = std::function<const Sprite*(std::string_view reference)>;
 

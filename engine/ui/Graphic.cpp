@@ -33,7 +33,7 @@ bool Graphic::ContainsRootPoint(Vector2 rootPoint) const {
     }
     Affine m = rt->LocalToRoot();
     if (m.Determinant() == 0) {
-        return false;  // squashed flat (a pan mid-flip): nothing to touch
+        return false;  // squashed flat (a card mid-flip): nothing to touch
     }
     return rt->rect().Contains(m.Inverse().Apply(rootPoint));
 }

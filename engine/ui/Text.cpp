@@ -165,7 +165,7 @@ void Text::LayoutText(std::string_view text, const Settings& s, float wrapWidth,
             ++k;
             continue;
         }
-        // A word may continue across runs ("<b>붕어</b>빵"): it wraps as one.
+        // A word may continue across runs ("<b>한</b>글"): it wraps as one.
         size_t last = k;
         float width = 0;
         while (last < segments.size() && segments[last].kind == SegKind::Word) {

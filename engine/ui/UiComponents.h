@@ -22,7 +22,7 @@ void SetSpriteResolver(std::function<const Sprite*(std::string_view reference)> 
 /// The sprite for a reference, or null (no resolver, or no such sprite).
 const Sprite* ResolveSprite(std::string_view reference);
 
-/// Resolves an Animator's "controller" setting (a resource path such as "Animations/Guest_0");
+/// Resolves an Animator's "controller" setting (a resource path such as "Animations/Walker");
 /// the resource loader installs it.
 void SetAnimatorControllerResolver(
     std::function<std::shared_ptr<AnimatorController>(std::string_view path)> resolver);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyOrder.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -108,18 +109,6 @@ void Walk(const GameObject& o, const Canvas* layer, State s, std::vector<UiDrawI
     for (const auto& child : o.children()) {
         Walk(*child, layer, s, out, false);
     }
-}
-
-void HierarchyPath(const GameObject* o, std::vector<int>& path) {
-    path.clear();
-    for (; o; o = o->parent()) {
-        int index = o->GetSiblingIndex();
-        if (!o->parent() && !o->persistent()) {
-            index += 1 << 20;  // scene roots come after the persistent ones
-        }
-        path.push_back(index);
-    }
-    std::reverse(path.begin(), path.end());
 }
 
 /// The canvas layers in draw order (bottom first): the first `used` entries of the returned list,

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AppIdentity.h"
 #include "engine/platform/Boot.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resource/Resources.h"
@@ -16,6 +17,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
 #include "game/root/GameComponents.h"
+#include "game/root/GameIdentity.h"
 
 namespace test {
 
@@ -29,11 +31,13 @@ Harness::~Harness() {
     ResetEngine();
     engine::Paths::SetDataDir({});
     engine::Paths::SetAssetRoot({});
+    engine::ClearAppIdentity();
 }
 
 void Harness::Start() {
     ResetEngine();
     engine::BootOptions boot;
+    boot.identity = GameIdentity();
     boot.dataDir = dataDir_.path();
     boot.assetRoot = options_.assetRoot;
     boot.initDataDir = true;

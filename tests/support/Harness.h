@@ -20,7 +20,8 @@ class Template;
 
 namespace test {
 
-/// The engine, headless, for one test: a fresh temporary data directory (preferences, log file),
+/// The engine, headless, for one test, booted as the game (GameIdentity; forgotten again on
+/// destruction): a fresh temporary data directory (preferences, log file),
 /// a fixed frame step, a fixed random seed, every engine service installed and the game's component
 /// types registered, and a capture of the log. Frames run only
 /// when the test steps them. On destruction the world, the clock, routines, tweens, input, pointer

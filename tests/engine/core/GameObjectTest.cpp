@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyOrder.h"
 #include "engine/core/World.h"
 
 using namespace engine;
@@ -188,6 +189,35 @@ TEST_F(WorldTest, SurvivorsOutliveSceneChanges) {
     EXPECT_TRUE(keeper->persistent());
     EXPECT_EQ(World::Get().activeSceneName(), "Lobby");
     EXPECT_EQ(loads, 1);
+}
+
+TEST_F(WorldTest, HierarchyOrderIsDepthFirstWithTheKeptRootsFirst) {
+    // Made in an order unlike the expected one, so the order cannot come from creation.
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    GameObject* a1 = GameObject::Create("A1", a->transform());
+    GameObject* a0 = GameObject::Create("A0", a->transform());
+    a0->transform()->SetAsFirstSibling();
+    GameObject* a0x = GameObject::Create("A0x", a0->transform());
+    GameObject* kept0 = GameObject::Create("Kept0");
+    GameObject* kept1 = GameObject::Create("Kept1");
+    GameObject::DontDestroyOnLoad(kept0);
+    GameObject::DontDestroyOnLoad(kept1);
+    GameObject* kept1x = GameObject::Create("Kept1x", kept1->transform());
+    ASSERT_GE(kept1->GetSiblingIndex(), 1) << "a kept root placed after a scene root's index";
+
+    std::vector<GameObject*> objects = {b, a0x, kept1x, a, a1, kept1, a0, kept0};
+    std::vector<int> pa, pb;
+    std::sort(objects.begin(), objects.end(), [&](const GameObject* x, const GameObject* y) {
+        HierarchyPath(x, pa);
+        HierarchyPath(y, pb);
+        return pa < pb;
+    });
+    std::vector<std::string> names;
+    for (const GameObject* o : objects) {
+        names.push_back(o->name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Kept0", "Kept1", "Kept1x", "A", "A0", "A0x", "A1", "B"}));
 }
 
 TEST_F(WorldTest, DestroyingParentAndChildInOneFrameIsSafe) {

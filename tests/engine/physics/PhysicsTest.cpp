@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -11,10 +14,19 @@ using namespace engine;
 
 namespace {
 
+/// The touch layers these tests hit-test on.
+const NamedLayer kTouchLayers[] = {{6, "Pan"}, {7, "Burn"}, {8, "Topping"}, {9, "Guest"}};
+
 class PhysicsTest : public ::testing::Test {
 protected:
-    void SetUp() override { World::Get().Reset(); }
-    void TearDown() override { World::Get().Reset(); }
+    void SetUp() override {
+        Layers::SetGameLayers(kTouchLayers);
+        World::Get().Reset();
+    }
+    void TearDown() override {
+        World::Get().Reset();
+        Layers::ClearGameLayers();
+    }
 
     /// A 1 x 1 world-unit box on a layer, its object at a canvas position.
     static BoxCollider2D* Box(const char* name, const char* layer, Vector2 canvasAt,
@@ -26,15 +38,66 @@ protected:
     }
 };
 
-TEST(LayersTest, NamesAndMasks) {
-    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
-    EXPECT_EQ(Layers::NameToLayer("UI"), 5);
-    EXPECT_EQ(Layers::NameToLayer("Pan"), 6);
-    EXPECT_EQ(Layers::NameToLayer("Guest"), 9);
+class LayersTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void TearDown() override { Layers::ClearGameLayers(); }
+};
+
+TEST_F(LayersTest, TheEnginesNamesAndTheGamesAnswerBothWays) {
+    const NamedLayer layers[] = {{6, "Front"}, {9, "Back"}, {31, "Last"}};
+    Layers::SetGameLayers(layers);
+    struct Case {
+        std::string_view name;
+        int layer;
+    };
+    const Case cases[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4},
+                          {"UI", 5},      {"Front", 6},         {"Back", 9},           {"Last", 31}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Layers::NameToLayer(c.name), c.layer) << c.name;
+        EXPECT_EQ(Layers::LayerToName(c.layer), c.name) << c.layer;
+    }
     EXPECT_EQ(Layers::NameToLayer("Nope"), -1);
-    EXPECT_EQ(Layers::LayerToName(7), "Burn");
-    EXPECT_EQ(LayerMask::GetMask({"Pan", "Burn"}), (1 << 6) | (1 << 7));
-    EXPECT_EQ(LayerMask::GetMask({"Pan", "Nope"}), 1 << 6);
+    EXPECT_EQ(Layers::NameToLayer(""), -1);
+    EXPECT_EQ(Layers::LayerToName(7), "") << "a game layer left without a name";
+    EXPECT_EQ(Layers::LayerToName(32), "");
+    EXPECT_EQ(LayerMask::GetMask({"Front", "Back"}), (1 << 6) | (1 << 9));
+    EXPECT_EQ(LayerMask::GetMask({"Front", "Nope"}), 1 << 6);
+
+    const NamedLayer other[] = {{7, "Middle"}};
+    Layers::SetGameLayers(other);
+    EXPECT_EQ(Layers::NameToLayer("Front"), -1) << "a new table replaces the old one";
+    EXPECT_EQ(Layers::NameToLayer("Middle"), 7);
+    EXPECT_EQ(Layers::NameToLayer("UI"), 5) << "and keeps the engine's own";
+}
+
+TEST_F(LayersTest, AskingForTheGamesLayersBeforeItNamedThemIsFatal) {
+    Layers::ClearGameLayers();
+    EXPECT_FALSE(Layers::gameLayersSet());
+    EXPECT_EQ(Layers::NameToLayer("UI"), 5) << "the engine's own names need no table";
+    EXPECT_EQ(Layers::LayerToName(0), "Default");
+    EXPECT_DEATH(Layers::NameToLayer("Pan"), "layer \"Pan\" asked for before the game named its layers");
+    EXPECT_DEATH(LayerMask::GetMask({"Guest"}), "layer \"Guest\" asked for before");
+    EXPECT_DEATH(Layers::LayerToName(6), "name of layer 6 asked for before");
+}
+
+TEST_F(LayersTest, AMalformedTableIsFatal) {
+    struct Case {
+        const char* what;
+        std::vector<NamedLayer> layers;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an engine layer's number", {{5, "Mine"}}, "layer 5 \"Mine\" is outside the game's layers 6 to 31"},
+        {"past the last layer", {{32, "Far"}}, "layer 32 \"Far\" is outside"},
+        {"a number twice", {{6, "A"}, {6, "B"}}, "layer 6 \"B\" is named twice"},
+        {"a name twice", {{6, "A"}, {7, "A"}}, "layer 7 \"A\" reuses a name"},
+        {"an engine name", {{6, "UI"}}, "layer 6 \"UI\" needs a name of its own"},
+        {"no name", {{6, ""}}, "layer 6 \"\" needs a name of its own"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DEATH(Layers::SetGameLayers(c.layers), c.error) << c.what;
+    }
 }
 
 TEST_F(PhysicsTest, PointQueryHonoursMasksStateAndTransforms) {

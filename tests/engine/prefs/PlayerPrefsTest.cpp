@@ -164,27 +164,52 @@ TEST_F(PrefsTest, PlayerPrefsKeepsItsFileInTheDataDirectory) {
     EXPECT_FALSE(PlayerPrefs::HasKey("BGM"));
 }
 
-TEST(PathsTest, DataDirFollowsXdgThenHomeUnlessOverridden) {
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void TearDown() override {
+        Paths::SetDataDir({});
+        Paths::SetAppName({});
+    }
+};
+
+TEST_F(PathsTest, DataDirIsNamedByTheAppUnderXdgThenHomeUnlessOverridden) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     std::string keep = oldXdg ? oldXdg : "";
+    Paths::SetAppName("some-app");
+    EXPECT_EQ(Paths::AppName(), "some-app");
     setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
-    EXPECT_EQ(Paths::DataDir(), fs::path("/tmp/xdg-test/bungeo"));
+    EXPECT_EQ(Paths::DataDir(), fs::path("/tmp/xdg-test/some-app"));
+    setenv("XDG_DATA_HOME", "relative/xdg", 1);
+    EXPECT_EQ(Paths::DataDir(), fs::path(std::getenv("HOME")) / ".local/share/some-app")
+        << "a relative XDG_DATA_HOME is ignored";
     unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(Paths::DataDir(), fs::path(std::getenv("HOME")) / ".local/share/bungeo");
+    EXPECT_EQ(Paths::DataDir(), fs::path(std::getenv("HOME")) / ".local/share/some-app");
     Paths::SetDataDir("/tmp/elsewhere");
     EXPECT_EQ(Paths::DataDir(), fs::path("/tmp/elsewhere"));
-    Paths::SetDataDir({});
+    Paths::SetAppName({});
+    EXPECT_EQ(Paths::DataDir(), fs::path("/tmp/elsewhere")) << "a chosen folder needs no name";
     if (oldXdg) {
         setenv("XDG_DATA_HOME", keep.c_str(), 1);
     }
 }
 
-TEST(PathsTest, InitDataDirCreatesTheFolderAndTheLogFile) {
+TEST_F(PathsTest, InitDataDirCreatesTheFolderAndTheLogFileNamedByTheApp) {
     test::TempDir dir;
-    Paths::SetDataDir(dir.path() / "new" / "bungeo");
+    Paths::SetAppName("some-app");
+    Paths::SetDataDir(dir.path() / "new" / "data");
     ASSERT_TRUE(Paths::InitDataDir());
     log::Info("hello log file");
-    EXPECT_TRUE(fs::exists(dir.path() / "new" / "bungeo" / "bungeo.log"));
-    EXPECT_NE(dir.Read("new/bungeo/bungeo.log").find("hello log file"), std::string::npos);
-    Paths::SetDataDir({});
+    EXPECT_TRUE(fs::exists(dir.path() / "new" / "data" / "some-app.log"));
+    EXPECT_NE(dir.Read("new/data/some-app.log").find("hello log file"), std::string::npos);
+}
+
+TEST_F(PathsTest, WithoutTheAppsNameTheDefaultFolderAndTheLogFileAreFatal) {
+    EXPECT_DEATH(Paths::DataDir(), "application name asked for before the game gave it");
+    test::TempDir dir;
+    Paths::SetDataDir(dir.path());
+    EXPECT_DEATH(Paths::InitDataDir(), "application name asked for before the game gave it");
+    for (const char* bad : {"a/b", "..", ".", "/abs"}) {
+        EXPECT_DEATH(Paths::SetAppName(bad), "is not a single folder name") << bad;
+    }
 }

@@ -2,19 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/files/Paths.h"
 #include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/physics/Layers.h"
+#include "engine/platform/AppIdentity.h"
+#include "engine/platform/Boot.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -194,9 +202,15 @@ TEST(FramePacerTest, AFrameStartedEarlyCarriesTheScheduleFromThere) {
     EXPECT_NEAR(p.WaitBeforeNext(10.030, 50), 0.018, 1e-9);
 }
 
+/// Who the engine runs for in these tests: a title of its own, so the window shows it came from here.
+AppIdentity TestIdentity() {
+    return {.title = "엔진 시험 창", .dataDirName = "engine-test", .layers = {{6, "Front"}}};
+}
+
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetAppIdentity(TestIdentity());
         World::Get().Reset();
         Input::ResetAll();
         Time::Reset();
@@ -206,6 +220,7 @@ protected:
         World::Get().Reset();
         Input::ResetAll();
         Time::Reset();
+        ClearAppIdentity();
     }
 };
 
@@ -219,7 +234,7 @@ TEST_F(PlatformTest, WindowCloseEndsTheLoopAfterTheQuitFrame) {
     SDL_GetWindowSize(Platform::window(), &w, &h);
     EXPECT_EQ(w, 540);
     EXPECT_EQ(h, 960);
-    EXPECT_STREQ(SDL_GetWindowTitle(Platform::window()), "붕어빵 포장마차");
+    EXPECT_STREQ(SDL_GetWindowTitle(Platform::window()), "엔진 시험 창") << "the title the game gave";
     EXPECT_TRUE(SDL_GetWindowFlags(Platform::window()) & SDL_WINDOW_RESIZABLE);
 
     int quitListeners = 0;
@@ -291,6 +306,70 @@ TEST_F(PlatformTest, WindowPointsMapToCanvasPixelsThroughTheLetterbox) {
     Vector2 bar = Platform::WindowToCanvas({10, 600});
     EXPECT_LT(bar.x, -540);
     EXPECT_NEAR(bar.y, -960, 1e-2);
+}
+
+TEST_F(PlatformTest, WithoutTheGamesIdentityTheWindowDoesNotOpen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ClearAppIdentity();
+    PlatformOptions options;
+    options.hidden = true;
+    options.audio = false;
+    std::string error;
+    EXPECT_DEATH(Platform::Init(options, error), "window title asked for before the game gave it");
+}
+
+class BootTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    void TearDown() override {
+        ClearAppIdentity();
+        Paths::SetDataDir({});
+    }
+};
+
+TEST_F(BootTest, BootHandsEveryPartOfTheIdentityToItsFloor) {
+    test::TempDir dir;
+    BootOptions boot;
+    boot.identity = TestIdentity();
+    boot.dataDir = dir.path();
+    boot.console = false;
+    ASSERT_TRUE(Boot(boot));
+    log::SetConsoleEnabled(true);
+    EXPECT_EQ(AppTitle(), "엔진 시험 창");
+    EXPECT_EQ(Paths::AppName(), "engine-test");
+    EXPECT_TRUE(fs::exists(dir.path() / "engine-test.log"));
+    EXPECT_EQ(Layers::NameToLayer("Front"), 6);
+    EXPECT_EQ(Layers::NameToLayer("Nope"), -1) << "the game's table is set, so an unknown name is no error";
+
+    ClearAppIdentity();
+    EXPECT_DEATH(AppTitle(), "window title asked for before");
+    EXPECT_DEATH(Paths::AppName(), "application name asked for before");
+    EXPECT_DEATH(Layers::NameToLayer("Front"), "layer \"Front\" asked for before");
+}
+
+TEST_F(BootTest, ABootWithoutAnIdentityOrWithHalfOneIsFatal) {
+    struct Case {
+        const char* what;
+        AppIdentity identity;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"none at all", {}, "Boot: the game did not say who it is"},
+        {"no title", {.title = "", .dataDirName = "engine-test", .layers = {}}, "the window title is empty"},
+        {"no folder", {.title = "창", .dataDirName = "", .layers = {}}, "the data folder's name is empty"},
+        {"a path for a folder",
+         {.title = "창", .dataDirName = "../up", .layers = {}},
+         "not a single folder name"},
+        {"a bad layer",
+         {.title = "창", .dataDirName = "engine-test", .layers = {{3, "Gap"}}},
+         "is outside the game's layers"},
+    };
+    for (const Case& c : cases) {
+        BootOptions boot;
+        boot.identity = c.identity;
+        boot.initDataDir = false;
+        EXPECT_DEATH(Boot(boot), c.error) << c.what;
+    }
 }
 
 }  // namespace

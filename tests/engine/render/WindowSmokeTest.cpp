@@ -16,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AppIdentity.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
@@ -91,6 +92,7 @@ void ExpectSceneDrawn() {
 class WindowSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetAppIdentity({.title = "창", .dataDirName = "engine-test", .layers = {}});
         World::Get().Reset();
         Input::ResetAll();
         Time::Reset();
@@ -100,6 +102,7 @@ protected:
         Platform::Shutdown();
         Input::ResetAll();
         Time::Reset();
+        ClearAppIdentity();
     }
 
     /// Opens the window, checks the scene, then runs the loop until `close` has ended it.

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Layers.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
 #include "tests/support/TempDir.h"
@@ -49,6 +50,8 @@ void ReadProbe(Probe& p, const nlohmann::json& j, TemplateContext& ctx) {
 class TemplateTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        const NamedLayer layers[] = {{9, "Guest"}};
+        Layers::SetGameLayers(layers);
         ComponentRegistry::Register<Probe>("Probe", &ReadProbe);
         Paths::SetAssetRoot(assets.path());
         Resources::ClearCache();
@@ -59,6 +62,7 @@ protected:
         World::Get().Reset();
         Resources::ClearCache();
         Paths::SetAssetRoot({});
+        Layers::ClearGameLayers();
     }
     void WritePrefab(const std::string& path, const std::string& json) {
         assets.Write("Prefabs/" + path + ".json", json);

@@ -8,15 +8,18 @@
 
 #include "engine/files/Paths.h"
 #include "engine/log/Log.h"
+#include "engine/platform/AppIdentity.h"
 #include "engine/platform/EngineComponents.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
 #include "game/root/GameComponents.h"
+#include "game/root/GameIdentity.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path root = [] {
         engine::log::SetConsoleEnabled(false);
+        engine::SetAppIdentity(GameIdentity());
         engine::RegisterEngineComponents();
         RegisterGameComponents();
         std::filesystem::path dir = fuzz::ScratchFolder() / "assets";
