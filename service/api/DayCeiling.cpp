@@ -39,12 +39,14 @@ int64_t Multiply(int64_t a, int64_t b) {
     return __builtin_mul_overflow(a, b, &product) ? kMax : product;
 }
 
-/// A non-negative amount rounded up to whole units, saturating; NaN and negatives count as 0.
+/// A non-negative amount rounded up to whole units, saturating; NaN and negatives count as 0. A
+/// millionth is forgiven first, so that 0.02 × 10 × 100 is 20 and not 21 (the allowance covers what
+/// the game's own float arithmetic may add).
 int64_t WholeUp(double value) {
     if (!(value > 0)) {
         return 0;
     }
-    const double up = std::ceil(value);
+    const double up = std::ceil(value - 1e-6);
     return up >= 9.2e18 ? kMax : static_cast<int64_t>(up);
 }
 
