@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "service/api/AdvertSpend.h"
 #include "service/api/Balances.h"
 #include "service/api/DayCeiling.h"
 #include "service/api/Protocol.h"
@@ -88,20 +89,15 @@ OpenDay ToOpenDay(const StoredDay& stored, RepairLevels levels) {
 std::optional<Error> SpendReceiptView(Store& store, int64_t playerId, const StoredDay& day,
                                       const std::string& viewId) {
     auto view = store.FindAdvertView(viewId);
-    if (!view || view->playerId != playerId) {
-        return Error{errc::kNotFound, "there is no such advert view"};
+    if (view && view->playerId == playerId) {
+        if (view->format != "rewarded" || view->unit != kReceiptAdvertUnit) {
+            return Error{errc::kConflict, "a triple settlement needs the receipt's rewarded advert"};
+        }
+        if (view->loadedMs < day.startedMs) {
+            return Error{errc::kConflict, "this advert view was loaded before the day started"};
+        }
     }
-    if (view->format != "rewarded" || view->unit != kReceiptAdvertUnit) {
-        return Error{errc::kConflict, "a triple settlement needs the receipt's rewarded advert"};
-    }
-    if (view->loadedMs < day.startedMs) {
-        return Error{errc::kConflict, "this advert view was loaded before the day started"};
-    }
-    if (view->outcome != "earned" || view->claimed) {
-        return Error{errc::kConflict, "this advert view has not earned a reward"};
-    }
-    store.SetAdvertClaimed(viewId);
-    return std::nullopt;
+    return SpendEarnedView(store, playerId, viewId);
 }
 
 }  // namespace
