@@ -177,6 +177,112 @@ LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call) {
                       failures.load()};
 }
 
+// --- Business days ---
+
+/// The day calls measured at 8 clients: a start (each on a player of its own, since a player has one
+/// open day at a time), a checkpoint of one open day per client (a new seq every time), and a
+/// settlement of a day the service opened (each on a player of its own with a day started for it).
+enum class DayCall { Start, Checkpoint, Settle };
+
+/// Players per client for the calls that need one each; a run ends early when they run out.
+constexpr int kDayPlayersPerClient = 3000;
+
+LoadResult RunDayLoad(int port, DayCall call, int clients) {
+    const char* name = call == DayCall::Start        ? "start"
+                       : call == DayCall::Checkpoint ? "checkpoint"
+                                                     : "settle";
+    const int players = call == DayCall::Checkpoint ? 1 : kDayPlayersPerClient;
+    // A day record of about the size the game keeps: its counters, its skills and its shelf.
+    const std::string state = nlohmann::json{
+        {"burnGold", 1234},
+        {"openTime", 87.5},
+        {"totalOpenTime", 190.25},
+        {"cartLv", 6},
+        {"selectSkillDict", {{"8", 2}, {"28", 1}, {"30", 3}}},
+        {"shelf",
+         std::vector<int>(40, 3)}}.dump();
+    std::vector<std::unique_ptr<httplib::Client>> connections(clients);
+    // Per client: each player's ticket and, for the calls after a start, that player's open day.
+    std::vector<std::vector<std::pair<std::string, std::string>>> pools(clients);
+    std::atomic<int64_t> failures{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        connections[c] = std::make_unique<httplib::Client>("127.0.0.1", port);
+        connections[c]->set_keep_alive(true);
+        connections[c]->set_tcp_nodelay(true);
+        threads.emplace_back([&, c] {
+            for (int p = 0; p < players; ++p) {
+                std::string ticket = LoginOver(*connections[c], fmt::format("day-{}-{}-{}", name, c, p));
+                std::string dayId;
+                if (call != DayCall::Start) {
+                    auto started = connections[c]->Post(
+                        service::Protocol::kDayStart, httplib::Headers{{"Authorization", "Bearer " + ticket}},
+                        service::Protocol::DayStartRequest("start", false), "application/json");
+                    if (!started || started->status != 200) {
+                        ++failures;
+                        continue;
+                    }
+                    dayId = nlohmann::json::parse(started->body).at("dayId").get<std::string>();
+                }
+                pools[c].emplace_back(std::move(ticket), std::move(dayId));
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    threads.clear();
+    std::vector<std::vector<double>> latencies(clients);
+    auto start = Clock::now();
+    auto deadline = start + kRunTime;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            auto& mine = latencies[c];
+            mine.reserve(kDayPlayersPerClient);
+            const auto& pool = pools[c];
+            for (int64_t n = 0;
+                 Clock::now() < deadline && (call == DayCall::Checkpoint || n < std::ssize(pool)); ++n) {
+                const auto& [ticket, dayId] = pool[call == DayCall::Checkpoint ? 0 : n];
+                std::string body;
+                const char* path = service::Protocol::kDayStart;
+                if (call == DayCall::Start) {
+                    body = service::Protocol::DayStartRequest("start", false);
+                } else if (call == DayCall::Checkpoint) {
+                    path = service::Protocol::kDayCheckpoint;
+                    body = service::Protocol::DayCheckpointRequest(dayId, n + 1, state).value;
+                } else {
+                    path = service::Protocol::kDaySettle;
+                    body = service::Protocol::Encode(service::DaySettleRequest{dayId, 10, false, ""});
+                }
+                auto sent = Clock::now();
+                auto answer = connections[c]->Post(
+                    path, httplib::Headers{{"Authorization", "Bearer " + ticket}}, body, "application/json");
+                auto took = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+                if (!answer || answer->status != 200) {
+                    ++failures;
+                    continue;
+                }
+                mine.push_back(took);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (auto& mine : latencies) {
+        all.insert(all.end(), mine.begin(), mine.end());
+    }
+    std::sort(all.begin(), all.end());
+    if (failures > 0) {
+        std::fprintf(stderr, "bench_service: %lld failed day %s calls\n",
+                     static_cast<long long>(failures.load()), name);
+    }
+    return LoadResult{static_cast<double>(all.size()) / seconds, Percentile(all, 0.50), Percentile(all, 0.99),
+                      failures.load()};
+}
+
 /// Starts a bungeo-server on `db` seeded from `titleData`; its port, or 0 when it did not start.
 int Launch(service::testing::ServerProcess& server, const std::string& db,
            const std::filesystem::path& titleData) {
@@ -229,9 +335,21 @@ bool RunServerLoad() {
     LoadResult purchase = run(Call::Purchase, 8);
     Summary("purchase_rps_c8", purchase.requestsPerSecond, "rps");
     Summary("purchase_p99_ms_c8", purchase.p99Ms, "ms");
+    // Business days: a start spends the gas with its ledger row, reads the repair levels and
+    // records the day; a checkpoint is one row update; a settlement checks the ceiling, pays, closes
+    // the day, clears the record and keeps its id.
+    LoadResult dayStart = RunDayLoad(port, DayCall::Start, 8);
+    Summary("day_start_rps_c8", dayStart.requestsPerSecond, "rps");
+    Summary("day_start_p99_ms_c8", dayStart.p99Ms, "ms");
+    LoadResult checkpoint = RunDayLoad(port, DayCall::Checkpoint, 8);
+    Summary("day_checkpoint_rps_c8", checkpoint.requestsPerSecond, "rps");
+    Summary("day_checkpoint_p99_ms_c8", checkpoint.p99Ms, "ms");
+    LoadResult settleDay = RunDayLoad(port, DayCall::Settle, 8);
+    Summary("settle_business_day_rps_c8", settleDay.requestsPerSecond, "rps");
+    Summary("settle_business_day_p99_ms_c8", settleDay.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
-    return true;
+    return dayStart.failures == 0 && checkpoint.failures == 0 && settleDay.failures == 0;
 }
 
 /// The same saves on PostgreSQL ($BUNGEO_BENCH_PG_URL, a cluster ./bench starts): one server, then

@@ -75,4 +75,74 @@ struct UpdateAnswer {
     int64_t updatedKeys = 0;
 };
 
+// --- Business days ---
+
+/// Repair-shop levels by title skill (0 to 15), as they stood when a day started.
+using RepairLevels = std::map<int, int64_t>;
+
+/// A business day the service opened: its fire gas spent, its start on the service's clock.
+struct DayStarted {
+    /// 32 hexadecimal characters; names the day in every later call.
+    std::string dayId;
+    std::string operationId;
+    /// A repeat of the operation id: the first answer again, nothing spent.
+    bool repeated = false;
+    /// "FG" and the (negative) fire gas spent; the balance after it.
+    std::map<std::string, int64_t> changes;
+    std::map<std::string, int64_t> balances;
+    /// Milliseconds since the Unix epoch, the service's clock.
+    int64_t startedAt = 0;
+    bool boost = false;
+    /// For replaying the day's draws.
+    uint64_t seed = 0;
+    RepairLevels levels;
+};
+
+/// The player's open day as the service holds it, with its last checkpoint.
+struct OpenDay {
+    std::string dayId;
+    int64_t startedAt = 0;
+    bool boost = false;
+    uint64_t seed = 0;
+    RepairLevels levels;
+    /// 0 and no state before the first checkpoint.
+    int64_t seq = 0;
+    std::optional<std::string> state;
+};
+
+/// The answer of the open-day query: none, or the one day.
+struct CurrentDay {
+    std::optional<OpenDay> day;
+};
+
+struct DayCheckpoint {
+    std::string dayId;
+    int64_t seq = 0;
+    /// False when the service already held this or a later checkpoint (nothing was written).
+    bool stored = false;
+};
+
+struct DayAbandoned {
+    std::string dayId;
+};
+
+/// The settlement of one day the service opened.
+struct DaySettleRequest {
+    std::string dayId;
+    /// The receipt's normal payout; a triple settlement pays three times it.
+    int64_t payout = 0;
+    bool triple = false;
+    /// A triple settlement's rewarded receipt advert, earned after the day started.
+    std::string viewId;
+};
+
+struct DaySettled {
+    std::string dayId;
+    std::string code;
+    int64_t change = 0;
+    int64_t balance = 0;
+    bool repeated = false;
+    bool triple = false;
+};
+
 }  // namespace service

@@ -140,6 +140,65 @@ PurchaseRequest ReadPurchase(const json& body) {
     return request;
 }
 
+// --- Business days ---
+
+bool OptionalBool(const json& body, const char* member) {
+    auto found = body.find(member);
+    if (found == body.end()) {
+        return false;
+    }
+    if (!found->is_boolean()) {
+        throw BadRequest{fmt::format("\"{}\" must be true or false", member)};
+    }
+    return found->get<bool>();
+}
+
+template <typename T, typename Encode>
+WireResponse Answer(const Result<T>& result, Encode encode);
+
+WireResponse SettleBusinessDay(Service& service, int64_t playerId, const json& body) {
+    RejectUnknownMembers(body, {"dayId", "payout", "triple", "viewId"});
+    DaySettleRequest request;
+    request.dayId = RequireString(body, "dayId");
+    request.payout = RequireInteger(body, "payout");
+    request.triple = OptionalBool(body, "triple");
+    if (request.triple) {
+        request.viewId = RequireString(body, "viewId");
+    } else if (body.contains("viewId")) {
+        throw BadRequest{"\"viewId\" belongs only to a triple settlement"};
+    }
+    return Answer(service.SettleDay(playerId, request),
+                  [](const DaySettled& settled) { return Protocol::Encode(settled); });
+}
+
+WireResponse StartDay(Service& service, int64_t playerId, const std::string& body) {
+    json request = ParseObject(body, false);
+    RejectUnknownMembers(request, {"operationId", "boost"});
+    return Answer(
+        service.StartDay(playerId, RequireString(request, "operationId"), OptionalBool(request, "boost")),
+        [](const DayStarted& started) { return Protocol::Encode(started); });
+}
+
+WireResponse CheckpointDay(Service& service, int64_t playerId, const std::string& body) {
+    json request = ParseObject(body, false);
+    RejectUnknownMembers(request, {"dayId", "seq", "state"});
+    return Answer(service.CheckpointDay(playerId, RequireString(request, "dayId"),
+                                        RequireInteger(request, "seq"), RequireString(request, "state")),
+                  [](const DayCheckpoint& checkpoint) { return Protocol::Encode(checkpoint); });
+}
+
+WireResponse CurrentDayOf(Service& service, int64_t playerId, const std::string&) {
+    return Answer(service.GetOpenDay(playerId),
+                  [](const CurrentDay& current) { return Protocol::Encode(current); });
+}
+
+WireResponse AbandonDay(Service& service, int64_t playerId, const std::string& body) {
+    json request = ParseObject(body, false);
+    RejectUnknownMembers(request, {"dayId"});
+    return Answer(service.AbandonDay(playerId, RequireString(request, "dayId")),
+                  [](const DayAbandoned& abandoned) { return Protocol::Encode(abandoned); });
+}
+
 template <typename T, typename Encode>
 WireResponse Answer(const Result<T>& result, Encode encode) {
     if (!result.ok) {
@@ -244,6 +303,9 @@ const std::map<std::string, Route>& Routes() {
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
               json request = ParseObject(body, false);
+              if (request.contains("dayId")) {
+                  return SettleBusinessDay(service, playerId, request);
+              }
               RejectUnknownMembers(request, {"settlementId", "payout"});
               return Answer(service.SettleDay(playerId, RequireString(request, "settlementId"),
                                               RequireInteger(request, "payout")),
@@ -277,6 +339,11 @@ const std::map<std::string, Route>& Routes() {
                                                       RequireInteger(request, "amount")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
+        // Business days.
+        {Protocol::kDayStart, {"POST", true, StartDay}},
+        {Protocol::kDayCheckpoint, {"POST", true, CheckpointDay}},
+        {Protocol::kDayCurrent, {"GET", true, CurrentDayOf}},
+        {Protocol::kDayAbandon, {"POST", true, AbandonDay}},
     };
     return kRoutes;
 }

@@ -25,6 +25,9 @@ inline constexpr const char* kNoFill = "no_fill";           // no advert to show
 inline constexpr const char* kConflict = "conflict";        // the call does not fit the record's state
 inline constexpr const char* kUnreachable = "unreachable";  // client side: no answer from the server
 inline constexpr const char* kBadAnswer = "bad_answer";     // client side: the answer did not decode
+
+/// A day's payout above what that day could have earned.
+inline constexpr const char* kPayoutRefused = "payout_refused";
 }  // namespace errc
 
 struct Error {

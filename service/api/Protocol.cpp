@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+
 #include <nlohmann/json.hpp>
 
 #include "service/util/Base64.h"
@@ -47,7 +49,7 @@ int Protocol::StatusFor(const std::string& code) {
         {errc::kMethodNotAllowed, 405}, {errc::kInsufficientFunds, 409}, {errc::kBalanceLimit, 409},
         {errc::kStorage, 500},          {errc::kInternal, 500},          {errc::kUnavailable, 503},
         {errc::kNoFill, 404},           {errc::kConflict, 409},          {errc::kTooManyRequests, 429},
-        {errc::kLimitReached, 409},
+        {errc::kLimitReached, 409},     {errc::kPayoutRefused, 409},
     };
     auto found = kStatus.find(code);
     return found == kStatus.end() ? 500 : found->second;
@@ -319,6 +321,177 @@ Error Protocol::DecodeError(const WireResponse& response) {
     } catch (const json::exception&) {
         return Error{errc::kBadAnswer, fmt::format("HTTP {} without an error report: {}", response.status,
                                                    response.body.substr(0, 200))};
+    }
+}
+
+// --- Business days ---
+
+namespace {
+
+json LevelsJson(const RepairLevels& levels) {
+    json object = json::object();
+    for (const auto& [skill, level] : levels) {
+        object[std::to_string(skill)] = level;
+    }
+    return object;
+}
+
+RepairLevels ReadLevels(const json& object) {
+    RepairLevels levels;
+    for (const auto& [key, level] : object.items()) {
+        int skill = 0;
+        auto [ptr, ec] = std::from_chars(key.data(), key.data() + key.size(), skill);
+        if (key.empty() || ec != std::errc() || ptr != key.data() + key.size()) {
+            throw json::other_error::create(501, "a repair level's key is not a skill number", &object);
+        }
+        levels[skill] = level.get<int64_t>();
+    }
+    return levels;
+}
+
+OpenDay ReadOpenDay(const json& body) {
+    OpenDay day;
+    day.dayId = body.at("dayId").get<std::string>();
+    day.startedAt = body.at("startedAt").get<int64_t>();
+    day.boost = body.at("boost").get<bool>();
+    day.seed = body.at("seed").get<uint64_t>();
+    day.levels = ReadLevels(body.at("levels"));
+    day.seq = body.at("seq").get<int64_t>();
+    if (const json& state = body.at("state"); !state.is_null()) {
+        day.state = state.get<std::string>();
+    }
+    return day;
+}
+
+}  // namespace
+
+std::string Protocol::DayStartRequest(const std::string& operationId, bool boost) {
+    return Dump(json{{"operationId", operationId}, {"boost", boost}});
+}
+
+Result<std::string> Protocol::DayCheckpointRequest(const std::string& dayId, int64_t seq,
+                                                   const std::string& state) {
+    try {
+        return Result<std::string>::Success(json{{"dayId", dayId}, {"seq", seq}, {"state", state}}.dump());
+    } catch (const json::type_error&) {
+        return Result<std::string>::Failure(errc::kInvalidArgument, "the day's state is not valid UTF-8");
+    }
+}
+
+std::string Protocol::DayAbandonRequest(const std::string& dayId) {
+    return Dump(json{{"dayId", dayId}});
+}
+
+std::string Protocol::Encode(const DaySettleRequest& request) {
+    json body = {{"dayId", request.dayId}, {"payout", request.payout}, {"triple", request.triple}};
+    if (request.triple) {
+        body["viewId"] = request.viewId;
+    }
+    return Dump(body);
+}
+
+std::string Protocol::Encode(const DayStarted& started) {
+    return Dump(json{{"dayId", started.dayId},
+                     {"operationId", started.operationId},
+                     {"repeated", started.repeated},
+                     {"changes", started.changes},
+                     {"balances", started.balances},
+                     {"startedAt", started.startedAt},
+                     {"boost", started.boost},
+                     {"seed", started.seed},
+                     {"levels", LevelsJson(started.levels)}});
+}
+
+std::string Protocol::Encode(const CurrentDay& current) {
+    if (!current.day) {
+        return Dump(json{{"day", nullptr}});
+    }
+    const OpenDay& day = *current.day;
+    return Dump(json{{"day",
+                      {{"dayId", day.dayId},
+                       {"startedAt", day.startedAt},
+                       {"boost", day.boost},
+                       {"seed", day.seed},
+                       {"levels", LevelsJson(day.levels)},
+                       {"seq", day.seq},
+                       {"state", day.state ? json(*day.state) : json(nullptr)}}}});
+}
+
+std::string Protocol::Encode(const DayCheckpoint& checkpoint) {
+    return Dump(json{{"dayId", checkpoint.dayId}, {"seq", checkpoint.seq}, {"stored", checkpoint.stored}});
+}
+
+std::string Protocol::Encode(const DayAbandoned& abandoned) {
+    return Dump(json{{"dayId", abandoned.dayId}, {"abandoned", true}});
+}
+
+std::string Protocol::Encode(const DaySettled& settled) {
+    return Dump(json{{"dayId", settled.dayId},
+                     {"code", settled.code},
+                     {"change", settled.change},
+                     {"balance", settled.balance},
+                     {"repeated", settled.repeated},
+                     {"triple", settled.triple}});
+}
+
+Result<DayStarted> Protocol::DecodeDayStarted(const WireResponse& response) {
+    return DecodeWith<DayStarted>(response, [](const json& body) {
+        DayStarted started;
+        started.dayId = body.at("dayId").get<std::string>();
+        started.operationId = body.at("operationId").get<std::string>();
+        started.repeated = body.at("repeated").get<bool>();
+        started.changes = body.at("changes").get<std::map<std::string, int64_t>>();
+        started.balances = body.at("balances").get<std::map<std::string, int64_t>>();
+        started.startedAt = body.at("startedAt").get<int64_t>();
+        started.boost = body.at("boost").get<bool>();
+        started.seed = body.at("seed").get<uint64_t>();
+        started.levels = ReadLevels(body.at("levels"));
+        return started;
+    });
+}
+
+Result<CurrentDay> Protocol::DecodeCurrentDay(const WireResponse& response) {
+    return DecodeWith<CurrentDay>(response, [](const json& body) {
+        CurrentDay current;
+        if (const json& day = body.at("day"); !day.is_null()) {
+            current.day = ReadOpenDay(day);
+        }
+        return current;
+    });
+}
+
+Result<DayCheckpoint> Protocol::DecodeDayCheckpoint(const WireResponse& response) {
+    return DecodeWith<DayCheckpoint>(response, [](const json& body) {
+        return DayCheckpoint{body.at("dayId").get<std::string>(), body.at("seq").get<int64_t>(),
+                             body.at("stored").get<bool>()};
+    });
+}
+
+Result<DayAbandoned> Protocol::DecodeDayAbandoned(const WireResponse& response) {
+    return DecodeWith<DayAbandoned>(response, [](const json& body) {
+        body.at("abandoned").get<bool>();
+        return DayAbandoned{body.at("dayId").get<std::string>()};
+    });
+}
+
+Result<DaySettled> Protocol::DecodeDaySettled(const WireResponse& response) {
+    return DecodeWith<DaySettled>(response, [](const json& body) {
+        return DaySettled{body.at("dayId").get<std::string>(), body.at("code").get<std::string>(),
+                          body.at("change").get<int64_t>(),    body.at("balance").get<int64_t>(),
+                          body.at("repeated").get<bool>(),     body.at("triple").get<bool>()};
+    });
+}
+
+std::string Protocol::EncodeLevels(const RepairLevels& levels) {
+    return Dump(LevelsJson(levels));
+}
+
+Result<RepairLevels> Protocol::DecodeLevels(const std::string& text) {
+    try {
+        return Result<RepairLevels>::Success(ReadLevels(json::parse(text)));
+    } catch (const std::exception& e) {
+        return Result<RepairLevels>::Failure(errc::kBadAnswer,
+                                             fmt::format("the repair levels did not decode: {}", e.what()));
     }
 }
 

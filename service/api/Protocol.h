@@ -70,6 +70,31 @@ public:
     static Result<Done> DecodeReported(const WireResponse& response);
     /// The error of a response that is not a success.
     static Error DecodeError(const WireResponse& response);
+
+    // Business days: the paths, the requests, the answers and their decoding. `/v1/day/settle`
+    // with a "dayId" settles a day the service opened; with a "settlementId" it is the older call.
+    static constexpr const char* kDayStart = "/v1/day/start";
+    static constexpr const char* kDayCheckpoint = "/v1/day/checkpoint";
+    static constexpr const char* kDayCurrent = "/v1/day/current";
+    static constexpr const char* kDayAbandon = "/v1/day/abandon";
+    static std::string DayStartRequest(const std::string& operationId, bool boost);
+    static Result<std::string> DayCheckpointRequest(const std::string& dayId, int64_t seq,
+                                                    const std::string& state);
+    static std::string DayAbandonRequest(const std::string& dayId);
+    static std::string Encode(const DaySettleRequest& request);
+    static std::string Encode(const DayStarted& started);
+    static std::string Encode(const CurrentDay& current);
+    static std::string Encode(const DayCheckpoint& checkpoint);
+    static std::string Encode(const DayAbandoned& abandoned);
+    static std::string Encode(const DaySettled& settled);
+    static Result<DayStarted> DecodeDayStarted(const WireResponse& response);
+    static Result<CurrentDay> DecodeCurrentDay(const WireResponse& response);
+    static Result<DayCheckpoint> DecodeDayCheckpoint(const WireResponse& response);
+    static Result<DayAbandoned> DecodeDayAbandoned(const WireResponse& response);
+    static Result<DaySettled> DecodeDaySettled(const WireResponse& response);
+    /// Repair levels as the day answers carry them: a JSON object of skill number to level.
+    static std::string EncodeLevels(const RepairLevels& levels);
+    static Result<RepairLevels> DecodeLevels(const std::string& text);
 };
 
 }  // namespace service

@@ -17,6 +17,7 @@
 #include "service/adverts/AdvertCatalog.h"
 #include "service/adverts/AdvertSettings.h"
 #include "service/api/Answers.h"
+#include "service/api/DayCeiling.h"
 #include "service/api/Error.h"
 #include "service/api/Purchase.h"
 #include "service/api/PurchaseRules.h"
@@ -124,6 +125,28 @@ public:
     const std::vector<std::string>& AdvertProblems() const { return advertProblems_; }
     size_t AdvertCardCount() const { return cards_.size(); }
 
+    // Business days (service/api/BusinessDay.cpp): the service opens a day, keeps its checkpoints
+    // and settles it once, refusing a payout above what the day could have earned.
+
+    /// Opens a business day: takes its fire gas (trunc(`TitleData` 117), twice that with `boost`),
+    /// records its start on the service's clock with the repair levels in force and a seed, all in
+    /// one transaction named by `operationId` (a repeat answers the first answer). Refused while
+    /// another day of the player is open (`conflict`, naming it) and when the gas is short.
+    Result<DayStarted> StartDay(int64_t playerId, const std::string& operationId, bool boost);
+    /// Keeps `state` (a JSON object's text) as the open day's checkpoint `seq` when `seq` is above
+    /// the stored one; otherwise stores nothing and says so. Only the player's own open day.
+    Result<DayCheckpoint> CheckpointDay(int64_t playerId, const std::string& dayId, int64_t seq,
+                                        const std::string& state);
+    /// The player's open day with its last checkpoint, if one is open.
+    Result<CurrentDay> GetOpenDay(int64_t playerId);
+    /// Closes the player's open day without pay; a repeat for a day already abandoned answers the same.
+    Result<DayAbandoned> AbandonDay(int64_t playerId, const std::string& dayId);
+    /// Settles the player's open day once, in one transaction: pays `payout` (three times it for a
+    /// triple, which spends an earned receipt advert loaded after the day started) into "BG",
+    /// closes the day and stores null under "SaveData". A payout above the day's ceiling is refused
+    /// (`payout_refused`) and the day stays open; a repeat answers the first answer.
+    Result<DaySettled> SettleDay(int64_t playerId, const DaySettleRequest& request);
+
     /// Balances that differ from the sum of their ledger (an empty list for a sound store).
     std::vector<LedgerMismatch> Audit();
 
@@ -167,6 +190,9 @@ private:
     std::condition_variable sweepWake_;
     bool stopping_ = false;
     std::thread sweeper_;
+
+    // Business days: the ceiling's numbers, read from the title data the service serves.
+    DayCeilingRules dayCeiling_ = DayCeilingRules::Read(titleData_);
 };
 
 }  // namespace service

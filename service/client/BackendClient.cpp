@@ -214,3 +214,47 @@ void BackendClient::Purchase(PurchaseRequest request, Callback<PurchaseAnswer> d
 }
 
 }  // namespace service
+
+namespace service {
+
+// --- Business days ---
+
+void BackendClient::StartDay(const std::string& operationId, bool boost, Callback<DayStarted> done) {
+    Enqueue([this, body = Protocol::DayStartRequest(operationId, boost),
+             done = std::move(done)](Transport& t) {
+        return Deliver(done, Protocol::DecodeDayStarted(t.Send(Request("POST", Protocol::kDayStart, body))));
+    });
+}
+
+void BackendClient::CheckpointDay(const std::string& dayId, int64_t seq, std::string state,
+                                  Callback<DayCheckpoint> done) {
+    Enqueue([this, dayId, seq, state = std::move(state), done = std::move(done)](Transport& t) {
+        auto body = Protocol::DayCheckpointRequest(dayId, seq, state);
+        if (!body.ok) {
+            return Deliver(done, Result<DayCheckpoint>::Failure(body.error));
+        }
+        return Deliver(done, Protocol::DecodeDayCheckpoint(
+                                 t.Send(Request("POST", Protocol::kDayCheckpoint, body.value))));
+    });
+}
+
+void BackendClient::GetOpenDay(Callback<CurrentDay> done) {
+    Enqueue([this, done = std::move(done)](Transport& t) {
+        return Deliver(done, Protocol::DecodeCurrentDay(t.Send(Request("GET", Protocol::kDayCurrent, ""))));
+    });
+}
+
+void BackendClient::AbandonDay(const std::string& dayId, Callback<DayAbandoned> done) {
+    Enqueue([this, body = Protocol::DayAbandonRequest(dayId), done = std::move(done)](Transport& t) {
+        return Deliver(done,
+                       Protocol::DecodeDayAbandoned(t.Send(Request("POST", Protocol::kDayAbandon, body))));
+    });
+}
+
+void BackendClient::SettleDay(DaySettleRequest request, Callback<DaySettled> done) {
+    Enqueue([this, body = Protocol::Encode(request), done = std::move(done)](Transport& t) {
+        return Deliver(done, Protocol::DecodeDaySettled(t.Send(Request("POST", Protocol::kDaySettle, body))));
+    });
+}
+
+}  // namespace service

@@ -92,6 +92,22 @@ public:
     void ClaimAdvertReward(const std::string& viewId, const std::string& code, int64_t amount,
                            Callback<CurrencyChange> done);
 
+    // Business days. A day is the service's: started (its fire gas spent) before the game opens
+    // it, checkpointed while it runs, offered back from any machine until it is settled or
+    // abandoned, and settled once.
+
+    /// Starts a day; the same `operationId` after a lost answer answers the first start again.
+    void StartDay(const std::string& operationId, bool boost, Callback<DayStarted> done);
+    /// Keeps `state` as checkpoint `seq` of the open day when `seq` is above the stored one.
+    void CheckpointDay(const std::string& dayId, int64_t seq, std::string state,
+                       Callback<DayCheckpoint> done);
+    /// The player's open day, if any, with its last checkpoint.
+    void GetOpenDay(Callback<CurrentDay> done);
+    /// Closes the open day without pay.
+    void AbandonDay(const std::string& dayId, Callback<DayAbandoned> done);
+    /// Settles a day the service started, once; a repeat answers the first answer.
+    void SettleDay(DaySettleRequest request, Callback<DaySettled> done);
+
     /// Runs the continuations of the calls answered so far, in call order.
     void Poll();
     /// Calls made whose continuation has not run yet.

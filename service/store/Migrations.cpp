@@ -83,6 +83,23 @@ CREATE INDEX advert_views_by_player ON advert_views(player_id, loaded_ms);
     R"sql(
 CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
 )sql",
+    // Business days; the partial unique index keeps a player to one open day on any number of
+    // servers.
+    R"sql(
+CREATE TABLE business_days (
+    day_id TEXT PRIMARY KEY,
+    player_id INTEGER NOT NULL REFERENCES players(id),
+    started_ms INTEGER NOT NULL,
+    boost INTEGER NOT NULL,
+    seed INTEGER NOT NULL,
+    levels TEXT NOT NULL,
+    seq INTEGER NOT NULL,
+    state TEXT,
+    status TEXT NOT NULL,
+    closed_ms INTEGER
+);
+CREATE UNIQUE INDEX business_days_one_open ON business_days(player_id) WHERE status = 'open';
+)sql",
 };
 
 // The same schema in PostgreSQL's words: 64-bit integers for times and amounts, BYTEA for the
@@ -155,6 +172,21 @@ CREATE INDEX advert_views_by_player ON advert_views(player_id, loaded_ms);
 )sql",
     R"sql(
 CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
+)sql",
+    R"sql(
+CREATE TABLE business_days (
+    day_id TEXT PRIMARY KEY,
+    player_id BIGINT NOT NULL REFERENCES players(id),
+    started_ms BIGINT NOT NULL,
+    boost INTEGER NOT NULL,
+    seed BIGINT NOT NULL,
+    levels TEXT NOT NULL,
+    seq BIGINT NOT NULL,
+    state TEXT,
+    status TEXT NOT NULL,
+    closed_ms BIGINT
+);
+CREATE UNIQUE INDEX business_days_one_open ON business_days(player_id) WHERE status = 'open';
 )sql",
 };
 static_assert(kPostgresSteps.size() == kSqliteSteps.size(), "every step is written for both engines");

@@ -292,4 +292,79 @@ void Store::SetAdvertClaimed(std::string_view viewId) {
     db_.Prepare("UPDATE advert_views SET claimed = 1 WHERE view_id = ?1").Bind(1, viewId).Run();
 }
 
+namespace {
+
+StoredDay ReadDay(const Statement& query) {
+    StoredDay day;
+    day.dayId = query.ColumnText(0);
+    day.playerId = query.ColumnInt(1);
+    day.startedMs = query.ColumnInt(2);
+    day.boost = query.ColumnInt(3) != 0;
+    // The seed is kept as the signed 64-bit integer of the same bits.
+    day.seed = static_cast<uint64_t>(query.ColumnInt(4));
+    day.levels = query.ColumnText(5);
+    day.seq = query.ColumnInt(6);
+    day.hasState = !query.ColumnIsNull(7);
+    day.state = day.hasState ? query.ColumnText(7) : std::string();
+    day.status = query.ColumnText(8);
+    return day;
+}
+
+}  // namespace
+
+void Store::InsertDay(const StoredDay& day) {
+    db_.Prepare(
+           "INSERT INTO business_days (day_id, player_id, started_ms, boost, seed, levels, seq, status) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, 'open')")
+        .Bind(1, day.dayId)
+        .Bind(2, day.playerId)
+        .Bind(3, day.startedMs)
+        .Bind(4, int64_t{day.boost ? 1 : 0})
+        .Bind(5, static_cast<int64_t>(day.seed))
+        .Bind(6, day.levels)
+        .Run();
+}
+
+std::optional<StoredDay> Store::FindDay(std::string_view dayId) {
+    auto query = db_.Prepare(
+        "SELECT day_id, player_id, started_ms, boost, seed, levels, seq, state, status FROM business_days "
+        "WHERE day_id = ?1");
+    query.Bind(1, dayId);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return ReadDay(query);
+}
+
+std::optional<StoredDay> Store::FindOpenDay(int64_t playerId) {
+    auto query = db_.Prepare(
+        "SELECT day_id, player_id, started_ms, boost, seed, levels, seq, state, status FROM business_days "
+        "WHERE player_id = ?1 AND status = 'open'");
+    query.Bind(1, playerId);
+    if (!query.Step()) {
+        return std::nullopt;
+    }
+    return ReadDay(query);
+}
+
+bool Store::CheckpointDay(std::string_view dayId, int64_t playerId, int64_t seq, std::string_view state) {
+    db_.Prepare(
+           "UPDATE business_days SET seq = ?3, state = ?4 "
+           "WHERE day_id = ?1 AND player_id = ?2 AND status = 'open' AND seq < ?3")
+        .Bind(1, dayId)
+        .Bind(2, playerId)
+        .Bind(3, seq)
+        .Bind(4, state)
+        .Run();
+    return db_.Changes() == 1;
+}
+
+void Store::CloseDay(std::string_view dayId, std::string_view status, int64_t nowMs) {
+    db_.Prepare("UPDATE business_days SET status = ?2, closed_ms = ?3 WHERE day_id = ?1 AND status = 'open'")
+        .Bind(1, dayId)
+        .Bind(2, status)
+        .Bind(3, nowMs)
+        .Run();
+}
+
 }  // namespace service

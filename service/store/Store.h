@@ -64,6 +64,16 @@ public:
     void SetAdvertOutcome(std::string_view viewId, std::string_view outcome, int64_t nowMs);
     void SetAdvertClaimed(std::string_view viewId);
 
+    // Business days: at most one open per player (a unique index holds it).
+    void InsertDay(const StoredDay& day);
+    std::optional<StoredDay> FindDay(std::string_view dayId);
+    std::optional<StoredDay> FindOpenDay(int64_t playerId);
+    /// Stores `state` as the checkpoint `seq` of the player's open day `dayId` when `seq` is above
+    /// the stored one; true when it was stored.
+    bool CheckpointDay(std::string_view dayId, int64_t playerId, int64_t seq, std::string_view state);
+    /// Closes an open day as "settled" or "abandoned".
+    void CloseDay(std::string_view dayId, std::string_view status, int64_t nowMs);
+
 private:
     Connection& db_;
 };

@@ -51,4 +51,21 @@ struct StoredAdvertView {
     bool claimed = false;
 };
 
+/// One business day of a player, from its start to its settlement or abandonment.
+struct StoredDay {
+    std::string dayId;
+    int64_t playerId = 0;
+    int64_t startedMs = 0;
+    bool boost = false;
+    uint64_t seed = 0;
+    /// The repair levels in force, as a JSON object of skill to level.
+    std::string levels;
+    int64_t seq = 0;
+    /// The last checkpoint's text; empty (with `hasState` false) before the first.
+    std::string state;
+    bool hasState = false;
+    /// "open", "settled" or "abandoned".
+    std::string status;
+};
+
 }  // namespace service
