@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <spdlog/spdlog.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -186,7 +187,12 @@ SSL_CTX* MakeTlsContext(const std::string& certFile, const std::string& keyFile,
     if (SSL_CTX_use_certificate_chain_file(context, certFile.c_str()) != 1) {
         error = "cannot read the TLS certificate " + certFile + ": " + TlsErrors();
     } else if (SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
-        error = "cannot read the TLS key " + keyFile + ": " + TlsErrors();
+        if (ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH) {
+            error = "the TLS key " + keyFile + " does not belong to the certificate " + certFile;
+            ERR_clear_error();
+        } else {
+            error = "cannot read the TLS key " + keyFile + ": " + TlsErrors();
+        }
     } else if (SSL_CTX_check_private_key(context) != 1) {
         error = "the TLS key " + keyFile + " does not belong to the certificate " + certFile;
         ERR_clear_error();

@@ -91,7 +91,7 @@ public:
 
     /// The port from the server's "listening on" line, or -1 when it ends or stays silent first.
     int WaitForPort() {
-        const std::string marker = TlsTestMode::On() ? "listening on https://" : "listening on http://";
+        const std::string marker = "listening on ";
         std::unique_lock lock(mutex_);
         auto hasLine = [&] {
             size_t at = stdout_.find(marker);
@@ -101,7 +101,8 @@ public:
         if (!hasLine()) {
             return -1;
         }
-        size_t start = stdout_.find(marker) + marker.size();
+        // "listening on http://HOST:PORT" or "https://HOST:PORT"
+        size_t start = stdout_.find("://", stdout_.find(marker)) + 3;
         size_t colon = stdout_.find(':', start);
         return std::stoi(stdout_.substr(colon + 1));
     }
