@@ -191,6 +191,17 @@ TEST_F(ServerProcessTest, UnusableArgumentsAreReported) {
                   {"--db", Db(), "--title-data", (dir_ / "td").string(), "--listen", "nowhere"}, &out, &err),
               1);
     EXPECT_THAT(err, HasSubstr("--listen must be HOST:PORT"));
+    // A certificate without its key, and a file that is no certificate, stop the start.
+    const std::string notPem = (dir_ / "td" / "TitleData.json").string();
+    EXPECT_NE(ServerProcess::Run({"--db", Db(), "--listen", "127.0.0.1:0", "--tls-cert", notPem}, &out, &err),
+              0);
+    EXPECT_THAT(err, HasSubstr("--tls-key"));
+    EXPECT_EQ(
+        ServerProcess::Run(
+            {"--db", Db(), "--listen", "127.0.0.1:0", "--tls-cert", notPem, "--tls-key", notPem}, &out, &err),
+        1);
+    EXPECT_THAT(err, HasSubstr("cannot read the TLS certificate"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("listening")));
     // An audit reads what is stored and seeds nothing.
     EXPECT_EQ(ServerProcess::Run({"--db", (dir_ / "empty.sqlite").string(), "--audit"}, &out, &err), 1);
     EXPECT_THAT(err, HasSubstr("holds no title data"));
