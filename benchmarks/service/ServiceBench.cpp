@@ -1,7 +1,7 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
 // loopback (update player data and add currency at 1, 8 and 64 keep-alive clients, a day's settlement
-// at 8; updates on PostgreSQL with one server and with three on one database), and the cost of one
-// update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
+// at 8, updates at 8 over TLS; updates on PostgreSQL with one server and with three on one database), and the
+// cost of one update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -21,6 +21,7 @@
 #include "service/client/BackendClient.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/service/server/ServerProcess.h"
+#include "tests/support/TestCertificates.h"
 
 namespace {
 
@@ -121,13 +122,19 @@ bool Prepare(httplib::Client& client, const std::string& ticket, Call call) {
 }
 
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
-/// back to back. Clients are dealt to the servers on `ports` in turn, as a load balancer would.
-LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call) {
+/// back to back. Clients are dealt to the servers on `ports` in turn, as a load balancer would. With
+/// `caFile` the servers speak https and the clients trust that authority.
+LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call, const std::string& caFile = {}) {
     std::vector<std::unique_ptr<httplib::Client>> connections;
     std::vector<std::string> tickets;
     for (int c = 0; c < clients; ++c) {
-        auto client =
-            std::make_unique<httplib::Client>("127.0.0.1", ports[static_cast<size_t>(c) % ports.size()]);
+        int port = ports[static_cast<size_t>(c) % ports.size()];
+        auto client = std::make_unique<httplib::Client>(
+            fmt::format("{}://127.0.0.1:{}", caFile.empty() ? "http" : "https", port));
+        if (!caFile.empty()) {
+            client->set_ca_cert_path(caFile);
+            client->enable_server_certificate_verification(true);
+        }
         client->set_keep_alive(true);
         client->set_tcp_nodelay(true);
         tickets.push_back(
@@ -285,9 +292,11 @@ LoadResult RunDayLoad(int port, DayCall call, int clients) {
 
 /// Starts a bungeo-server on `db` seeded from `titleData`; its port, or 0 when it did not start.
 int Launch(service::testing::ServerProcess& server, const std::string& db,
-           const std::filesystem::path& titleData) {
-    if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) ||
-        !server.Start({"--db", db, "--title-data", titleData.string(), "--listen", "127.0.0.1:0"})) {
+           const std::filesystem::path& titleData, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--db",     db,           "--title-data", titleData.string(),
+                                     "--listen", "127.0.0.1:0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) || !server.Start(args)) {
         std::fprintf(stderr, "bench_service: cannot start %s\n",
                      service::testing::ServerProcess::Binary().c_str());
         return 0;
@@ -300,13 +309,80 @@ int Launch(service::testing::ServerProcess& server, const std::string& db,
     return port;
 }
 
-LoadResult Run(const std::vector<int>& ports, Call call, int clients) {
-    LoadResult result = RunLoad(ports, clients, call);
+LoadResult Run(const std::vector<int>& ports, Call call, int clients, const std::string& caFile = {}) {
+    LoadResult result = RunLoad(ports, clients, call, caFile);
     if (result.failures > 0) {
         std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients on %zu server(s)\n",
                      static_cast<long long>(result.failures), RowOf(call).name, clients, ports.size());
     }
     return result;
+}
+
+/// A folder in memory (/dev/shm) where there is one, else under the temporary folder.
+class MemoryDir {
+public:
+    MemoryDir() {
+        char pattern[] = "/dev/shm/bungeo-bench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            path_ = pattern;
+        } else {
+            path_ = fallback_.Path();
+        }
+    }
+    ~MemoryDir() {
+        if (path_ != fallback_.Path()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    ScratchDir fallback_;
+    std::filesystem::path path_;
+};
+
+/// The saves at 8 clients over TLS (the server's own, with a certificate from a throwaway
+/// authority) beside the same over plain HTTP. The two servers' databases are in memory, so a
+/// commit costs no disk wait and what the transport costs shows in full (on disk, the machine's
+/// other writers make the figures swing by ten times); they run in turn three times each and the
+/// medians count.
+bool RunTlsLoad() {
+    MemoryDir dir;
+    service::testing::CopyShippedTitleData(dir / "td");
+    bungeo::testing::TestCertificates ca(dir / "tls");
+    auto cert = ca.Issue("server", "IP:127.0.0.1");
+    service::testing::ServerProcess plainServer, tlsServer;
+    int plainPort = Launch(plainServer, (dir / "plain.sqlite").string(), dir / "td");
+    int tlsPort = Launch(tlsServer, (dir / "tls.sqlite").string(), dir / "td",
+                         {"--tls-cert", cert.certFile, "--tls-key", cert.keyFile});
+    if (plainPort == 0 || tlsPort == 0) {
+        return false;
+    }
+    std::vector<double> plain, tls, tlsP99;
+    int64_t failures = 0;
+    for (int round = 0; round < 3; ++round) {
+        LoadResult p = Run({plainPort}, Call::Update, 8);
+        LoadResult t = Run({tlsPort}, Call::Update, 8, ca.CaFile());
+        plain.push_back(p.requestsPerSecond);
+        tls.push_back(t.requestsPerSecond);
+        tlsP99.push_back(t.p99Ms);
+        failures += p.failures + t.failures;
+    }
+    for (auto* figures : {&plain, &tls, &tlsP99}) {
+        std::sort(figures->begin(), figures->end());
+    }
+    Summary("server_update_rps_c8_mem", plain[1], "rps");
+    Summary("server_update_rps_c8_tls", tls[1], "rps");
+    Summary("server_update_p99_ms_c8_tls", tlsP99[1], "ms");
+    if (plain[1] > 0) {
+        Summary("server_update_tls_share_c8", tls[1] / plain[1], "of plain");
+    }
+    for (auto* server : {&plainServer, &tlsServer}) {
+        server->Signal(SIGTERM);
+        server->Wait();
+    }
+    return failures == 0;
 }
 
 bool RunServerLoad() {
@@ -349,7 +425,8 @@ bool RunServerLoad() {
     Summary("settle_business_day_p99_ms_c8", settleDay.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
-    return dayStart.failures == 0 && checkpoint.failures == 0 && settleDay.failures == 0;
+    const bool daysOk = dayStart.failures == 0 && checkpoint.failures == 0 && settleDay.failures == 0;
+    return RunTlsLoad() && daysOk;
 }
 
 /// The same saves on PostgreSQL ($BUNGEO_BENCH_PG_URL, a cluster ./bench starts): one server, then

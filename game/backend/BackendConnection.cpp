@@ -75,6 +75,7 @@ BackendConnection::BackendConnection(const BackendSettings& settings)
     if (settings.transport == BackendSettings::Transport::Http) {
         service::HttpTransportOptions http;
         http.baseUrl = settings.httpUrl;
+        http.allowInsecureHttp = settings.allowInsecureHttp;
         client_ = service::BackendClient::Http(http, clientOptions);
         engine::log::Info("Backend: bungeo-server at " + settings.httpUrl);
         PollEveryFrame();

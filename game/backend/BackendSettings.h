@@ -13,8 +13,11 @@ struct BackendSettings {
     enum class Transport { InProcess, Http };
 
     Transport transport = Transport::InProcess;
-    /// The bungeo-server for Transport::Http: "http://host:port".
+    /// The bungeo-server for Transport::Http: "https://host[:port]", or "http://host:port" on the
+    /// loopback.
     std::string httpUrl;
+    /// Lets http:// reach a server off the loopback, in the clear (`--insecure-http`).
+    bool allowInsecureHttp = false;
     /// The connectivity probe's address; empty for the backend's own health check.
     std::string probeUrl;
     /// The published version document's address; empty for the backend's own "/version".

@@ -20,9 +20,9 @@
 #include "service/store/StoreError.h"
 #include "service/store/WriteQueue.h"
 #include "service/store/WriteRetry.h"
+#include "service/util/Digest.h"
 #include "service/util/Hex.h"
 #include "service/util/SecureRandom.h"
-#include "service/util/Sha256.h"
 #include "service/util/SystemClock.h"
 
 namespace service {
@@ -63,10 +63,8 @@ std::optional<std::string> CheckKey(const std::string& key, const ServiceLimits&
     return std::nullopt;
 }
 
-Sha256::Digest HashTicketBytes(const std::vector<unsigned char>& bytes) {
-    Sha256 hasher;
-    hasher.Update(bytes.data(), bytes.size());
-    return hasher.Finish();
+Digest HashTicketBytes(const std::vector<unsigned char>& bytes) {
+    return Sha256Of(bytes.data(), bytes.size());
 }
 
 std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vector<CurrencyRule>& currencies,
@@ -264,13 +262,14 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
     }
 
     std::vector<unsigned char> ticketBytes(kTicketBytes);
+    Digest ticketHash{};
     try {
         SecureRandom::Fill(ticketBytes.data(), ticketBytes.size());
+        ticketHash = HashTicketBytes(ticketBytes);
     } catch (const std::runtime_error& e) {
         spdlog::error("service: login failed: {}", e.what());
         return R::Failure(errc::kInternal, "no ticket could be issued");
     }
-    Sha256::Digest ticketHash = HashTicketBytes(ticketBytes);
     int64_t nowMs = NowMs();
     int64_t expiresMs =
         nowMs + std::chrono::duration_cast<std::chrono::milliseconds>(limits_.ticketLifetime).count();
@@ -332,6 +331,9 @@ Result<int64_t> Service::Authenticate(std::string_view ticket) {
         return R::Success(*playerId);
     } catch (const StoreError& e) {
         return StorageFailure<int64_t>("authentication", e.what());
+    } catch (const std::runtime_error& e) {
+        spdlog::error("service: authentication failed: {}", e.what());
+        return R::Failure(errc::kInternal, "the session ticket could not be checked");
     }
 }
 

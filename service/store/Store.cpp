@@ -22,8 +22,7 @@ int64_t Store::CreatePlayer(std::string_view customId, int64_t nowMs) {
     return query.ColumnInt(0);
 }
 
-void Store::InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, int64_t nowMs,
-                          int64_t expiresMs) {
+void Store::InsertSession(const Digest& ticketHash, int64_t playerId, int64_t nowMs, int64_t expiresMs) {
     auto query = db_.Prepare(
         "INSERT INTO sessions (ticket_hash, player_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
     query.BindBlob(1, ticketHash.data(), ticketHash.size())
@@ -33,7 +32,7 @@ void Store::InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, in
     query.Run();
 }
 
-std::optional<int64_t> Store::FindSessionPlayer(const Sha256::Digest& ticketHash, int64_t nowMs) {
+std::optional<int64_t> Store::FindSessionPlayer(const Digest& ticketHash, int64_t nowMs) {
     auto query = db_.Prepare("SELECT player_id FROM sessions WHERE ticket_hash = ?1 AND expires_at > ?2");
     query.BindBlob(1, ticketHash.data(), ticketHash.size()).Bind(2, nowMs);
     if (!query.Step()) {
@@ -52,7 +51,7 @@ int64_t Store::DeleteExpiredSessions(int64_t nowMs, int64_t limit) {
     return db_.Changes();
 }
 
-void Store::TrimSessions(int64_t playerId, const Sha256::Digest& keep, int64_t maxSessions, int64_t nowMs) {
+void Store::TrimSessions(int64_t playerId, const Digest& keep, int64_t maxSessions, int64_t nowMs) {
     db_.Prepare("DELETE FROM sessions WHERE player_id = ?1 AND expires_at <= ?2")
         .Bind(1, playerId)
         .Bind(2, nowMs)

@@ -308,6 +308,21 @@ TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAn
     EXPECT_EQ(log().Count("로그인2"), 2);
 }
 
+// A backend that would not be safe to reach is not reached, and the popup says why instead of
+// blaming the player's internet: plain http to another machine without --insecure-http.
+TEST_F(StartupRoadTest, AnInsecureBackendAddressIsRefusedAndExplained) {
+    BackendSettings::Current().transport = BackendSettings::Transport::Http;
+    BackendSettings::Current().httpUrl = "http://shop.bungeo.invalid:8470";
+    ASSERT_TRUE(LoadScene("Loading"));
+    Step();
+    ASSERT_TRUE(Tap("Btn_SignIn"));
+    ASSERT_TRUE(StepUntil([&] { return Find("Popup_Internet") != nullptr; }));
+    auto* popup = dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->message().find("암호화되지 않은 주소"), std::string::npos) << popup->message();
+    EXPECT_NE(log().Text().find("use https://"), std::string::npos) << log().Text();
+}
+
 TEST_F(StartupRoadTest, PausingAndQuittingSaveThroughTheProbe) {
     ASSERT_TRUE(LoadScene("Loading"));
     Step();

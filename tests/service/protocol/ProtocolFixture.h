@@ -17,6 +17,7 @@
 #include "service/http/HttpServer.h"
 #include "service/util/ManualClock.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/TlsTestMode.h"
 
 namespace service::testing {
 
@@ -73,11 +74,16 @@ protected:
             ASSERT_TRUE(opened.service) << opened.problems.at(0);
             ownedService_ = std::move(opened.service);
             service_ = ownedService_.get();
-            server_ = std::make_unique<HttpServer>(*service_, HttpServerOptions{"127.0.0.1", 0, 8, "0.1.0"});
+            HttpServerOptions http{"127.0.0.1", 0, 8, "0.1.0"};
+            if (TlsTestMode::On()) {
+                http.tlsCertFile = TlsTestMode::Get().certFile;
+                http.tlsKeyFile = TlsTestMode::Get().keyFile;
+            }
+            server_ = std::make_unique<HttpServer>(*service_, http);
             std::string error;
             ASSERT_TRUE(server_->Start(error)) << error;
-            baseUrl_ = "http://127.0.0.1:" + std::to_string(server_->Port());
-            transport_ = std::make_unique<HttpTransport>(HttpTransportOptions{baseUrl_});
+            baseUrl_ = TestUrl(server_->Port());
+            transport_ = std::make_unique<HttpTransport>(ClientOptions(baseUrl_));
         }
     }
 
@@ -98,7 +104,7 @@ protected:
                 },
                 options);
         }
-        return BackendClient::Http(HttpTransportOptions{baseUrl_}, options);
+        return BackendClient::Http(ClientOptions(baseUrl_), options);
     }
 
     WireResponse Raw(const char* method, const char* path, const std::string& ticket,

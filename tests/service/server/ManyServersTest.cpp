@@ -49,7 +49,7 @@ protected:
 
     /// The player's gold as server `s` answers it.
     int64_t GoldOn(int s, const std::string& ticket) {
-        HttpTransport transport(HttpTransportOptions{Url(ports_[s])});
+        HttpTransport transport(ClientOptions(Url(ports_[s])));
         auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
         EXPECT_TRUE(inventory.ok) << "server " << s << ": " << inventory.error.Report();
         return inventory.value.currencies["BG"].balance;
@@ -69,7 +69,7 @@ protected:
 // One player's ticket from the first server, used on all three by 64 clients at once, each adding
 // 1 gold 50 times to the same balance: every add lands once, and the ledger holds one row for each.
 TEST_F(ManyServersTest, ClientsOnEveryServerAddToOneBalanceAndEachAddLandsOnce) {
-    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+    HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
     int64_t before = GoldOn(0, ticket);
     for (int s = 1; s < kServers; ++s) {
@@ -81,7 +81,7 @@ TEST_F(ManyServersTest, ClientsOnEveryServerAddToOneBalanceAndEachAddLandsOnce) 
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
-            HttpTransport transport(HttpTransportOptions{Url(ports_[c % kServers])});
+            HttpTransport transport(ClientOptions(Url(ports_[c % kServers])));
             for (int n = 0; n < kAddsPerClient; ++n) {
                 auto added = AddGold(transport, ticket);
                 if (!added.ok) {
@@ -109,12 +109,12 @@ TEST_F(ManyServersTest, ClientsOnEveryServerAddToOneBalanceAndEachAddLandsOnce) 
 // Each server names its database, with the password masked, and shows the password nowhere, even
 // when its writes race the others'.
 TEST_F(ManyServersTest, NoServerShowsTheDatabasePassword) {
-    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+    HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
     std::vector<std::thread> clients;
     for (int c = 0; c < kServers * 4; ++c) {
         clients.emplace_back([&, c] {
-            HttpTransport transport(HttpTransportOptions{Url(ports_[c % kServers])});
+            HttpTransport transport(ClientOptions(Url(ports_[c % kServers])));
             for (int n = 0; n < 20; ++n) {
                 EXPECT_TRUE(AddGold(transport, ticket).ok);
             }
@@ -138,7 +138,7 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
     constexpr int kRounds = 8;
     constexpr int kCopiesPerServer = 4;
     constexpr int64_t kPayout = 100;
-    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+    HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "settler", true);
     int64_t before = GoldOn(0, ticket);
 
@@ -150,7 +150,7 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
         std::vector<int64_t> balances(kServers * kCopiesPerServer, -1);
         for (int c = 0; c < kServers * kCopiesPerServer; ++c) {
             copies.emplace_back([&, c] {
-                HttpTransport transport(HttpTransportOptions{Url(ports_[c % kServers])});
+                HttpTransport transport(ClientOptions(Url(ports_[c % kServers])));
                 while (!go) {
                     std::this_thread::yield();
                 }
@@ -177,7 +177,7 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
 // as a load balancer would send them. Every add a server acknowledged is in the balance, and the
 // balance is exactly what the ledger says was added.
 TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
-    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+    HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
     int64_t before = GoldOn(1, ticket);
     int64_t ledgerBefore = db_.Rows("ledger");
@@ -188,7 +188,7 @@ TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             int server = c % kServers;
-            auto transport = std::make_unique<HttpTransport>(HttpTransportOptions{Url(ports_[server])});
+            auto transport = std::make_unique<HttpTransport>(ClientOptions(Url(ports_[server])));
             for (int n = 0; n < kAddsPerClient;) {
                 if (AddGold(*transport, ticket).ok) {
                     ++acknowledged;
@@ -202,7 +202,7 @@ TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
                     return;
                 }
                 server = 1 + c % (kServers - 1);
-                transport = std::make_unique<HttpTransport>(HttpTransportOptions{Url(ports_[server])});
+                transport = std::make_unique<HttpTransport>(ClientOptions(Url(ports_[server])));
             }
         });
     }

@@ -9,6 +9,7 @@
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
 
 namespace service::testing {
@@ -38,7 +39,7 @@ protected:
         return port;
     }
 
-    static std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+    static std::string Url(int port) { return TestUrl(port); }
 
     static std::string Login(HttpTransport& t, bool create) {
         auto answer = Protocol::DecodeLogin(
@@ -98,7 +99,7 @@ TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurren
     ServerProcess server;
     int port = Launch(server, true);
     ASSERT_GT(port, 0);
-    HttpTransport t(HttpTransportOptions{Url(port)});
+    HttpTransport t(ClientOptions(Url(port)));
     std::string ticket = Login(t, true);
     Prepare(t, ticket, 299, 20);
 
@@ -131,7 +132,7 @@ TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurren
     std::vector<std::thread> buyers;
     for (int b = 0; b < 16; ++b) {
         buyers.emplace_back([&, b] {
-            HttpTransport own(HttpTransportOptions{Url(port)});
+            HttpTransport own(ClientOptions(Url(port)));
             if (Trade(own, ticket, "rush-" + std::to_string(b)).ok) {
                 ++accepted;
             }
@@ -158,7 +159,7 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
         ServerProcess server;
         int port = Launch(server, true);
         ASSERT_GT(port, 0);
-        HttpTransport t(HttpTransportOptions{Url(port)});
+        HttpTransport t(ClientOptions(Url(port)));
         Prepare(t, Login(t, true), kRounds * 300, kRounds);
         server.Signal(SIGTERM);
         ASSERT_EQ(server.Wait(), 0);
@@ -173,7 +174,7 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
             ServerProcess server;
             int port = Launch(server, false);
             ASSERT_GT(port, 0);
-            HttpTransport t(HttpTransportOptions{Url(port)});
+            HttpTransport t(ClientOptions(Url(port)));
             std::string ticket = Login(t, false);
             before = Read(t, ticket);
             std::thread buyer([&] { Trade(t, ticket, id); });
@@ -185,7 +186,7 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
         ServerProcess server;
         int port = Launch(server, false);
         ASSERT_GT(port, 0);
-        HttpTransport t(HttpTransportOptions{Url(port)});
+        HttpTransport t(ClientOptions(Url(port)));
         std::string ticket = Login(t, false);
         State landed = Read(t, ticket);
         const bool whole = landed.gold == before.gold - 300 && landed.gas == before.gas + 5 &&

@@ -46,7 +46,8 @@ protected:
     }
 
     static bool HealthAnswers(int port) {
-        httplib::Client client("127.0.0.1", port);
+        httplib::Client client(TestUrl(port));
+        TrustTestAuthority(client);
         client.set_connection_timeout(kPatience);
         client.set_read_timeout(kPatience);
         auto answer = client.Get("/health");
@@ -110,7 +111,7 @@ TEST_F(ServerAbuseTest, BodiesOverTheLimitAreRefusedWhileTheyArrive) {
     }
     EXPECT_EQ(refused.load(), 10);
     EXPECT_TRUE(HealthAnswers(port));
-    HttpTransport transport(HttpTransportOptions{Url(port)});
+    HttpTransport transport(ClientOptions(Url(port)));
     EXPECT_FALSE(Login(transport, "after", true).empty());
 }
 
@@ -126,7 +127,12 @@ TEST_F(ServerAbuseTest, SlowConnectionsCannotStarveTheServer) {
                      << " open files; a thousand connections need more";
     }
     ServerProcess server;
-    int port = LaunchWithTitleData(server, {"--max-connections", "1004", "--header-timeout-ms", "3000"});
+    // The thousand connections must all be open before the first one's head deadline. Over TLS
+    // each handshake takes this build several milliseconds (OpenSSL's many allocations under the
+    // sanitizers), one after another.
+    const std::string headerTimeout = TlsTestMode::On() ? "20000" : "3000";
+    int port =
+        LaunchWithTitleData(server, {"--max-connections", "1004", "--header-timeout-ms", headerTimeout});
     ASSERT_GT(port, 0);
 
     std::vector<RawConnection> slow;
@@ -208,7 +214,7 @@ TEST_F(ServerAbuseTest, StopEndsPromptlyAndFinishesTheCallsUnderWay) {
         std::atomic<int64_t> total{0};
         for (int w = 0; w < kWriters; ++w) {
             writers.emplace_back([&, w] {
-                HttpTransport transport(HttpTransportOptions{Url(port)});
+                HttpTransport transport(ClientOptions(Url(port)));
                 std::string ticket = Login(transport, "writer-" + std::to_string(w), true);
                 for (int64_t n = 1;; ++n) {
                     auto added = Protocol::DecodeCurrencyChange(transport.Send(
@@ -238,7 +244,7 @@ TEST_F(ServerAbuseTest, StopEndsPromptlyAndFinishesTheCallsUnderWay) {
     ServerProcess restarted;
     int port = Launch(restarted);
     ASSERT_GT(port, 0);
-    HttpTransport transport(HttpTransportOptions{Url(port)});
+    HttpTransport transport(ClientOptions(Url(port)));
     for (int w = 0; w < kWriters; ++w) {
         std::string ticket = Login(transport, "writer-" + std::to_string(w), false);
         auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
@@ -357,7 +363,7 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
         ASSERT_TRUE(disk.Mounted() ? server.Start(args) : StartWithFileSizeLimit(server, args, kDiskBytes));
         int port = server.WaitForPort();
         ASSERT_GT(port, 0) << server.Stderr();
-        HttpTransport transport(HttpTransportOptions{Url(port)});
+        HttpTransport transport(ClientOptions(Url(port)));
         std::string ticket = Login(transport, "saver", true);
         Error refusal;
         for (int i = 0; i < 60 && refusal.code.empty(); ++i) {
@@ -399,7 +405,7 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
     ASSERT_TRUE(server.Start({"--db", db, "--listen", "127.0.0.1:0"}));
     int port = server.WaitForPort();
     ASSERT_GT(port, 0) << server.Stderr();
-    HttpTransport transport(HttpTransportOptions{Url(port)});
+    HttpTransport transport(ClientOptions(Url(port)));
     std::string ticket = Login(transport, "saver", false);
     auto stored =
         Protocol::DecodePlayerData(transport.Send({"POST", Protocol::kPlayerDataGet, ticket, "{}"}));

@@ -11,6 +11,7 @@
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
 
 namespace service::testing {
@@ -43,7 +44,7 @@ protected:
         return answer.value.ticket;
     }
 
-    static std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+    static std::string Url(int port) { return TestUrl(port); }
 
     ScratchDir dir_;
     TestDatabase db_{dir_.Path()};
