@@ -12,6 +12,7 @@
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
 
 namespace service::testing {
@@ -41,8 +42,7 @@ public:
                                    "--advert-fill", "100", "--advert-seconds", "0"}));
         const int port = server_.WaitForPort();
         ASSERT_GT(port, 0) << server_.Stderr();
-        http_ =
-            std::make_unique<HttpTransport>(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+        http_ = std::make_unique<HttpTransport>(ClientOptions(TestUrl(port)));
     }
 
     WireResponse Send(const char* method, const char* path, const std::string& ticket,
