@@ -83,6 +83,17 @@ CREATE INDEX advert_views_by_player ON advert_views(player_id, loaded_ms);
     R"sql(
 CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
 )sql",
+    // The economy state only the service changes, and what each advert view is for and pays.
+    R"sql(
+CREATE TABLE player_state (
+    player_id INTEGER PRIMARY KEY REFERENCES players(id),
+    state TEXT NOT NULL,
+    updated_ms INTEGER NOT NULL
+);
+ALTER TABLE advert_views ADD COLUMN kind TEXT NOT NULL DEFAULT '';
+ALTER TABLE advert_views ADD COLUMN reward_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE advert_views ADD COLUMN reward_amount INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
 // The same schema in PostgreSQL's words: 64-bit integers for times and amounts, BYTEA for the
@@ -155,6 +166,16 @@ CREATE INDEX advert_views_by_player ON advert_views(player_id, loaded_ms);
 )sql",
     R"sql(
 CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
+)sql",
+    R"sql(
+CREATE TABLE player_state (
+    player_id BIGINT PRIMARY KEY REFERENCES players(id),
+    state TEXT NOT NULL,
+    updated_ms BIGINT NOT NULL
+);
+ALTER TABLE advert_views ADD COLUMN kind TEXT NOT NULL DEFAULT '';
+ALTER TABLE advert_views ADD COLUMN reward_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE advert_views ADD COLUMN reward_amount BIGINT NOT NULL DEFAULT 0;
 )sql",
 };
 static_assert(kPostgresSteps.size() == kSqliteSteps.size(), "every step is written for both engines");
