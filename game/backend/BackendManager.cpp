@@ -264,8 +264,8 @@ void BackendManager::Save() {
         engine::log::Warning("Save skipped: the player data have not been loaded");
         return;
     }
+    // The daily record is the service's to change; only the day in progress is ours to write.
     service::PlayerDataMap data;
-    data[kGameDataKey] = game.GameData()->ToJson();
     data[kSaveDataKey] = game.SaveData() ? game.SaveData()->ToJson() : "null";
     client().UpdatePlayerData(std::move(data), [](const service::Result<service::Done>& r) {
         if (!r.ok) {
@@ -289,11 +289,6 @@ void BackendManager::SaveDataClear() {
     });
 }
 
-void BackendManager::AccumlateCurrency(const char* code, int amount, Define::AlarmType alarm,
-                                       const char* errorLine) {
-    client().AddCurrency(code, amount, Accumulated(code, alarm, errorLine));
-}
-
 std::function<void(const service::Result<service::CurrencyChange>&)> BackendManager::Accumulated(
     const char* code, Define::AlarmType alarm, const char* errorLine) {
     return [this, code, alarm, errorLine](const service::Result<service::CurrencyChange>& r) {
@@ -306,7 +301,7 @@ std::function<void(const service::Result<service::CurrencyChange>&)> BackendMana
             showRewardAlarm(alarm, change);
         }
         GameManager& game = Managers::Game();
-        const std::string_view which = code;
+        const std::string_view which = r.value.code.empty() ? std::string_view(code) : r.value.code;
         if (which == kGold) {
             game.AddBurnGold(change);
         } else if (which == kGem) {
@@ -323,22 +318,20 @@ std::function<void(const service::Result<service::CurrencyChange>&)> BackendMana
     };
 }
 
-void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods, int amount) {
+void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods) {
+    // The service fixed the view's currency and amount when it loaded; the wallet follows its answer.
     switch (goods) {
         case Define::GoodsType::Burngold:
             client().ClaimAdvertReward(
-                viewId, kGold, amount,
-                Accumulated(kGold, Define::AlarmType::GetReward_Gold, "Advert Gold Error"));
+                viewId, Accumulated(kGold, Define::AlarmType::GetReward_Gold, "Advert Gold Error"));
             break;
         case Define::GoodsType::Burngem:
             client().ClaimAdvertReward(
-                viewId, kGem, amount,
-                Accumulated(kGem, Define::AlarmType::GetReward_Gem, "Advert Gem Error"));
+                viewId, Accumulated(kGem, Define::AlarmType::GetReward_Gem, "Advert Gem Error"));
             break;
         case Define::GoodsType::Firegas:
             client().ClaimAdvertReward(
-                viewId, kGas, amount,
-                Accumulated(kGas, Define::AlarmType::GetReward_Gas, "Advert Gas Error"));
+                viewId, Accumulated(kGas, Define::AlarmType::GetReward_Gas, "Advert Gas Error"));
             break;
         case Define::GoodsType::None:
             break;
@@ -365,15 +358,6 @@ void BackendManager::ConsumeCurrency(const char* code, int amount, const char* e
                               });
 }
 
-void BackendManager::AccumlateGold(int amount) {
-    AccumlateCurrency(kGold, amount, Define::AlarmType::GetReward_Gold, "Accumlate Gold Error");
-}
-void BackendManager::AccumlateGem(int amount) {
-    AccumlateCurrency(kGem, amount, Define::AlarmType::GetReward_Gem, "Accumlate Gem Error");
-}
-void BackendManager::AccumlateGas(int amount) {
-    AccumlateCurrency(kGas, amount, Define::AlarmType::GetReward_Gas, "Accumlate Gas Error");
-}
 void BackendManager::ConsumeGold(int amount) {
     ConsumeCurrency(kGold, amount, "Consume Gold Error");
 }

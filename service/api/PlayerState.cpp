@@ -625,8 +625,10 @@ std::string PlayerState::RenderGameData(const StateRules& rules, int64_t nowMs) 
     return out;
 }
 
-Result<PlayerState> PlayerState::Load(Store& store, int64_t playerId, const StateRules& rules,
-                                      int64_t nowMs) {
+namespace {
+
+Result<PlayerState> LoadState(Store& store, int64_t playerId, const StateRules& rules, int64_t nowMs,
+                              bool save) {
     using R = Result<PlayerState>;
     PlayerState state;
     bool changed = false;
@@ -643,21 +645,33 @@ Result<PlayerState> PlayerState::Load(Store& store, int64_t playerId, const Stat
         }
     } else if (auto record = store.PlayerDataValue(playerId, kRecordKey)) {
         // A player from before the service kept the state: the record is taken over once.
-        auto imported = Import(*record, rules, nowMs);
+        auto imported = PlayerState::Import(*record, rules, nowMs);
         if (!imported.ok) {
             return imported;
         }
         state = std::move(imported.value);
         changed = true;
     } else {
-        state = Fresh(rules, nowMs);
+        state = PlayerState::Fresh(rules, nowMs);
         changed = true;
     }
     changed = state.CatchUp(rules, nowMs) || changed;
-    if (changed) {
-        Save(store, playerId, state, nowMs);
+    if (changed && save) {
+        PlayerState::Save(store, playerId, state, nowMs);
     }
     return R::Success(std::move(state));
+}
+
+}  // namespace
+
+Result<PlayerState> PlayerState::Load(Store& store, int64_t playerId, const StateRules& rules,
+                                      int64_t nowMs) {
+    return LoadState(store, playerId, rules, nowMs, true);
+}
+
+Result<PlayerState> PlayerState::Peek(Store& store, int64_t playerId, const StateRules& rules,
+                                      int64_t nowMs) {
+    return LoadState(store, playerId, rules, nowMs, false);
 }
 
 void PlayerState::Save(Store& store, int64_t playerId, const PlayerState& state, int64_t nowMs) {

@@ -96,6 +96,9 @@ struct PlayerState {
     /// imported from the stored record or made fresh, caught up, and stored when that changed it.
     /// A stored value out of its range is a storage_error naming it.
     static Result<PlayerState> Load(Store& store, int64_t playerId, const StateRules& rules, int64_t nowMs);
+    /// As `Load`, storing nothing (for a read on a read-only connection): what is computed here is
+    /// computed the same by the next write, which stores it.
+    static Result<PlayerState> Peek(Store& store, int64_t playerId, const StateRules& rules, int64_t nowMs);
     /// Writes the state (inside the write job that changed it).
     static void Save(Store& store, int64_t playerId, const PlayerState& state, int64_t nowMs);
 

@@ -358,42 +358,26 @@ Result<PlayerDataMap> Service::GetPlayerData(int64_t playerId, const std::vector
     }
     const bool wantsState =
         keys.empty() || std::find(keys.begin(), keys.end(), kStateRecordKey) != keys.end();
-    if (wantsState) {
-        // The record is rendered from the state, which this read may create or roll over: a write job.
-        R result;
-        const int64_t nowMs = NowMs();
-        auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
-            auto state = PlayerState::Load(store, playerId, stateRules_, nowMs);
-            if (!state.ok) {
-                result = R::Failure(std::move(state.error));
-                return false;
-            }
-            PlayerDataMap data;
-            if (keys.empty()) {
-                data = store.AllPlayerData(playerId);
-            } else {
-                for (const auto& key : keys) {
-                    if (auto value = store.PlayerDataValue(playerId, key)) {
-                        data.emplace(key, std::move(*value));
-                    }
-                }
-            }
-            data[kStateRecordKey] = state.value.RenderGameData(stateRules_, nowMs);
-            result = R::Success(std::move(data));
-            return true;
-        });
-        if (failed) {
-            return StorageFailure<PlayerDataMap>("reading player data", *failed);
-        }
-        return result;
-    }
     try {
         auto reader = readers_->Acquire();
         PlayerDataMap data;
-        for (const auto& key : keys) {
-            if (auto value = reader->PlayerDataValue(playerId, key)) {
-                data.emplace(key, std::move(*value));
+        if (keys.empty()) {
+            data = reader->AllPlayerData(playerId);
+        } else {
+            for (const auto& key : keys) {
+                if (auto value = reader->PlayerDataValue(playerId, key)) {
+                    data.emplace(key, std::move(*value));
+                }
             }
+        }
+        if (wantsState) {
+            // The record is rendered from the state; a read stores nothing (the next write does).
+            const int64_t nowMs = NowMs();
+            auto state = PlayerState::Peek(*reader, playerId, stateRules_, nowMs);
+            if (!state.ok) {
+                return R::Failure(std::move(state.error));
+            }
+            data[kStateRecordKey] = state.value.RenderGameData(stateRules_, nowMs);
         }
         return R::Success(std::move(data));
     } catch (const StoreError& e) {
