@@ -11,6 +11,7 @@
 #include "game/state/GameLinks.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
+#include "service/api/Purchase.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {
@@ -182,24 +183,27 @@ TEST_F(BackendManagerTest, CurrencyChangesFollowTheServiceAnswer) {
     };
     GameLinks::playSfx = [&](std::string_view path) { sounds.emplace_back(path); };
     const int gas = game().fireGas();
+    const int gold = game().burnGold();
 
-    backend().AccumlateGas(7);
+    // A grant the service decides (the daily box: 300 gold, 5 gems, 10 gas) reaches the wallet with
+    // its banners once answered.
+    backend().Purchase(service::PurchaseRequest{.kind = service::PurchaseKind::DailyBox}, nullptr, nullptr);
     EXPECT_EQ(game().fireGas(), gas) << "the wallet changes only when the service has answered";
-    Step();
-    EXPECT_EQ(game().fireGas(), gas + 7);
+    StepUntil([] { return backend().purchasesInFlight() == 0; }, 10);
+    EXPECT_EQ(game().fireGas(), gas + 10);
+    EXPECT_EQ(game().burnGold(), gold + 300);
     EXPECT_EQ(alarms,
-              (std::vector<std::pair<Define::AlarmType, int>>{{Define::AlarmType::GetReward_Gas, 7}}));
+              (std::vector<std::pair<Define::AlarmType, int>>{{Define::AlarmType::GetReward_Gem, 5},
+                                                              {Define::AlarmType::GetReward_Gold, 300},
+                                                              {Define::AlarmType::GetReward_Gas, 10}}));
     EXPECT_EQ(sounds, (std::vector<std::string>{"SFX/BuyPriceSuccess"}));
-    EXPECT_EQ(backend().pendingCalls(), 1u) << "fire gas asks for the currencies again";
-    Step();
+    StepUntil([] { return backend().pendingCalls() == 0; }, 10);
 
-    backend().AccumlateGold(100);
-    Step();
-    backend().ConsumeGold(40);
+    backend().ConsumeGold(gold + 300 - 60);
     Step();
     EXPECT_EQ(game().burnGold(), 60);
-    EXPECT_EQ(alarms.size(), 2u) << "a subtraction shows no alarm";
-    EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(alarms.size(), 3u) << "a subtraction shows no alarm";
+    EXPECT_EQ(sounds.size(), 1u);
 
     backend().ConsumeGold(1000);
     Step();

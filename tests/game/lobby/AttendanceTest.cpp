@@ -4,6 +4,7 @@
 #include "game/views/attendance/AttendanceBox.h"
 #include "game/views/attendance/Popup_Attendance.h"
 #include "tests/game/lobby/LobbyFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -126,7 +127,8 @@ TEST_F(AttendanceTest, DaySevenGivesAllThreeAndTheNextDayStartsOver) {
 // is granted, and it can be taken once there is room.
 TEST_F(AttendanceTest, ARefusedGiftLeavesTheDayUntaken) {
     Record().attendance_count = 2;  // five fire gas
-    Managers::Backend().AccumlateGas(2'147'483'647 - 30 - 2);
+    gametest::GrantOnService("FG", 2'147'483'647 - 30 - 2);
+    Managers::Backend().GetVirtualCurrencies();
     Settle();
     Reopen();
     const int gas = Managers::Game().fireGas();

@@ -12,6 +12,7 @@
 #include "game/present/UI_Popup.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 /// The lobby of a player logged in to the in-process backend, with the daily record stored there
 /// and the popup the lobby opens by itself closed again.
@@ -58,11 +59,12 @@ protected:
     /// Currency granted on the service, with the wallet following.
     void Give(int gold, int gems = 0) {
         if (gold > 0) {
-            Managers::Backend().AccumlateGold(gold);
+            gametest::GrantOnService("BG", gold);
         }
         if (gems > 0) {
-            Managers::Backend().AccumlateGem(gems);
+            gametest::GrantOnService("BD", gems);
         }
+        Managers::Backend().GetVirtualCurrencies();
         Settle();
     }
 

@@ -18,6 +18,7 @@
 #include "game/views/receipt/ReceiptList.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ protected:
             done = true;
         };
         if (amount > 0) {
-            Managers::Backend().client().AddCurrency("BG", amount, answered);
+            gametest::GrantOnService("BG", amount);
+            done = true;
         } else {
             Managers::Backend().client().SubtractCurrency("BG", -amount, answered);
         }

@@ -18,6 +18,7 @@
 #include "game/state/GameManager.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/views/popups/Popup_Internet.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {
@@ -177,8 +178,10 @@ TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
     const std::string account = Network()->account();
     // Progress made during the first run: a title-skill level and gold, both through the backend.
     Managers::Game().GameData()->repairSkillDict[0] = 3;
+    gametest::PushRecordToService(*Managers::Game().GameData());
     Managers::Backend().Save();
-    Managers::Backend().AccumlateGold(250);
+    gametest::GrantOnService("BG", 250);
+    Managers::Backend().GetVirtualCurrencies();
     StepUntil([] { return Managers::Backend().pendingCalls() == 0; });
     ASSERT_EQ(Managers::Game().burnGold(), 250);
 
