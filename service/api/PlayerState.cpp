@@ -335,7 +335,11 @@ PlayerState ParseStored(const std::string& text, const StateRules& rules) {
         if (max == rules.maxLevels.end()) {
             throw Corrupt{field, "the title data have no such title skill"};
         }
-        state.levels[skill] = StoredInt(*levels, key.c_str(), 0, max->second);
+        try {
+            state.levels[skill] = StoredInt(*levels, key.c_str(), 0, max->second);
+        } catch (const Corrupt& corrupt) {
+            throw Corrupt{field, corrupt.why};
+        }
     }
     state.year = static_cast<int>(StoredInt(object, "year", 1970, 9999));
     state.month = static_cast<int>(StoredInt(object, "month", 1, 12));

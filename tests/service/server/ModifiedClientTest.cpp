@@ -58,7 +58,7 @@ struct Attacker {
 };
 
 struct Row {
-    const char* attack;
+    const char* name;
     /// Honest steps before the attack (they may change balances).
     std::function<void(Attacker&)> arrange;
     /// The attack; answers the last refused call.
@@ -164,9 +164,9 @@ TEST_F(ModifiedClientTest, EveryAttackIsRefusedOrPaysOnlyTheHonestAmount) {
              ASSERT_EQ(a.Buy("warm", "trade_gold").status, 200);
              PlantStateValue(Db(), a.playerId, "4", "-1000000");
          },
-         [](Attacker& a) { return a.Buy("free?", "repair_random"); }, 500, errc::kStorage,
+         [](Attacker& a) { return a.Buy("free", "repair_random"); }, 500, errc::kStorage,
          [](Attacker& a) {
-             EXPECT_THAT(Protocol::DecodeError(a.Buy("free?", "repair_random")).message,
+             EXPECT_THAT(Protocol::DecodeError(a.Buy("free", "repair_random")).message,
                          ::testing::HasSubstr("levels.4"));
          }},
         {"a huge stored level",
@@ -174,7 +174,7 @@ TEST_F(ModifiedClientTest, EveryAttackIsRefusedOrPaysOnlyTheHonestAmount) {
              ASSERT_EQ(a.Buy("warm", "trade_gold").status, 200);
              PlantStateValue(Db(), a.playerId, "4", "9223372036854775807");
          },
-         [](Attacker& a) { return a.Buy("free?", "repair_target", R"(,"skill":1)"); }, 500, errc::kStorage,
+         [](Attacker& a) { return a.Buy("free", "repair_target", R"(,"skill":1)"); }, 500, errc::kStorage,
          nullptr},
         {"an advert reported earned 2 ms after it loaded", nullptr,
          [](Attacker& a) {
@@ -223,11 +223,12 @@ TEST_F(ModifiedClientTest, EveryAttackIsRefusedOrPaysOnlyTheHonestAmount) {
     HttpTransport http(HttpTransportOptions{Url(port_)});
     int n = 0;
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.attack);
+        SCOPED_TRACE(row.name);
         const std::string customId = "attacker-" + std::to_string(n++);
         Attacker a{http, Login(http, customId, true)};
         a.playerId = PlayerId(customId);
         Fund(customId, 5000);
+        ASSERT_TRUE(GrantCurrency(Db(), a.playerId, "BD", 100, 0).ok);
         if (row.arrange) {
             row.arrange(a);
         }
