@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
+#include "engine/time/LocalClock.h"
 #include "engine/time/Time.h"
 #include "game/backend/BackendConnection.h"
 #include "game/backend/BackendSettings.h"
@@ -171,6 +172,8 @@ void BackendManager::GetUserData() {
             }
             daily = stored ? std::make_unique<::GameData>(std::move(*stored))
                            : std::make_unique<::GameData>(false, data);
+            // The service answers its cooldowns as the seconds left now: no time away to subtract.
+            daily->laterDate = engine::LocalClock::Now();
             daily->CheckDate(data);
         } else {
             daily = std::make_unique<::GameData>(false, data);

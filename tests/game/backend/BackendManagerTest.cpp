@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
 #include "service/api/Purchase.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {
@@ -34,6 +36,14 @@ protected:
     static GameManager& game() { return Managers::Game(); }
 
     void Store(service::PlayerDataMap data) {
+        // The daily record is the service's now; one stored by an earlier build goes into the store.
+        if (auto record = data.find("GameData"); record != data.end()) {
+            gametest::PutInStore("GameData", record->second);
+            data.erase(record);
+        }
+        if (data.empty()) {
+            return;
+        }
         auto done =
             Ask<service::Done>([&](service::BackendClient& c, auto cb) { c.UpdatePlayerData(data, cb); });
         ASSERT_TRUE(done.ok) << done.error.Report();
@@ -98,23 +108,25 @@ TEST_F(BackendManagerTest, AnUnreadableStoredRecordStopsTheLoadAndIsNeverOverwri
     EXPECT_EQ(log().Count("Get UserData Error"), 1);
     backend().Save();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
-    EXPECT_EQ(StoredPlayerData()["GameData"], "{\"repairSkillDict\": \"broken\"");
+    EXPECT_EQ(gametest::StoredValue("GameData"), "{\"repairSkillDict\": \"broken\"");
 }
 
-TEST_F(BackendManagerTest, SavingWritesBothRecordsExceptInTheTutorial) {
+TEST_F(BackendManagerTest, SavingWritesTheDayExceptInTheTutorial) {
     LoadUserData();
     game().InitSaveData();
     backend().nowState = BackendManager::State::Tutorial;
     backend().Save();
     EXPECT_EQ(backend().pendingCalls(), 0u) << "nothing may be sent during the tutorial";
-    EXPECT_TRUE(StoredPlayerData().empty());
+    EXPECT_EQ(StoredPlayerData().count("SaveData"), 0u);
 
+    // The day is the game's to save; the daily record is the service's, whatever the game holds.
     backend().nowState = BackendManager::State::Lobby;
+    game().GameData()->repairSkillDict[0] = 5;
     backend().Save();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
     service::PlayerDataMap stored = StoredPlayerData();
-    EXPECT_EQ(stored["GameData"], game().GameData()->ToJson());
     EXPECT_EQ(stored["SaveData"], game().SaveData()->ToJson());
+    EXPECT_EQ(nlohmann::json::parse(stored["GameData"])["repairSkillDict"]["0"], 0);
     EXPECT_EQ(log().Count("Successful user data send!"), 1);
 }
 
@@ -133,7 +145,6 @@ TEST_F(BackendManagerTest, SaveDataClearWritesNullOnlyWhenARunIsStored) {
     EXPECT_EQ(log().Count("SaveData Remove"), 1);
     service::PlayerDataMap stored = StoredPlayerData();
     EXPECT_EQ(stored["SaveData"], "null");
-    EXPECT_EQ(stored["GameData"], game().GameData()->ToJson());
 }
 
 TEST_F(BackendManagerTest, TheLobbyTimerAsksOnceBelowZeroAndNotWhenFull) {

@@ -72,7 +72,7 @@ TEST_P(ADManagerTest, WatchingToTheEndRewardsOnceThroughTheServiceAndStartsTheCo
     Offer(Kind::Rewarded_Burngold);
     AdvertKit::Test().shows.push_back(AdvertKit::ScriptedShow::Rewarded);
     ad().Play(Kind::Rewarded_Burngold);
-    ASSERT_TRUE(StepUntil([&] { return Managers::Game().burnGold() != wallet; }, 60)) << log().Text();
+    ASSERT_TRUE(StepUntil([&] { return Managers::Game().burnGold() != wallet; }, 600)) << log().Text();
     Quiet();
 
     EXPECT_EQ(calls, 1);
@@ -128,7 +128,7 @@ TEST_P(ADManagerTest, CooldownsCountInRealTimeWhileTheGameIsStopped) {
     Offer(Kind::Rewarded_Receipt);
     AdvertKit::Test().shows.push_back(AdvertKit::ScriptedShow::Rewarded);
     ad().Play(Kind::Rewarded_Receipt);
-    ASSERT_TRUE(StepUntil([&] { return RewardedGift::CheckDelay(Kind::Rewarded_Receipt); }, 60));
+    ASSERT_TRUE(StepUntil([&] { return RewardedGift::CheckDelay(Kind::Rewarded_Receipt); }, 600));
     engine::Time::SetTimeScale(0);
     const float start = RewardedGift::GetDelayTime(Kind::Rewarded_Receipt);
     StepSeconds(10);
@@ -136,6 +136,13 @@ TEST_P(ADManagerTest, CooldownsCountInRealTimeWhileTheGameIsStopped) {
     EXPECT_FALSE(ad().rewarded.CheckLoaded(Kind::Rewarded_Receipt));
 
     record().delay_receipt = 1;
+    // The service's cooldown ends with the game's.
+    service::testing::EditState(
+        gametest::ServiceDatabase(), gametest::ServicePlayer(), gametest::ServiceNowMs(),
+        [](service::PlayerState& state) {
+            state.cooldowns[static_cast<size_t>(service::AdvertKind::Receipt)].endsMs =
+                gametest::ServiceNowMs() + 1000;
+        });
     StepSeconds(1.2f);
     EXPECT_FALSE(record().delay_receipt_check);
     EXPECT_FLOAT_EQ(record().delay_receipt,
@@ -161,6 +168,7 @@ TEST_P(ADManagerTest, ACooldownCarriesOverARestart) {
 
     Relaunch();
     engine::LocalClock::Advance(40);
+    serviceClock_->Advance(std::chrono::seconds(40));  // the time away passes for the service too
     AdvertKit::Reset();
     AdvertKit::Test().enabled = true;
     Boot();

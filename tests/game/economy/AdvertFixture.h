@@ -18,6 +18,7 @@
 #include "service/api/Service.h"
 #include "service/http/HttpServer.h"
 #include "service/util/ManualClock.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 
 enum class AdTransport { InProcess, Http };
@@ -37,8 +38,12 @@ protected:
         // The service's clock moves with the frames, so a countdown watched on screen has passed
         // on the service too.
         BackendSettings::Current().clock = serviceClock_;
-        clock().SetAfterFrame([clock = serviceClock_](float step) {
-            clock->Advance(std::chrono::milliseconds(static_cast<int64_t>(step * 1000.0f)));
+        clock().SetAfterFrame([clock = serviceClock_, carried = 0.0](float step) mutable {
+            // Whole milliseconds, the fractions carried, so the two clocks never drift apart.
+            carried += static_cast<double>(step) * 1000.0;
+            const auto whole = static_cast<int64_t>(carried);
+            carried -= static_cast<double>(whole);
+            clock->Advance(std::chrono::milliseconds(whole));
         });
         if (GetParam() == AdTransport::Http) {
             StartServer();
@@ -51,6 +56,7 @@ protected:
         engine::World::Get().Reset();
         server_.reset();
         service_.reset();
+        gametest::ServerDatabase().clear();
         AdvertKit::Reset();
     }
 
@@ -63,6 +69,7 @@ protected:
         }
         service::ServiceOptions options;
         options.databasePath = dataDir() / "server.sqlite";
+        gametest::ServerDatabase() = options.databasePath.string();
         options.titleDataDir = titleData;
         options.adverts.dir = engine::Paths::AssetRoot() / "Adverts";
         options.adverts.fillPercent = fillPercent;

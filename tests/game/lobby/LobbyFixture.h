@@ -31,6 +31,7 @@ protected:
                                                            answered = true;
                                                        });
         ASSERT_TRUE(StepUntil([&] { return answered; }));
+        gametest::PushRecordToService(Record());  // the service holds the record the lobby shows
         Managers::Backend().Save();
         ASSERT_TRUE(h.LoadScene("Lobby")) << h.log().Text();
         ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_VirtualCurrencieData(); }));

@@ -51,6 +51,10 @@ protected:
                                                            answered = true;
                                                        });
         ASSERT_TRUE(StepUntil([&] { return answered; }));
+        // As on the game's own record: today's attendance gift is taken, so no calendar opens.
+        service::testing::EditState(gametest::ServiceDatabase(), gametest::ServicePlayer(),
+                                    gametest::ServiceNowMs(),
+                                    [](service::PlayerState& state) { state.attendanceTaken = true; });
     }
 
     SaveData& Day() { return *Managers::Game().SaveData(); }

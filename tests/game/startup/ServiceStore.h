@@ -17,7 +17,16 @@
 
 namespace gametest {
 
+/// The database of a service the test runs itself (behind HTTP); empty for the in-process one.
+inline std::string& ServerDatabase() {
+    static std::string path;
+    return path;
+}
+
 inline std::string ServiceDatabase() {
+    if (!ServerDatabase().empty()) {
+        return ServerDatabase();
+    }
     const auto& path = BackendSettings::Current().databasePath;
     return (path.empty() ? engine::Paths::DataDir() / "backend.sqlite" : path).string();
 }
@@ -64,6 +73,22 @@ inline void PushRecordToService(const GameData& record) {
                                     s.attendanceTaken = record.attendance_check;
                                     s.attendanceDay = record.attendance_count;
                                 });
+}
+
+}  // namespace gametest
+
+namespace gametest {
+
+/// A player-data value put straight into the store, as an earlier build's client wrote it.
+inline void PutInStore(const std::string& key, const std::string& value) {
+    auto db = service::OpenConnection(ServiceDatabase(), service::Connection::Access::ReadWrite);
+    service::Store(*db).PutPlayerData(ServicePlayer(), key, value, ServiceNowMs());
+}
+
+/// A player-data value as the store holds it (not as the service renders it).
+inline std::string StoredValue(const std::string& key) {
+    auto db = service::OpenConnection(ServiceDatabase(), service::Connection::Access::ReadOnly);
+    return service::Store(*db).PlayerDataValue(ServicePlayer(), key).value_or("");
 }
 
 }  // namespace gametest
