@@ -196,6 +196,9 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
     std::vector<std::string> checkedAtOpen;
     purchaseRules_ = PurchaseRules::Read(titleData_, checkedAtOpen);
     stateRules_ = StateRules::Read(titleData_, checkedAtOpen);
+    if (options.drawSeed) {
+        seededDraws_.emplace(*options.drawSeed);
+    }
     if (adverts_.dir) {
         AdvertCatalog::Loaded loaded = AdvertCatalog::Load(*adverts_.dir, adverts_.maxImageBytes);
         cards_ = std::move(loaded.cards);
@@ -536,6 +539,16 @@ Result<Service::OnceAnswer> Service::ApplyOnce(int64_t playerId, const std::stri
     return result;
 }
 
+uint64_t Service::DrawBits() {
+    uint64_t raw = 0;
+    if (seededDraws_) {
+        std::lock_guard lock(drawMutex_);
+        return (*seededDraws_)();
+    }
+    SecureRandom::Fill(&raw, sizeof raw);
+    return raw;
+}
+
 Result<Settlement> Service::SettleDay(int64_t playerId, const std::string& settlementId, int64_t payout) {
     using R = Result<Settlement>;
     auto found = currencies_.find(kSettlementCurrency);
@@ -585,13 +598,6 @@ constexpr const char* kRewarded = "rewarded";
 constexpr const char* kInterstitial = "interstitial";
 constexpr const char* kAdvertRewardKind = "advert_reward";
 
-/// A uniform draw from 0 to `bound` - 1 from the system's random source.
-uint32_t Draw(uint32_t bound) {
-    uint64_t raw = 0;
-    SecureRandom::Fill(&raw, sizeof raw);
-    return static_cast<uint32_t>(raw % bound);
-}
-
 int UtcMonth(int64_t nowMs) {
     using namespace std::chrono;
     const year_month_day date{floor<days>(sys_time<milliseconds>(milliseconds(nowMs)))};
@@ -640,10 +646,11 @@ Result<AdvertView> Service::LoadAdvert(int64_t playerId, const std::string& form
     std::string rewardCode;
     int64_t rewardAmount = 0;
     try {
-        if (static_cast<int>(Draw(100)) >= adverts_.fillPercent) {
+        auto draw = [this](uint32_t bound) { return static_cast<uint32_t>(DrawBits() % bound); };
+        if (static_cast<int>(draw(100)) >= adverts_.fillPercent) {
             return R::Failure(errc::kNoFill, "no advert this time (fill rate)");
         }
-        uint32_t pick = Draw(totalWeight);
+        uint32_t pick = draw(totalWeight);
         for (const AdvertCardFile* card : fitting) {
             if (pick < static_cast<uint32_t>(card->weight)) {
                 chosen = card;
@@ -656,7 +663,7 @@ Result<AdvertView> Service::LoadAdvert(int64_t playerId, const std::string& form
         if (!reward.code.empty()) {
             rewardCode = reward.code;
             rewardAmount =
-                reward.min + static_cast<int64_t>(Draw(static_cast<uint32_t>(reward.max - reward.min + 1)));
+                reward.min + static_cast<int64_t>(draw(static_cast<uint32_t>(reward.max - reward.min + 1)));
         }
     } catch (const std::runtime_error& e) {
         spdlog::error("service: advert load failed: {}", e.what());

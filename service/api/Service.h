@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,6 +59,10 @@ struct ServiceOptions {
     /// The system clock when null.
     std::shared_ptr<const Clock> clock;
     AdvertSettings adverts;
+    /// The service's draws (the random repair's skill, an advert's card and amount, the fill rate)
+    /// come from the operating system's random source; a seed makes them a fixed sequence instead,
+    /// so a simulated run replays the same.
+    std::optional<uint64_t> drawSeed;
 };
 
 /// The game-backend operations on one SQLite file or PostgreSQL database: custom-identifier
@@ -159,6 +164,9 @@ private:
     Result<CurrencyChange> ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,
                                           bool add);
     int64_t NowMs() const;
+    /// 64 random bits for a draw (from the seeded sequence when there is one). Throws
+    /// std::runtime_error when the system's source fails.
+    uint64_t DrawBits();
     void SweepLoop(std::chrono::milliseconds interval);
 
     ServiceLimits limits_;
@@ -172,6 +180,8 @@ private:
     AdvertSettings adverts_;
     std::vector<AdvertCardFile> cards_;
     std::vector<std::string> advertProblems_;
+    std::mutex drawMutex_;
+    std::optional<std::mt19937_64> seededDraws_;
     std::mutex sweepMutex_;
     std::condition_variable sweepWake_;
     bool stopping_ = false;

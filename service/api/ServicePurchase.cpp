@@ -5,13 +5,13 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "service/api/Balances.h"
 #include "service/api/PlayerState.h"
 #include "service/api/Protocol.h"
 #include "service/api/Service.h"
-#include "service/util/SecureRandom.h"
 
 namespace service {
 
@@ -100,7 +100,7 @@ void SpendAdvertView(Store& store, int64_t playerId, const std::string& viewId) 
 
 /// A title skill below its maximum, drawn with the title skills' weights (a weight of 0 is never
 /// drawn); the system's random source decides.
-int DrawSkill(const StateRules& rules, const PlayerState& state) {
+int DrawSkill(const StateRules& rules, const PlayerState& state, const std::function<uint64_t()>& bits) {
     std::vector<std::pair<int, double>> open;
     double sum = 0;
     for (const auto& [skill, max] : rules.maxLevels) {
@@ -117,7 +117,7 @@ int DrawSkill(const StateRules& rules, const PlayerState& state) {
     }
     uint64_t raw = 0;
     try {
-        SecureRandom::Fill(&raw, sizeof raw);
+        raw = bits();
     } catch (const std::runtime_error& e) {
         Refuse(errc::kInternal, fmt::format("no skill could be drawn: {}", e.what()));
     }
@@ -135,12 +135,12 @@ int DrawSkill(const StateRules& rules, const PlayerState& state) {
 
 /// Decides the purchase against the player's state and changes `state` as it will be stored.
 Plan Decide(const PurchaseRules& rules, const StateRules& stateRules, const PurchaseRequest& request,
-            PlayerState& state, PurchaseAnswer& answer) {
+            PlayerState& state, PurchaseAnswer& answer, const std::function<uint64_t()>& bits) {
     Plan plan;
     switch (request.kind) {
         case PurchaseKind::RepairRandom:
         case PurchaseKind::RepairTarget: {
-            const int skill = request.kind == PurchaseKind::RepairRandom ? DrawSkill(stateRules, state)
+            const int skill = request.kind == PurchaseKind::RepairRandom ? DrawSkill(stateRules, state, bits)
                                                                          : static_cast<int>(request.skill);
             auto max = stateRules.maxLevels.find(skill);
             if (max == stateRules.maxLevels.end()) {
@@ -252,7 +252,8 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
             PurchaseAnswer answer;
             answer.operationId = request.operationId;
             answer.kind = request.kind;
-            Plan plan = Decide(purchaseRules_, stateRules_, request, state, answer);
+            Plan plan =
+                Decide(purchaseRules_, stateRules_, request, state, answer, [this] { return DrawBits(); });
             if (request.kind == PurchaseKind::TradeAdvert) {
                 SpendAdvertView(store, playerId, request.viewId);
             }
