@@ -281,128 +281,102 @@ bool Flag(const json& record, const char* key) {
     return found != record.end() && found->is_boolean() && found->get<bool>();
 }
 
-// --- the stored form: the service's own JSON, read back with every value range-checked ----------
+// --- the stored form: one typed column per value, read back with every value range-checked --------
 
 struct Corrupt {
     std::string field;
     std::string why;
 };
 
-int64_t StoredInt(const json& object, const char* key, int64_t min, int64_t max) {
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_number_integer()) {
-        throw Corrupt{key, "missing or not a whole number"};
-    }
-    // Large unsigned values would not fit; they are out of every range anyway.
-    if (found->is_number_unsigned() && found->get<uint64_t>() > static_cast<uint64_t>(max)) {
-        throw Corrupt{key, fmt::format("{} is above its maximum {}", found->dump(), max)};
-    }
-    const int64_t value = found->get<int64_t>();
+void InRange(const char* field, int64_t value, int64_t min, int64_t max) {
     if (value < min || value > max) {
-        throw Corrupt{key, fmt::format("{} is outside {} to {}", value, min, max)};
+        throw Corrupt{field, fmt::format("{} is outside {} to {}", value, min, max)};
     }
-    return value;
-}
-
-bool StoredBool(const json& object, const char* key) {
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_boolean()) {
-        throw Corrupt{key, "missing or not true or false"};
-    }
-    return found->get<bool>();
 }
 
 constexpr int64_t kMaxTimeMs = int64_t{1} << 50;
 
-PlayerState ParseStored(const std::string& text, const StateRules& rules) {
-    json object = json::parse(text, nullptr, false);
-    if (!object.is_object()) {
-        throw Corrupt{"state", "not a JSON object"};
+// The rewarded kinds' cooldown columns, in AdvertKind order from Receipt.
+constexpr const char* kSelectState =
+    "SELECT levels, day_year, day_month, day_day, rolled_ms, free_gold_left, free_gem_left, trade_gold_left, "
+    "trade_gem_left, trade_advert_left, receipt_ends_ms, refresh_ends_ms, burngold_ends_ms, firegas_ends_ms, "
+    "burngem_ends_ms, daily_box_taken, attendance_taken, attendance_day FROM player_state WHERE player_id = "
+    "?1";
+constexpr const char* kCooldownColumns[] = {"receipt_ends_ms", "refresh_ends_ms", "burngold_ends_ms",
+                                            "firegas_ends_ms", "burngem_ends_ms"};
+
+/// "k:level,k:level,…" of the title skills.
+std::string LevelsText(const PlayerState& state) {
+    std::string text;
+    for (const auto& [skill, level] : state.levels) {
+        if (!text.empty()) {
+            text.push_back(',');
+        }
+        text += fmt::format("{}:{}", skill, level);
     }
-    PlayerState state;
-    auto levels = object.find("levels");
-    if (levels == object.end() || !levels->is_object()) {
-        throw Corrupt{"levels", "missing or not an object"};
-    }
-    for (const auto& [key, value] : levels->items()) {
+    return text;
+}
+
+void ParseLevels(std::string_view text, const StateRules& rules, PlayerState& state) {
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        const std::string_view entry = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const size_t colon = entry.find(':');
         int skill = -1;
-        auto [ptr, ec] = std::from_chars(key.data(), key.data() + key.size(), skill);
-        const std::string field = "levels." + key;
-        if (ec != std::errc() || ptr != key.data() + key.size()) {
-            throw Corrupt{field, "not a title skill index"};
+        int64_t level = 0;
+        const std::string field = fmt::format("levels.{}", entry.substr(0, colon));
+        auto [skillEnd, skillError] =
+            std::from_chars(entry.data(), entry.data() + std::min(colon, entry.size()), skill);
+        if (colon == std::string_view::npos || skillError != std::errc() ||
+            skillEnd != entry.data() + colon) {
+            throw Corrupt{field, "is not a title skill's level"};
+        }
+        auto [levelEnd, levelError] =
+            std::from_chars(entry.data() + colon + 1, entry.data() + entry.size(), level);
+        if (levelError != std::errc() || levelEnd != entry.data() + entry.size()) {
+            throw Corrupt{field, "is not a whole number"};
         }
         auto max = rules.maxLevels.find(skill);
         if (max == rules.maxLevels.end()) {
-            throw Corrupt{field, "the title data have no such title skill"};
+            throw Corrupt{field, "names a title skill the title data do not have"};
         }
-        try {
-            state.levels[skill] = StoredInt(*levels, key.c_str(), 0, max->second);
-        } catch (const Corrupt& corrupt) {
-            throw Corrupt{field, corrupt.why};
-        }
+        InRange(field.c_str(), level, 0, max->second);
+        state.levels[skill] = level;
     }
-    state.year = static_cast<int>(StoredInt(object, "year", 1970, 9999));
-    state.month = static_cast<int>(StoredInt(object, "month", 1, 12));
-    state.day = static_cast<int>(StoredInt(object, "day", 1, 31));
-    state.rolledMs = StoredInt(object, "rolledMs", 0, kMaxTimeMs);
-    state.freeGoldLeft = StoredInt(object, "freeGoldLeft", 0, rules.freeGoldPerDay);
-    state.freeGemLeft = StoredInt(object, "freeGemLeft", 0, rules.freeGemPerDay);
-    state.tradeGoldLeft = StoredInt(object, "tradeGoldLeft", 0, rules.tradeGoldPerDay);
-    state.tradeGemLeft = StoredInt(object, "tradeGemLeft", 0, rules.tradeGemPerDay);
-    state.tradeAdvertLeft = StoredInt(object, "tradeAdvertLeft", 0, rules.tradeAdvertPerDay);
-    auto cooldowns = object.find("cooldowns");
-    if (cooldowns == object.end() || !cooldowns->is_object()) {
-        throw Corrupt{"cooldowns", "missing or not an object"};
-    }
-    for (AdvertKind kind : kRewardedKinds) {
-        const char* name = RowOf(kind).name;
-        auto entry = cooldowns->find(name);
-        if (entry == cooldowns->end() || !entry->is_object()) {
-            throw Corrupt{std::string("cooldowns.") + name, "missing or not an object"};
-        }
-        state.cooldowns[Index(kind)].running = StoredBool(*entry, "running");
-        state.cooldowns[Index(kind)].endsMs = StoredInt(*entry, "endsMs", 0, kMaxTimeMs);
-    }
-    state.dailyBoxTaken = StoredBool(object, "dailyBoxTaken");
-    state.attendanceTaken = StoredBool(object, "attendanceTaken");
-    state.attendanceDay = StoredInt(object, "attendanceDay", 1, kAttendanceDays);
-    return state;
 }
 
-std::string StoredText(const PlayerState& state) {
-    json levels = json::object();
-    for (const auto& [skill, level] : state.levels) {
-        levels[std::to_string(skill)] = level;
-    }
-    json cooldowns = json::object();
-    for (AdvertKind kind : kRewardedKinds) {
-        const PlayerState::Cooldown& cooldown = state.cooldowns[Index(kind)];
-        cooldowns[RowOf(kind).name] = {{"running", cooldown.running}, {"endsMs", cooldown.endsMs}};
-    }
-    return json{{"levels", std::move(levels)},
-                {"year", state.year},
-                {"month", state.month},
-                {"day", state.day},
-                {"rolledMs", state.rolledMs},
-                {"freeGoldLeft", state.freeGoldLeft},
-                {"freeGemLeft", state.freeGemLeft},
-                {"tradeGoldLeft", state.tradeGoldLeft},
-                {"tradeGemLeft", state.tradeGemLeft},
-                {"tradeAdvertLeft", state.tradeAdvertLeft},
-                {"cooldowns", std::move(cooldowns)},
-                {"dailyBoxTaken", state.dailyBoxTaken},
-                {"attendanceTaken", state.attendanceTaken},
-                {"attendanceDay", state.attendanceDay}}
-        .dump();
-}
-
-std::optional<std::string> ReadStoredState(Store& store, int64_t playerId) {
-    auto query = store.Db().Prepare("SELECT state FROM player_state WHERE player_id = ?1");
+std::optional<PlayerState> ReadStoredState(Store& store, int64_t playerId, const StateRules& rules) {
+    auto query = store.Db().Prepare(kSelectState);
     query.Bind(1, playerId);
     if (!query.Step()) {
         return std::nullopt;
     }
-    return query.ColumnText(0);
+    PlayerState state;
+    ParseLevels(query.ColumnText(0), rules, state);
+    auto column = [&](int index, const char* field, int64_t min, int64_t max) {
+        const int64_t value = query.ColumnInt(index);
+        InRange(field, value, min, max);
+        return value;
+    };
+    state.year = static_cast<int>(column(1, "day_year", 1970, 9999));
+    state.month = static_cast<int>(column(2, "day_month", 1, 12));
+    state.day = static_cast<int>(column(3, "day_day", 1, 31));
+    state.rolledMs = column(4, "rolled_ms", 0, kMaxTimeMs);
+    state.freeGoldLeft = column(5, "free_gold_left", 0, rules.freeGoldPerDay);
+    state.freeGemLeft = column(6, "free_gem_left", 0, rules.freeGemPerDay);
+    state.tradeGoldLeft = column(7, "trade_gold_left", 0, rules.tradeGoldPerDay);
+    state.tradeGemLeft = column(8, "trade_gem_left", 0, rules.tradeGemPerDay);
+    state.tradeAdvertLeft = column(9, "trade_advert_left", 0, rules.tradeAdvertPerDay);
+    for (size_t k = 0; k < std::size(kCooldownColumns); ++k) {
+        // 0: not running; otherwise when it ends.
+        const int64_t ends = column(10 + static_cast<int>(k), kCooldownColumns[k], 0, kMaxTimeMs);
+        state.cooldowns[k + 1] = PlayerState::Cooldown{ends > 0, ends};
+    }
+    state.dailyBoxTaken = column(15, "daily_box_taken", 0, 1) != 0;
+    state.attendanceTaken = column(16, "attendance_taken", 0, 1) != 0;
+    state.attendanceDay = column(17, "attendance_day", 1, kAttendanceDays);
+    return state;
 }
 
 /// Fills the day's counters and ends the cooldowns, as a new calendar day begins.
@@ -636,17 +610,19 @@ Result<PlayerState> LoadState(Store& store, int64_t playerId, const StateRules& 
     using R = Result<PlayerState>;
     PlayerState state;
     bool changed = false;
-    if (auto stored = ReadStoredState(store, playerId)) {
-        try {
-            state = ParseStored(*stored, rules);
-        } catch (const Corrupt& corrupt) {
-            spdlog::error("service: player {}'s stored state is unsound: {} {}", playerId, corrupt.field,
-                          corrupt.why);
-            return R::Failure(errc::kStorage,
-                              fmt::format("the stored player state is unsound: \"{}\" {}; nothing "
-                                          "was changed",
-                                          corrupt.field, corrupt.why));
-        }
+    std::optional<PlayerState> stored;
+    try {
+        stored = ReadStoredState(store, playerId, rules);
+    } catch (const Corrupt& corrupt) {
+        spdlog::error("service: player {}'s stored state is unsound: {} {}", playerId, corrupt.field,
+                      corrupt.why);
+        return R::Failure(errc::kStorage,
+                          fmt::format("the stored player state is unsound: \"{}\" {}; nothing "
+                                      "was changed",
+                                      corrupt.field, corrupt.why));
+    }
+    if (stored) {
+        state = std::move(*stored);
     } else if (auto record = store.PlayerDataValue(playerId, kRecordKey)) {
         // A player from before the service kept the state: the record is taken over once.
         auto imported = PlayerState::Import(*record, rules, nowMs);
@@ -679,13 +655,49 @@ Result<PlayerState> PlayerState::Peek(Store& store, int64_t playerId, const Stat
 }
 
 void PlayerState::Save(Store& store, int64_t playerId, const PlayerState& state, int64_t nowMs) {
+    auto ends = [&](AdvertKind kind) {
+        const Cooldown& cooldown = state.cooldowns[Index(kind)];
+        return cooldown.running ? std::max<int64_t>(cooldown.endsMs, 1) : int64_t{0};
+    };
     store.Db()
         .Prepare(
-            "INSERT INTO player_state (player_id, state, updated_ms) VALUES (?1, ?2, ?3) "
-            "ON CONFLICT (player_id) DO UPDATE SET state = excluded.state, updated_ms = excluded.updated_ms")
+            "INSERT INTO player_state (player_id, levels, day_year, day_month, day_day, rolled_ms, "
+            "free_gold_left, free_gem_left, trade_gold_left, trade_gem_left, trade_advert_left, "
+            "receipt_ends_ms, "
+            "refresh_ends_ms, burngold_ends_ms, firegas_ends_ms, burngem_ends_ms, daily_box_taken, "
+            "attendance_taken, attendance_day, updated_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+            "?11, "
+            "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20) ON CONFLICT (player_id) DO UPDATE SET levels = "
+            "excluded.levels, day_year = excluded.day_year, day_month = excluded.day_month, day_day = "
+            "excluded.day_day, rolled_ms = excluded.rolled_ms, free_gold_left = excluded.free_gold_left, "
+            "free_gem_left = excluded.free_gem_left, trade_gold_left = excluded.trade_gold_left, "
+            "trade_gem_left = "
+            "excluded.trade_gem_left, trade_advert_left = excluded.trade_advert_left, receipt_ends_ms = "
+            "excluded.receipt_ends_ms, refresh_ends_ms = excluded.refresh_ends_ms, burngold_ends_ms = "
+            "excluded.burngold_ends_ms, firegas_ends_ms = excluded.firegas_ends_ms, burngem_ends_ms = "
+            "excluded.burngem_ends_ms, daily_box_taken = excluded.daily_box_taken, attendance_taken = "
+            "excluded.attendance_taken, attendance_day = excluded.attendance_day, updated_ms = "
+            "excluded.updated_ms")
         .Bind(1, playerId)
-        .Bind(2, StoredText(state))
-        .Bind(3, nowMs)
+        .Bind(2, LevelsText(state))
+        .Bind(3, int64_t{state.year})
+        .Bind(4, int64_t{state.month})
+        .Bind(5, int64_t{state.day})
+        .Bind(6, state.rolledMs)
+        .Bind(7, state.freeGoldLeft)
+        .Bind(8, state.freeGemLeft)
+        .Bind(9, state.tradeGoldLeft)
+        .Bind(10, state.tradeGemLeft)
+        .Bind(11, state.tradeAdvertLeft)
+        .Bind(12, ends(AdvertKind::Receipt))
+        .Bind(13, ends(AdvertKind::Refresh))
+        .Bind(14, ends(AdvertKind::Burngold))
+        .Bind(15, ends(AdvertKind::Firegas))
+        .Bind(16, ends(AdvertKind::Burngem))
+        .Bind(17, int64_t{state.dailyBoxTaken ? 1 : 0})
+        .Bind(18, int64_t{state.attendanceTaken ? 1 : 0})
+        .Bind(19, state.attendanceDay)
+        .Bind(20, nowMs)
         .Run();
 }
 

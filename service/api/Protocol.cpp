@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+
 #include <nlohmann/json.hpp>
 
 #include "service/util/Base64.h"
@@ -265,7 +267,12 @@ PurchaseAnswer ReadPurchaseAnswer(const json& body) {
     }
     if (auto levels = body.find("levels"); levels != body.end()) {
         for (const auto& [skill, level] : levels->items()) {
-            answer.levels[std::stoll(skill)] = level.get<int64_t>();
+            int64_t index = 0;
+            auto [end, ec] = std::from_chars(skill.data(), skill.data() + skill.size(), index);
+            if (ec != std::errc() || end != skill.data() + skill.size()) {
+                throw json::other_error::create(501, "a repair level's key is not a skill index", &body);
+            }
+            answer.levels[index] = level.get<int64_t>();
         }
     }
     return answer;

@@ -87,7 +87,24 @@ CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
     R"sql(
 CREATE TABLE player_state (
     player_id INTEGER PRIMARY KEY REFERENCES players(id),
-    state TEXT NOT NULL,
+    levels TEXT NOT NULL,
+    day_year INTEGER NOT NULL,
+    day_month INTEGER NOT NULL,
+    day_day INTEGER NOT NULL,
+    rolled_ms INTEGER NOT NULL,
+    free_gold_left INTEGER NOT NULL,
+    free_gem_left INTEGER NOT NULL,
+    trade_gold_left INTEGER NOT NULL,
+    trade_gem_left INTEGER NOT NULL,
+    trade_advert_left INTEGER NOT NULL,
+    receipt_ends_ms INTEGER NOT NULL,
+    refresh_ends_ms INTEGER NOT NULL,
+    burngold_ends_ms INTEGER NOT NULL,
+    firegas_ends_ms INTEGER NOT NULL,
+    burngem_ends_ms INTEGER NOT NULL,
+    daily_box_taken INTEGER NOT NULL,
+    attendance_taken INTEGER NOT NULL,
+    attendance_day INTEGER NOT NULL,
     updated_ms INTEGER NOT NULL
 );
 ALTER TABLE advert_views ADD COLUMN kind TEXT NOT NULL DEFAULT '';
@@ -170,7 +187,24 @@ CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
     R"sql(
 CREATE TABLE player_state (
     player_id BIGINT PRIMARY KEY REFERENCES players(id),
-    state TEXT NOT NULL,
+    levels TEXT NOT NULL,
+    day_year BIGINT NOT NULL,
+    day_month BIGINT NOT NULL,
+    day_day BIGINT NOT NULL,
+    rolled_ms BIGINT NOT NULL,
+    free_gold_left BIGINT NOT NULL,
+    free_gem_left BIGINT NOT NULL,
+    trade_gold_left BIGINT NOT NULL,
+    trade_gem_left BIGINT NOT NULL,
+    trade_advert_left BIGINT NOT NULL,
+    receipt_ends_ms BIGINT NOT NULL,
+    refresh_ends_ms BIGINT NOT NULL,
+    burngold_ends_ms BIGINT NOT NULL,
+    firegas_ends_ms BIGINT NOT NULL,
+    burngem_ends_ms BIGINT NOT NULL,
+    daily_box_taken BIGINT NOT NULL,
+    attendance_taken BIGINT NOT NULL,
+    attendance_day BIGINT NOT NULL,
     updated_ms BIGINT NOT NULL
 );
 ALTER TABLE advert_views ADD COLUMN kind TEXT NOT NULL DEFAULT '';

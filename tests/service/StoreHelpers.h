@@ -4,6 +4,7 @@
 // currency (the player protocol has no call that mints) and edits of a player's state, for
 // arranging a scene or planting a damaged value.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -66,29 +67,28 @@ inline void EditState(const std::string& location, int64_t playerId, int64_t now
     });
 }
 
-/// Replaces one member of the player's stored state text with `json` (a value nothing of ours
-/// would write), after the service has made the state.
-inline void PlantStateValue(const std::string& location, int64_t playerId, const std::string& member,
-                            const std::string& json) {
+/// Sets one title skill's stored level to `level` (a value nothing of ours would write), after the
+/// service has made the state.
+inline void PlantLevel(const std::string& location, int64_t playerId, int skill, const std::string& level) {
     auto db = OpenConnection(location, Connection::Access::ReadWrite);
     InWriteTransaction(*db, [&] {
-        auto read = db->Prepare("SELECT state FROM player_state WHERE player_id = ?1");
+        auto read = db->Prepare("SELECT levels FROM player_state WHERE player_id = ?1");
         read.Bind(1, playerId);
         if (!read.Step()) {
             throw std::runtime_error("the player has no stored state yet");
         }
-        std::string text = read.ColumnText(0);
-        const std::string key = "\"" + member + "\":";
+        std::string text = "," + read.ColumnText(0);
+        const std::string key = "," + std::to_string(skill) + ":";
         const size_t at = text.find(key);
         if (at == std::string::npos) {
-            throw std::runtime_error("the stored state has no member " + member);
+            throw std::runtime_error("the stored state has no level of skill " + std::to_string(skill));
         }
         const size_t start = at + key.size();
-        const size_t end = text.find_first_of(",}", start);
-        text.replace(start, end - start, json);
-        db->Prepare("UPDATE player_state SET state = ?2 WHERE player_id = ?1")
+        const size_t end = std::min(text.find(',', start), text.size());
+        text.replace(start, end - start, level);
+        db->Prepare("UPDATE player_state SET levels = ?2 WHERE player_id = ?1")
             .Bind(1, playerId)
-            .Bind(2, text)
+            .Bind(2, text.substr(1))
             .Run();
     });
 }

@@ -162,7 +162,7 @@ TEST_F(ModifiedClientTest, EveryAttackIsRefusedOrPaysOnlyTheHonestAmount) {
          [&](Attacker& a) {
              a.Record();  // the service makes the state
              ASSERT_EQ(a.Buy("warm", "trade_gold").status, 200);
-             PlantStateValue(Db(), a.playerId, "4", "-1000000");
+             PlantLevel(Db(), a.playerId, 4, "-1000000");
          },
          [](Attacker& a) { return a.Buy("free", "repair_random"); }, 500, errc::kStorage,
          [](Attacker& a) {
@@ -172,7 +172,7 @@ TEST_F(ModifiedClientTest, EveryAttackIsRefusedOrPaysOnlyTheHonestAmount) {
         {"a huge stored level",
          [&](Attacker& a) {
              ASSERT_EQ(a.Buy("warm", "trade_gold").status, 200);
-             PlantStateValue(Db(), a.playerId, "4", "9223372036854775807");
+             PlantLevel(Db(), a.playerId, 4, "9223372036854775807");
          },
          [](Attacker& a) { return a.Buy("free", "repair_target", R"(,"skill":1)"); }, 500, errc::kStorage,
          nullptr},
