@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -68,10 +69,11 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
-/// The calls a load run sends: a save of both records, a gold addition, a day's settlement (a new
-/// settlement id every time, so each one pays and clears the day in its transaction), or a gold
-/// trade for fire gas (a new operation id every time, by a player rich enough for the whole run).
-enum class Call { Update, Add, Settle, Purchase };
+/// The calls a load run sends: a save of the day and one other record, a gold subtraction, a day's
+/// settlement (a new settlement id every time, so each one pays and clears the day in its
+/// transaction), or a gold trade for fire gas (a new operation id every time, by a player rich
+/// enough for the whole run).
+enum class Call { Update, Spend, Settle, Purchase };
 
 struct CallRow {
     const char* name;
@@ -81,7 +83,7 @@ struct CallRow {
 // By Call.
 const CallRow kCalls[] = {
     {"update", service::Protocol::kPlayerDataUpdate},
-    {"add", service::Protocol::kCurrencyAdd},
+    {"spend", service::Protocol::kCurrencySubtract},
     {"settle", service::Protocol::kDaySettle},
     {"purchase", service::Protocol::kPurchase},
 };
@@ -92,9 +94,9 @@ const CallRow& RowOf(Call call) {
 
 std::string CallBody(Call call, int client, int64_t n) {
     if (call == Call::Update) {
-        return fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
+        return fmt::format(R"({{"data":{{"Notes":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
     }
-    if (call == Call::Add) {
+    if (call == Call::Spend) {
         return service::Protocol::CurrencyRequest("BG", 1);
     }
     if (call == Call::Settle) {
@@ -102,23 +104,6 @@ std::string CallBody(Call call, int client, int64_t n) {
     }
     return service::Protocol::Encode(
         service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
-}
-
-/// What a player needs before the run: for purchases, a stored daily record with uses to spare and
-/// the gold to pay for them.
-bool Prepare(httplib::Client& client, const std::string& ticket, Call call) {
-    if (call != Call::Purchase) {
-        return true;
-    }
-    httplib::Headers headers{{"Authorization", "Bearer " + ticket}};
-    nlohmann::json record = {{"repairSkillDict", nlohmann::json::object()},
-                             {"gasChargeCount_Gold", 1'000'000'000}};
-    auto stored =
-        client.Post(service::Protocol::kPlayerDataUpdate, headers,
-                    nlohmann::json{{"data", {{"GameData", record.dump()}}}}.dump(), "application/json");
-    auto funded = client.Post(service::Protocol::kCurrencyAdd, headers,
-                              service::Protocol::CurrencyRequest("BG", 2'000'000'000), "application/json");
-    return stored && stored->status == 200 && funded && funded->status == 200;
 }
 
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
@@ -143,11 +128,6 @@ LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call, const 
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
     std::atomic<int64_t> failures{0};
-    for (int c = 0; c < clients; ++c) {
-        if (!Prepare(*connections[c], tickets[c], call)) {
-            ++failures;
-        }
-    }
     std::vector<std::vector<double>> latencies(clients);
     auto start = Clock::now();
     auto deadline = start + kRunTime;
@@ -385,16 +365,35 @@ bool RunTlsLoad() {
     return failures == 0;
 }
 
+/// The shipped title data with room for a whole run per player: every player starts with 2e9 gold
+/// and the day allows 2e9 gold trades (the service caps uses by what the title data say).
+void WriteLoadTitleData(const std::filesystem::path& dir) {
+    service::testing::CopyShippedTitleData(dir);
+    nlohmann::json currencies = nlohmann::json::parse(std::ifstream(dir / "Currencies.json"));
+    currencies["BG"]["initial"] = 2'000'000'000;
+    std::ofstream(dir / "Currencies.json") << currencies.dump(2);
+    nlohmann::json titleData = nlohmann::json::parse(std::ifstream(dir / "TitleData.json"));
+    nlohmann::json& list = titleData["TitleData"];
+    nlohmann::json constants = list.is_string() ? nlohmann::json::parse(list.get<std::string>()) : list;
+    for (auto& entry : constants) {
+        if (entry["index"] == 105) {
+            entry["data"] = 2'000'000'000;
+        }
+    }
+    list = constants;
+    std::ofstream(dir / "TitleData.json") << titleData.dump(2);
+}
+
 bool RunServerLoad() {
     ScratchDir dir;
-    service::testing::CopyShippedTitleData(dir / "td");
+    WriteLoadTitleData(dir / "td");
     service::testing::ServerProcess server;
     int port = Launch(server, (dir / "bench.sqlite").string(), dir / "td");
     if (port == 0) {
         return false;
     }
     auto run = [port](Call call, int clients) { return Run({port}, call, clients); };
-    for (Call call : {Call::Update, Call::Add}) {
+    for (Call call : {Call::Update, Call::Spend}) {
         for (int clients : {1, 8, 64}) {
             LoadResult result = run(call, clients);
             std::string kind = RowOf(call).name;
@@ -406,8 +405,8 @@ bool RunServerLoad() {
     LoadResult settle = run(Call::Settle, 8);
     Summary("settle_day_rps_c8", settle.requestsPerSecond, "rps");
     Summary("settle_day_p99_ms_c8", settle.p99Ms, "ms");
-    // A purchase reads the record, changes two balances with their ledger rows, writes the record
-    // back and keeps its id, all in one transaction.
+    // A purchase reads the player's state, changes two balances with their ledger rows, writes the
+    // state back and keeps its id, all in one transaction.
     LoadResult purchase = run(Call::Purchase, 8);
     Summary("purchase_rps_c8", purchase.requestsPerSecond, "rps");
     Summary("purchase_p99_ms_c8", purchase.p99Ms, "ms");
@@ -481,7 +480,7 @@ void BM_InProcessUpdate(benchmark::State& state) {
     const std::string gameData(2000, 'g');
     int64_t failures = 0;
     for (auto _ : state) {
-        client->UpdatePlayerData({{"GameData", gameData}, {"SaveData", "null"}},
+        client->UpdatePlayerData({{"Notes", gameData}, {"SaveData", "null"}},
                                  [&](const auto& r) { failures += !r.ok; });
         client->Poll();
     }

@@ -32,6 +32,7 @@ service::ServiceOptions InProcessOptions(const BackendSettings& settings) {
     }
     options.validator = [](const service::TitleDataMap& titleData) { return CheckTitleData(titleData); };
     options.clock = settings.clock;
+    options.drawSeed = settings.serviceDrawSeed;
     options.adverts = settings.adverts;
     if (!options.adverts.dir) {
         options.adverts.dir = engine::Paths::AssetRoot() / "Adverts";

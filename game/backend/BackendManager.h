@@ -47,12 +47,10 @@ public:
     void Save();
     /// Writes the literal null under "SaveData" when the service holds that key.
     void SaveDataClear();
-    void AccumlateGold(int amount);
-    void AccumlateGem(int amount);
-    void AccumlateGas(int amount);
-    /// An advert reward of `amount` gold, gems or fire gas for the earned view `viewId`: one call named
-    /// by the view, so a repeat pays once. The wallet and the reward alarm follow the answer.
-    void AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods, int amount);
+    /// The advert reward of the earned view `viewId` (gold, gems or fire gas, as `goods` expects; the
+    /// service fixed its currency and amount at the view's load): one call named by the view, so a
+    /// repeat pays once. The wallet and the reward alarm follow the answer.
+    void AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods);
     void ConsumeGold(int amount);
     void ConsumeGem(int amount);
     void ConsumeGas(int amount);
@@ -100,7 +98,6 @@ public:
 
 private:
     engine::Routine DataLoad();
-    void AccumlateCurrency(const char* code, int amount, Define::AlarmType alarm, const char* errorLine);
     void ConsumeCurrency(const char* code, int amount, const char* errorLine);
     /// What an addition's answer does: the wallet, the reward alarm and the sound, or the error lines.
     std::function<void(const service::Result<service::CurrencyChange>&)> Accumulated(const char* code,

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "service/adverts/AdvertSettings.h"
@@ -29,6 +30,9 @@ struct BackendSettings {
     /// The in-process service's wall clock (fire-gas recharge, ticket expiry); null for the system
     /// clock. The simulator moves one with its frames.
     std::shared_ptr<const service::Clock> clock;
+    /// The in-process service's draws as a fixed sequence from this seed (the simulator's replays);
+    /// none for the system's random source.
+    std::optional<uint64_t> serviceDrawSeed;
     /// How the in-process service serves adverts; its card directory is the cooked `Adverts/` when
     /// `adverts.dir` is unset.
     service::AdvertSettings adverts;

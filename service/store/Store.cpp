@@ -248,21 +248,24 @@ std::vector<LedgerMismatch> Store::FindLedgerMismatches() {
 
 void Store::InsertAdvertView(const StoredAdvertView& view) {
     db_.Prepare(
-           "INSERT INTO advert_views (view_id, player_id, card_id, format, unit, loaded_ms, claimed) VALUES "
-           "(?1, ?2, ?3, ?4, ?5, ?6, 0)")
+           "INSERT INTO advert_views (view_id, player_id, card_id, format, unit, loaded_ms, claimed, kind, "
+           "reward_code, reward_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9)")
         .Bind(1, view.viewId)
         .Bind(2, view.playerId)
         .Bind(3, view.cardId)
         .Bind(4, view.format)
         .Bind(5, view.unit)
         .Bind(6, view.loadedMs)
+        .Bind(7, view.kind)
+        .Bind(8, view.rewardCode)
+        .Bind(9, view.rewardAmount)
         .Run();
 }
 
 std::optional<StoredAdvertView> Store::FindAdvertView(std::string_view viewId) {
     auto query = db_.Prepare(
-        "SELECT view_id, player_id, card_id, format, unit, loaded_ms, outcome, claimed FROM advert_views "
-        "WHERE view_id = ?1");
+        "SELECT view_id, player_id, card_id, format, unit, loaded_ms, outcome, claimed, kind, reward_code, "
+        "reward_amount FROM advert_views WHERE view_id = ?1");
     query.Bind(1, viewId);
     if (!query.Step()) {
         return std::nullopt;
@@ -276,6 +279,9 @@ std::optional<StoredAdvertView> Store::FindAdvertView(std::string_view viewId) {
     view.loadedMs = query.ColumnInt(5);
     view.outcome = query.ColumnIsNull(6) ? std::string() : query.ColumnText(6);
     view.claimed = query.ColumnInt(7) != 0;
+    view.kind = query.ColumnText(8);
+    view.rewardCode = query.ColumnText(9);
+    view.rewardAmount = query.ColumnInt(10);
     return view;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
+#include "service/api/Purchase.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 #include "tests/support/FakeCalls.h"
 
@@ -35,6 +38,14 @@ protected:
     static GameManager& game() { return Managers::Game(); }
 
     void Store(service::PlayerDataMap data) {
+        // The daily record is the service's now; one stored by an earlier build goes into the store.
+        if (auto record = data.find("GameData"); record != data.end()) {
+            gametest::PutInStore("GameData", record->second);
+            data.erase(record);
+        }
+        if (data.empty()) {
+            return;
+        }
         auto done =
             Ask<service::Done>([&](service::BackendClient& c, auto cb) { c.UpdatePlayerData(data, cb); });
         ASSERT_TRUE(done.ok) << done.error.Report();
@@ -103,23 +114,25 @@ TEST_F(BackendManagerTest, AnUnreadableStoredRecordStopsTheLoadAndIsNeverOverwri
     EXPECT_EQ(log().Count("Get UserData Error"), 1);
     backend().Save();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
-    EXPECT_EQ(StoredPlayerData()["GameData"], "{\"repairSkillDict\": \"broken\"");
+    EXPECT_EQ(gametest::StoredValue("GameData"), "{\"repairSkillDict\": \"broken\"");
 }
 
-TEST_F(BackendManagerTest, SavingWritesBothRecordsExceptInTheTutorial) {
+TEST_F(BackendManagerTest, SavingWritesTheDayExceptInTheTutorial) {
     LoadUserData();
     game().InitSaveData();
     backend().nowState = BackendManager::State::Tutorial;
     backend().Save();
     EXPECT_EQ(backend().pendingCalls(), 0u) << "nothing may be sent during the tutorial";
-    EXPECT_TRUE(StoredPlayerData().empty());
+    EXPECT_EQ(StoredPlayerData().count("SaveData"), 0u);
 
+    // The day is the game's to save; the daily record is the service's, whatever the game holds.
     backend().nowState = BackendManager::State::Lobby;
+    game().GameData()->repairSkillDict[0] = 5;
     backend().Save();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
     service::PlayerDataMap stored = StoredPlayerData();
-    EXPECT_EQ(stored["GameData"], game().GameData()->ToJson());
     EXPECT_EQ(stored["SaveData"], game().SaveData()->ToJson());
+    EXPECT_EQ(nlohmann::json::parse(stored["GameData"])["repairSkillDict"]["0"], 0);
     EXPECT_EQ(log().Count("Successful user data send!"), 1);
 }
 
@@ -138,7 +151,6 @@ TEST_F(BackendManagerTest, SaveDataClearWritesNullOnlyWhenARunIsStored) {
     EXPECT_EQ(log().Count("SaveData Remove"), 1);
     service::PlayerDataMap stored = StoredPlayerData();
     EXPECT_EQ(stored["SaveData"], "null");
-    EXPECT_EQ(stored["GameData"], game().GameData()->ToJson());
 }
 
 TEST_F(BackendManagerTest, TheLobbyTimerAsksOnceBelowZeroAndNotWhenFull) {
@@ -186,24 +198,27 @@ TEST_F(BackendManagerTest, CurrencyChangesFollowTheServiceAnswer) {
     const std::vector<std::pair<Define::AlarmType, int>>& alarms = fakeRewards.alarms;
     const std::vector<std::string>& sounds = fakeSounds.sounds;
     const int gas = game().fireGas();
+    const int gold = game().burnGold();
 
-    backend().AccumlateGas(7);
+    // A grant the service decides (the daily box: 300 gold, 5 gems, 10 gas) reaches the wallet with
+    // its banners once answered.
+    backend().Purchase(service::PurchaseRequest{.kind = service::PurchaseKind::DailyBox}, nullptr, nullptr);
     EXPECT_EQ(game().fireGas(), gas) << "the wallet changes only when the service has answered";
-    Step();
-    EXPECT_EQ(game().fireGas(), gas + 7);
+    StepUntil([] { return backend().purchasesInFlight() == 0; }, 10);
+    EXPECT_EQ(game().fireGas(), gas + 10);
+    EXPECT_EQ(game().burnGold(), gold + 300);
     EXPECT_EQ(alarms,
-              (std::vector<std::pair<Define::AlarmType, int>>{{Define::AlarmType::GetReward_Gas, 7}}));
+              (std::vector<std::pair<Define::AlarmType, int>>{{Define::AlarmType::GetReward_Gem, 5},
+                                                              {Define::AlarmType::GetReward_Gold, 300},
+                                                              {Define::AlarmType::GetReward_Gas, 10}}));
     EXPECT_EQ(sounds, (std::vector<std::string>{"SFX/BuyPriceSuccess"}));
-    EXPECT_EQ(backend().pendingCalls(), 1u) << "fire gas asks for the currencies again";
-    Step();
+    StepUntil([] { return backend().pendingCalls() == 0; }, 10);
 
-    backend().AccumlateGold(100);
-    Step();
-    backend().ConsumeGold(40);
+    backend().ConsumeGold(gold + 300 - 60);
     Step();
     EXPECT_EQ(game().burnGold(), 60);
-    EXPECT_EQ(alarms.size(), 2u) << "a subtraction shows no alarm";
-    EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(alarms.size(), 3u) << "a subtraction shows no alarm";
+    EXPECT_EQ(sounds.size(), 1u);
 
     backend().ConsumeGold(1000);
     Step();

@@ -8,6 +8,7 @@
 #include "game/views/repair/Popup_Repair.h"
 #include "game/views/shop/Popup_Shop.h"
 #include "tests/game/lobby/LobbyFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/support/ReferenceScreen.h"
 
 // The lobby's popups drawn over the lobby by the software renderer, in the states a player sees
@@ -50,6 +51,7 @@ TEST_F(LobbyPopupRenderTest, RepairWithASkillSelectedAndTheRouletteRunning) {
     Record().repairSkillDict[2] = 3;
     Record().repairSkillDict[5] = 10;
     Record().repairSkillDict[9] = 1;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Managers::Backend().Save();
     Settle();
     Managers::Skill().RefreshTitleTable();
@@ -70,6 +72,7 @@ TEST_F(LobbyPopupRenderTest, RepairWithASkillSelectedAndTheRouletteRunning) {
 
 TEST_F(LobbyPopupRenderTest, ShopOnEveryTab) {
     Record().gasChargeCount_Gem = 0;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Popup_Shop* shop = Open<Popup_Shop>("Popup_Shop");
     Picture("shop_goods");
     TapIn(shop->gameObject(), "Panel/Tabs/Btn_Free");
@@ -84,6 +87,7 @@ TEST_F(LobbyPopupRenderTest, ShopOnEveryTab) {
 TEST_F(LobbyPopupRenderTest, AttendanceMidCycle) {
     Close();
     Record().attendance_count = 4;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Open<Popup_Attendance>("Popup_Attendance");
     Picture("attendance_day4");
 }

@@ -18,6 +18,7 @@
 #include "game/views/receipt/ReceiptList.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ protected:
                                                            answered = true;
                                                        });
         ASSERT_TRUE(StepUntil([&] { return answered; }));
+        // As on the game's own record: today's attendance gift is taken, so no calendar opens.
+        service::testing::EditState(gametest::ServiceDatabase(), gametest::ServicePlayer(),
+                                    gametest::ServiceNowMs(),
+                                    [](service::PlayerState& state) { state.attendanceTaken = true; });
     }
 
     SaveData& Day() { return *Managers::Game().SaveData(); }
@@ -124,7 +129,8 @@ protected:
             done = true;
         };
         if (amount > 0) {
-            Managers::Backend().client().AddCurrency("BG", amount, answered);
+            gametest::GrantOnService("BG", amount);
+            done = true;
         } else {
             Managers::Backend().client().SubtractCurrency("BG", -amount, answered);
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "game/state/GameManager.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/views/popups/Popup_Internet.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {
@@ -147,14 +150,19 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     EXPECT_LE(seen.userDataFrame, seen.firstTouchFrame);
     EXPECT_EQ(Find("LoadingGroup"), nullptr);
 
-    // A new account: a fresh daily record, no stored run, and the save wrote both.
+    // A new account: a fresh daily record (the service's, which the game's equals), no stored run,
+    // and the save wrote the run.
     GameManager& game = Managers::Game();
     ASSERT_NE(game.GameData(), nullptr);
     EXPECT_EQ(game.SaveData(), nullptr);
     EXPECT_FALSE(Managers::Backend().isContinue);
     service::PlayerDataMap stored = StoredPlayerData();
     EXPECT_EQ(stored["SaveData"], "null");
-    EXPECT_EQ(stored["GameData"], game.GameData()->ToJson());
+    auto withoutTime = [](std::string json) {
+        const size_t at = json.find("\"laterDate\"");
+        return json.erase(at, json.find(',', at) - at);
+    };
+    EXPECT_EQ(withoutTime(stored["GameData"]), withoutTime(game.GameData()->ToJson()));
     EXPECT_GT(game.fireGasMax, 0);
     EXPECT_GT(game.fireGas(), 0);
 
@@ -177,8 +185,10 @@ TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
     const std::string account = Network()->account();
     // Progress made during the first run: a title-skill level and gold, both through the backend.
     Managers::Game().GameData()->repairSkillDict[0] = 3;
+    gametest::PushRecordToService(*Managers::Game().GameData());
     Managers::Backend().Save();
-    Managers::Backend().AccumlateGold(250);
+    gametest::GrantOnService("BG", 250);
+    Managers::Backend().GetVirtualCurrencies();
     StepUntil([] { return Managers::Backend().pendingCalls() == 0; });
     ASSERT_EQ(Managers::Game().burnGold(), 250);
 
@@ -335,7 +345,8 @@ TEST_F(StartupRoadTest, PausingAndQuittingSaveThroughTheProbe) {
     engine::Input::InjectPause(true);
     ASSERT_TRUE(StepUntil([&] { return log().Count("Successful user data send!") == 2; }, 20));
     EXPECT_EQ(log().Count("어플 잠깐 내림"), 1);
-    EXPECT_EQ(StoredPlayerData()["GameData"], record->ToJson());
+    // The pause saves the day; the daily record stays the service's, whatever the game changed.
+    EXPECT_EQ(nlohmann::json::parse(StoredPlayerData()["GameData"])["freeGoldCount_AD"], 1);
     engine::Input::InjectPause(false);
     Step(2);
     EXPECT_EQ(log().Count("어플 잠깐 내렸다가 다시 복귀함"), 1);

@@ -17,6 +17,7 @@
 #include "service/http/HttpServer.h"
 #include "service/util/ManualClock.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/StoreHelpers.h"
 #include "tests/service/TlsTestMode.h"
 
 namespace service::testing {
@@ -135,10 +136,35 @@ protected:
         return answer.value;
     }
 
+    /// The keys the player wrote: all player data but the economy record the service renders.
+    PlayerDataMap OwnDataOf(const std::string& ticket) {
+        PlayerDataMap data = DataOf(ticket);
+        EXPECT_EQ(data.count("GameData"), 1u) << "the service always renders the economy record";
+        data.erase("GameData");
+        return data;
+    }
+
     Result<CurrencyChange> Change(const std::string& ticket, const char* path, const std::string& code,
                                   int64_t amount) {
         return Protocol::DecodeCurrencyChange(
             Raw("POST", path, ticket, Protocol::CurrencyRequest(code, amount)));
+    }
+
+    /// Gold, gems or gas straight into the store (the player protocol has no call that mints).
+    Result<CurrencyChange> Grant(const std::string& ticket, const std::string& code, int64_t amount) {
+        auto player = service_->Authenticate(ticket);
+        EXPECT_TRUE(player.ok) << player.error.Report();
+        return GrantCurrency(StoreLocation(), player.value, code, amount, clock_->Now().count());
+    }
+
+    int64_t PlayerOf(const std::string& ticket) {
+        auto player = service_->Authenticate(ticket);
+        EXPECT_TRUE(player.ok) << player.error.Report();
+        return player.value;
+    }
+
+    std::string StoreLocation() const {
+        return db_.Postgres() ? db_.Location() : (dir_ / "backend.sqlite").string();
     }
 
     int64_t LedgerRows() { return db_.Rows("ledger"); }

@@ -13,7 +13,7 @@ protected:
     }
 
     void StoreDay(const std::string& ticket, const std::string& day) {
-        auto body = Protocol::PlayerDataUpdateRequest({{"GameData", "{}"}, {"SaveData", day}});
+        auto body = Protocol::PlayerDataUpdateRequest({{"Notes", "{}"}, {"SaveData", day}});
         ASSERT_EQ(Raw("POST", Protocol::kPlayerDataUpdate, ticket, body.value).status, 200);
     }
 
@@ -37,7 +37,7 @@ TEST_P(SettlementTest, PaysTheGoldAndClearsTheStoredDayTogether) {
     EXPECT_EQ(Balance(ticket, "BG"), 2215);
     PlayerDataMap data = DataOf(ticket);
     EXPECT_EQ(data["SaveData"], "null");
-    EXPECT_EQ(data["GameData"], "{}");  // the daily record is not touched
+    EXPECT_EQ(data["Notes"], "{}");  // the other records are not touched
     EXPECT_EQ(LedgerRows(), ledgerBefore + 1);
     EXPECT_TRUE(service_->Audit().empty());
 }
@@ -48,7 +48,7 @@ TEST_P(SettlementTest, ARepeatedIdPaysOnceAndAnswersTheFirstAnswer) {
     std::string ticket = Login("alice");
     StoreDay(ticket, R"({"burnGold":10})");
     ASSERT_TRUE(Settle(ticket, "day-1", 6645).ok);
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencyAdd, "BG", 5).ok);
+    ASSERT_TRUE(Grant(ticket, "BG", 5).ok);
     StoreDay(ticket, R"({"burnGold":0})");
 
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -97,7 +97,7 @@ TEST_P(SettlementTest, SettlementIdsBelongToOnePlayer) {
 // used up, so the same settlement goes through once there is room.
 TEST_P(SettlementTest, ARefusedSettlementKeepsTheDayAndItsId) {
     std::string ticket = Login("alice");
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencyAdd, "BG", 2'147'483'000).ok);
+    ASSERT_TRUE(Grant(ticket, "BG", 2'147'483'000).ok);
     StoreDay(ticket, R"({"burnGold":700})");
     auto refused = Settle(ticket, "day-9", 700);
     ASSERT_FALSE(refused.ok);

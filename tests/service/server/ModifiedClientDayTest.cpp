@@ -12,6 +12,7 @@
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/StoreHelpers.h"
 #include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
 
@@ -54,8 +55,17 @@ public:
         auto login =
             Protocol::DecodeLogin(Send("POST", Protocol::kLogin, "", Protocol::LoginRequest(name, true)));
         EXPECT_TRUE(login.ok) << login.error.Report();
-        auto record = Protocol::PlayerDataUpdateRequest({{"GameData", R"({"repairSkillDict":{"14":2}})"}});
-        EXPECT_EQ(Send("POST", Protocol::kPlayerDataUpdate, login.value.ticket, record.value).status, 200);
+        // Two levels of the order-gold skill, set in the store as bought levels would be (the player
+        // protocol cannot write them).
+        auto db = OpenConnection(db_.Location(), Connection::Access::ReadOnly);
+        auto query = db->Prepare("SELECT id FROM players WHERE custom_id = ?1");
+        query.Bind(1, name);
+        EXPECT_TRUE(query.Step());
+        const int64_t playerId = query.ColumnInt(0);
+        const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+        EditState(db_.Location(), playerId, nowMs, [](PlayerState& state) { state.levels[14] = 2; });
         return login.value.ticket;
     }
 

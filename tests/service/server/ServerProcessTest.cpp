@@ -23,6 +23,7 @@ TEST_F(ServerProcessTest, KillNineLosesNoAcknowledgedWrite) {
     constexpr int kWriters = 4;
     std::vector<std::atomic<int64_t>> ackedAdds(kWriters);
     std::vector<std::atomic<int64_t>> ackedCounter(kWriters);
+    constexpr int64_t kFunds = 1'000'000;
     std::atomic<int64_t> acknowledged{0};
     {
         ServerProcess server;
@@ -34,9 +35,10 @@ TEST_F(ServerProcessTest, KillNineLosesNoAcknowledgedWrite) {
             writers.emplace_back([&, w] {
                 HttpTransport transport(ClientOptions(url));
                 std::string ticket = Login(transport, "burst-" + std::to_string(w), true);
+                Fund("burst-" + std::to_string(w), kFunds);
                 for (int64_t n = 1;; ++n) {
                     auto added = Protocol::DecodeCurrencyChange(transport.Send(
-                        {"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 1)}));
+                        {"POST", Protocol::kCurrencySubtract, ticket, Protocol::CurrencyRequest("BG", 1)}));
                     if (!added.ok) {
                         return;
                     }
@@ -73,7 +75,7 @@ TEST_F(ServerProcessTest, KillNineLosesNoAcknowledgedWrite) {
         auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
         ASSERT_TRUE(inventory.ok);
         // One more than acknowledged may have landed: the write in flight when the server died.
-        int64_t gold = inventory.value.currencies["BG"].balance;
+        int64_t gold = kFunds - inventory.value.currencies["BG"].balance;  // spent
         EXPECT_GE(gold, ackedAdds[w].load()) << "writer " << w;
         EXPECT_LE(gold, ackedAdds[w].load() + 1) << "writer " << w;
         auto data = Protocol::DecodePlayerData(transport.Send(
