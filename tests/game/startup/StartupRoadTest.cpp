@@ -8,12 +8,15 @@
 #include "engine/net/Http.h"
 #include "engine/platform/SignIn.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/time/LocalClock.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
+#include "game/data/DataManager.h"
 #include "game/present/UIManager.h"
+#include "game/present/UI_Popup.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
@@ -225,16 +228,21 @@ TEST_F(StartupRoadTest, OfflineStopsAtTheFirstStepAndRetryAfterGoingOnlineContin
     auto* popup = Managers::UI().TopPopup();
     ASSERT_NE(dynamic_cast<Popup_Internet*>(popup), nullptr);
     EXPECT_EQ(dynamic_cast<Popup_Internet*>(popup)->message(), Popup_Internet::kDefaultMessage);
-    EXPECT_EQ(log().Count("로그인2"), 0) << "the road stops at the first step";
+    // The road stops at the first step: no login, so no title data asked for.
+    EXPECT_FALSE(Network()->isTitleDataSuccess);
+    EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
     float bar = title->GetSlider(Scene_LoadingTitle::Sliders::Slider_Loading)->value();
     EXPECT_GT(bar, 0);
     EXPECT_LE(bar, 5);
 
-    // Still offline: the retry fails again and opens another popup.
+    // Still offline: the retry closes the popup, probes again, fails again and opens another one.
+    engine::Weak<UI_Popup> first(popup);
     ASSERT_TRUE(Tap("Btn_Retry"));
     Step(3);
+    EXPECT_FALSE(first) << "the first popup closed";
     EXPECT_EQ(Managers::UI().popupCount(), 1);
-    EXPECT_EQ(log().Count("인터넷1"), 2);
+    EXPECT_NE(dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup()), nullptr);
+    EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
 
     engine::net::Http::SetOffline(false);
     ASSERT_TRUE(Tap("Btn_Retry"));
@@ -250,7 +258,9 @@ TEST_F(StartupRoadTest, OfflineAtALaterStepRetriesThatStep) {
     ASSERT_TRUE(Tap("Btn_SignIn"));
     // The network drops while the title-data probe is out (its answer still comes: the probe was
     // made online), so the player-data probe after it fails.
-    ASSERT_TRUE(StepUntil([&] { return log().Count("Successful login/account create!") == 1; }));
+    ASSERT_TRUE(StepUntil([&] {
+        return Title()->GetText(Scene_LoadingTitle::Texts::Text_Loading)->text() == "재료 손질중...";
+    }));
     engine::net::Http::SetOffline(true);
     ASSERT_TRUE(StepUntil([&] { return Find("Popup_Internet") != nullptr; }));
     EXPECT_EQ(Title()->GetText(Scene_LoadingTitle::Texts::Text_Loading)->text(), "사업자 등록증이 없습니다!");
@@ -261,8 +271,9 @@ TEST_F(StartupRoadTest, OfflineAtALaterStepRetriesThatStep) {
     ASSERT_TRUE(Tap("Btn_Retry"));
     RunRoad();
     EXPECT_TRUE(LoadFinished()) << log().Text();
-    EXPECT_EQ(log().Count("유저4"), 2);
-    EXPECT_EQ(log().Count("Successful login/account create!"), 1);
+    // The retry ran the player-data step (not the road from its start) and it went through.
+    EXPECT_TRUE(Network()->isUserDataSuccess);
+    EXPECT_TRUE(Managers::Backend().isLoad_UserData());
     EXPECT_EQ(Managers::UI().popupCount(), 1) << "the update notes open once";
 }
 
@@ -287,7 +298,9 @@ TEST_F(StartupRoadTest, AServiceThatCannotStartIsExplainedOnThePopup) {
 
 TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAndRetries) {
     // The probe answers, but the backend is a server that is not there.
-    engine::net::Http::SetLocalHost("probe", [](const std::string&) {
+    int probes = 0;
+    engine::net::Http::SetLocalHost("probe", [&probes](const std::string&) {
+        ++probes;
         return engine::net::HttpResponse{true, 200, "ok", {}};
     });
     BackendSettings::Current().probeUrl = "local://probe/";
@@ -297,15 +310,18 @@ TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAn
     Step();
     ASSERT_TRUE(Tap("Btn_SignIn"));
     ASSERT_TRUE(StepUntil([&] { return Find("Popup_Internet") != nullptr; }));
-    EXPECT_EQ(log().Count("Login Error"), 1);
+    EXPECT_EQ(probes, 2) << "the connection step's probe and the login step's";
     auto* popup = dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup());
     ASSERT_NE(popup, nullptr);
     EXPECT_NE(popup->message().find("서버와 통신하지 못했습니다."), std::string::npos);
     EXPECT_NE(popup->message().find("cannot reach the backend"), std::string::npos) << popup->message();
     // "다시 시도" runs the login step again: its probe, then the login, which fails the same way.
+    engine::Weak<UI_Popup> first(popup);
     ASSERT_TRUE(Tap("Btn_Retry"));
-    ASSERT_TRUE(StepUntil([&] { return log().Count("Login Error") == 2; }));
-    EXPECT_EQ(log().Count("로그인2"), 2);
+    ASSERT_TRUE(StepUntil([&] { return !first && Find("Popup_Internet") != nullptr; }));
+    EXPECT_EQ(probes, 3) << "only the login step ran again";
+    EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::None);
+    EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
 }
 
 TEST_F(StartupRoadTest, PausingAndQuittingSaveThroughTheProbe) {
@@ -316,22 +332,29 @@ TEST_F(StartupRoadTest, PausingAndQuittingSaveThroughTheProbe) {
     ASSERT_TRUE(LoadFinished()) << log().Text();
     GameData* record = Managers::Game().GameData();
     record->freeGoldCount_AD = 2;
+    const engine::DateTime longAgo = engine::LocalClock::Now().AddSeconds(-3600);
+    record->laterDate = longAgo;
 
+    // The pause notes when the player left and stores the record.
     engine::Input::InjectPause(true);
-    ASSERT_TRUE(StepUntil([&] { return log().Count("Successful user data send!") == 2; }, 20));
-    EXPECT_EQ(log().Count("어플 잠깐 내림"), 1);
-    EXPECT_EQ(StoredPlayerData()["GameData"], record->ToJson());
+    ASSERT_TRUE(StepUntil([&] { return StoredPlayerData()["GameData"] == record->ToJson(); }, 20));
+    EXPECT_GT(record->laterDate.SecondsSince(longAgo), 3000) << "the time of leaving";
+    EXPECT_EQ(record->freeGoldCount_AD, 2);
+    // Back on another day: the daily counts roll over.
+    record->log_year = 2020;
     engine::Input::InjectPause(false);
     Step(2);
-    EXPECT_EQ(log().Count("어플 잠깐 내렸다가 다시 복귀함"), 1);
+    EXPECT_EQ(record->log_year, engine::LocalClock::Now().Year());
+    EXPECT_EQ(record->freeGoldCount_AD,
+              GameData::FreeAdvertDailyMax(Define::ADType::Rewarded_Burngold, Managers::Data()));
 
     // Offline at the quit: nothing is written and the player is told.
+    const std::string stored = StoredPlayerData()["GameData"];
     engine::net::Http::SetOffline(true);
     record->freeGoldCount_AD = 3;
     engine::Input::InjectQuit();
     Step(3);
-    EXPECT_EQ(log().Count("어플 강제 종료함"), 1);
-    EXPECT_EQ(log().Count("Successful user data send!"), 2);
     EXPECT_NE(Find("Popup_Internet"), nullptr);
+    EXPECT_EQ(StoredPlayerData()["GameData"], stored);
     EXPECT_NE(StoredPlayerData()["GameData"], record->ToJson());
 }
