@@ -126,6 +126,20 @@ public:
         });
         return total ? static_cast<double>(changed) / total : 0;
     }
+    /// The share (0 to 1) of the pixels of `area` in the last picture for which `test(Pixel)` holds.
+    template <class Test>
+    double ShareOf(Area area, Test test) const {
+        int hits = 0, total = 0;
+        ForEach(area, [&](int x, int y) {
+            const Uint32 v = Raw(x, y);
+            ++total;
+            hits += test(Pixel{static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
+                               static_cast<int>(v & 0xff)})
+                        ? 1
+                        : 0;
+        });
+        return total ? static_cast<double>(hits) / total : 0;
+    }
     /// The mean colour over `area` of the last picture.
     Pixel Mean(Area area) const {
         long r = 0, g = 0, b = 0, n = 0;
