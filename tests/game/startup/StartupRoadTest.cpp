@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,10 @@ class StartupRoadTest : public StartupTest {
 protected:
     Scene_LoadingTitle* Title() { return Managers::UI().GetSceneUI<Scene_LoadingTitle>(); }
     NetworkManager* Network() { return Find("@Managers")->GetComponent<NetworkManager>(); }
+    static std::string ReadProfile() {
+        std::ifstream in(engine::SignIn::ProfilePath());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
     /// Runs the frames after the sign-in until the load has finished, recording the title screen.
     Observed RunRoad(int limit = 300) {
@@ -136,12 +142,15 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     EXPECT_EQ(std::count(seen.texts.begin(), seen.texts.end(), "로그인 시도중..."), 0);
     EXPECT_EQ(seen.barTargets, (std::vector<float>{5, 20, 50, 100}));
     EXPECT_EQ(seen.handleStates, (std::vector<int>{0, 1, 2, 5}));  // DOUGH, VLOW, LOW, VBURNT
-    for (const char* line :
-         {"인터넷1", "로그인2", "Successful login/account create!", "타이틀3", "타이틀 데이터 로드 성공",
-          "유저4", "Recieved user data!", "유저 데이터 로드 성공", "재화5", "유저 재화 로드 성공",
-          "Successful user data send!"}) {
-        EXPECT_EQ(log().Count(line), 1) << line;
-    }
+    // Each step went through once (the bar moved to each step's target once, above): signed in,
+    // and the title data, the player data and the currencies all loaded.
+    EXPECT_FALSE(Network()->account().empty());
+    EXPECT_TRUE(Network()->isTitleDataSuccess);
+    EXPECT_TRUE(Network()->isUserDataSuccess);
+    EXPECT_TRUE(Network()->isVirtualCurrenciesSuccess);
+    EXPECT_TRUE(Managers::Backend().isLoad_TitleData());
+    EXPECT_TRUE(Managers::Backend().isLoad_UserData());
+    EXPECT_TRUE(Managers::Backend().isLoad_VirtualCurrencieData());
 
     // The touch screen comes with the player-data probe; the touch itself once the data are in.
     ASSERT_GE(seen.firstBaseGroupFrame, 0);
@@ -168,7 +177,7 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Tutorial);
     StepUntil([] { return engine::World::Get().activeSceneName() == "Tutorial"; }, 10);
     EXPECT_EQ(engine::World::Get().activeSceneName(), "Tutorial");
-    EXPECT_EQ(log().Count("Loading Scene Clear."), 1);
+    EXPECT_EQ(Find("Scene_LoadingTitle"), nullptr) << "the loading screen has gone with its scene";
 }
 
 TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
@@ -178,6 +187,7 @@ TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
     RunRoad();
     ASSERT_TRUE(LoadFinished()) << log().Text();
     const std::string account = Network()->account();
+    const std::string profile = ReadProfile();
     // Progress made during the first run: a title-skill level and gold, both through the backend.
     Managers::Game().GameData()->repairSkillDict[0] = 3;
     Managers::Backend().Save();
@@ -195,7 +205,7 @@ TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
     ASSERT_NE(Managers::Game().GameData(), nullptr);
     EXPECT_EQ(Managers::Game().GameData()->repairSkillDict[0], 3);
     EXPECT_EQ(Managers::Game().burnGold(), 250);
-    EXPECT_EQ(log().Count("New local profile"), 1);
+    EXPECT_EQ(ReadProfile(), profile) << "the second sign-in kept the first profile";
 }
 
 TEST_F(StartupRoadTest, WithTheTutorialDoneTheTouchGoesToTheLobbyAndTheLoadEndLeavesItsState) {
@@ -214,7 +224,8 @@ TEST_F(StartupRoadTest, WithTheTutorialDoneTheTouchGoesToTheLobbyAndTheLoadEndLe
         << "the end of the load took the state back";
     EXPECT_EQ(engine::World::Get().activeSceneName(), "Lobby");
     EXPECT_EQ(Managers::Game().SaveData(), nullptr) << "the lobby makes the day's record itself";
-    EXPECT_EQ(log().Count("Successful user data send!"), 1);
+    EXPECT_EQ(StoredPlayerData()["GameData"], Managers::Game().GameData()->ToJson())
+        << "the load's save went through";
 }
 
 TEST_F(StartupRoadTest, OfflineStopsAtTheFirstStepAndRetryAfterGoingOnlineContinues) {
@@ -249,7 +260,8 @@ TEST_F(StartupRoadTest, OfflineStopsAtTheFirstStepAndRetryAfterGoingOnlineContin
     RunRoad();
     EXPECT_TRUE(LoadFinished()) << log().Text();
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Loading);
-    EXPECT_EQ(log().Count("Successful user data send!"), 1);
+    EXPECT_EQ(StoredPlayerData()["GameData"], Managers::Game().GameData()->ToJson())
+        << "the load's save went through";
 }
 
 TEST_F(StartupRoadTest, OfflineAtALaterStepRetriesThatStep) {
