@@ -97,7 +97,10 @@ TEST_F(LobbyPopupRenderTest, ShopOnEveryTab) {
     Popup_Shop* shop = Open<Popup_Shop>("Popup_Shop");
     Picture("shop_goods");
     const test::Kept goods = screen.Keep();
-    const test::Area panel = test::Area::Of(*shop->gameObject()->Find("Panel"));
+    // Where the tabs' goods are drawn, not the tab bar (whose marker moves with every tab).
+    engine::GameObject* goodsLayer = shop->gameObject()->Find("Panel/Layer_Goods");
+    ASSERT_NE(goodsLayer, nullptr);
+    const test::Area panel = test::Area::Of(*goodsLayer);
     TapIn(shop->gameObject(), "Panel/Tabs/Btn_Free");
     h.StepSeconds(0.4f);
     Picture("shop_free");
@@ -133,7 +136,8 @@ TEST_F(LobbyPopupRenderTest, AttendanceMidCycle) {
 
 TEST_F(LobbyPopupRenderTest, OptionsAndNotice) {
     Popup_Option* options = Open<Popup_Option>("Popup_Option");
-    const test::Area panel = test::Area::Of(*options->gameObject()->Find("Panel"));
+    // Where the pages are drawn, below the tab bar (whose own colours change with every tab).
+    const test::Area panel = test::Area::Of(*options->GetObject(Popup_Option::Groups::GameGroup));
     Picture("options_sound");
     const test::Kept sound = screen.Keep();
     TapIn(options->gameObject(), "Panel/TabBar/Btn_Account");
