@@ -80,21 +80,23 @@ TEST_F(BackendManagerTest, PlayerDataAnswersAreAppliedByTheStoredRecords) {
         bool runLoaded;
         int gasChargeCount_Gold;
         int attendance_count;
+        bool attendance_check;  // today's attendance already taken
     };
     const std::vector<Case> cases = {
-        {"nothing stored (a new account)", {}, nullptr, false, kRefilled, 1},
-        {"the run stored as the text null", {{"SaveData", "null"}}, nullptr, false, kRefilled, 1},
+        {"nothing stored (a new account)", {}, nullptr, false, kRefilled, 1, false},
+        {"the run stored as the text null", {{"SaveData", "null"}}, nullptr, false, kRefilled, 1, false},
         {"the daily record stored as the literal null",
          {{"GameData", "null"}, {"SaveData", "null"}},
          nullptr,
          false,
          kRefilled,
-         1},
-        {"a stored run", {{"SaveData", "<run>"}}, nullptr, true, kRefilled, 1},
+         1,
+         false},
+        {"a stored run", {{"SaveData", "<run>"}}, nullptr, true, kRefilled, 1, false},
         // The day rolled over since: the counts refill and attendance moves to the next day.
-        {"a daily record of an earlier day", {}, spentOn(2020, 1, 1), false, kRefilled, 4},
+        {"a daily record of an earlier day", {}, spentOn(2020, 1, 1), false, kRefilled, 4, false},
         // Still the same day: what was spent stays spent.
-        {"a daily record of today", {}, spentOn(now.Year(), now.Month(), now.Day()), false, 0, 3},
+        {"a daily record of today", {}, spentOn(now.Year(), now.Month(), now.Day()), false, 0, 3, true},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -125,7 +127,7 @@ TEST_F(BackendManagerTest, PlayerDataAnswersAreAppliedByTheStoredRecords) {
         EXPECT_EQ(daily->gasChargeCount_Gold,
                   c.gasChargeCount_Gold == kRefilled ? refilled : c.gasChargeCount_Gold);
         EXPECT_EQ(daily->attendance_count, c.attendance_count);
-        EXPECT_EQ(daily->attendance_check, c.attendance_count == 3);
+        EXPECT_EQ(daily->attendance_check, c.attendance_check);
         EXPECT_EQ(game().SaveData() != nullptr, c.runLoaded);
         EXPECT_EQ(backend().isContinue, c.runLoaded);
         if (c.runLoaded) {
