@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
+#include "game/data/Labels.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -69,17 +71,43 @@ protected:
 }  // namespace
 
 TEST_F(BackendManagerTest, PlayerDataAnswersAreAppliedByTheStoredRecords) {
-    const int year = engine::LocalClock::Now().Year();
+    const engine::DateTime now = engine::LocalClock::Now();
+    constexpr int kRefilled = -1;  // the day's fresh count from the title data
+    // A daily record with today's gas charges spent, on day 3 of attendance with today's check done.
+    auto spentOn = [](int year, int month, int day) {
+        return [=](GameData& d) {
+            d.log_year = year;
+            d.log_month = month;
+            d.log_day = day;
+            d.gasChargeCount_Gold = 0;
+            d.attendance_count = 3;
+            d.attendance_check = true;
+        };
+    };
     struct Case {
         const char* name;
         service::PlayerDataMap stored;
+        std::function<void(GameData&)> daily;  // a daily record to store, made from a fresh one
         bool runLoaded;
+        int gasChargeCount_Gold;
+        int attendance_count;
+        bool attendance_check;  // today's attendance already taken
     };
     const std::vector<Case> cases = {
-        {"nothing stored (a new account)", {}, false},
-        {"the run stored as the text null", {{"SaveData", "null"}}, false},
-        {"the daily record stored as the literal null", {{"GameData", "null"}, {"SaveData", "null"}}, false},
-        {"a stored run", {{"SaveData", "<run>"}}, true},
+        {"nothing stored (a new account)", {}, nullptr, false, kRefilled, 1, false},
+        {"the run stored as the text null", {{"SaveData", "null"}}, nullptr, false, kRefilled, 1, false},
+        {"the daily record stored as the literal null",
+         {{"GameData", "null"}, {"SaveData", "null"}},
+         nullptr,
+         false,
+         kRefilled,
+         1,
+         false},
+        {"a stored run", {{"SaveData", "<run>"}}, nullptr, true, kRefilled, 1, false},
+        // The day rolled over since: the counts refill and attendance moves to the next day.
+        {"a daily record of an earlier day", {}, spentOn(2020, 1, 1), false, kRefilled, 4, false},
+        // Still the same day: what was spent stays spent.
+        {"a daily record of today", {}, spentOn(now.Year(), now.Month(), now.Day()), false, 0, 3, true},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -90,14 +118,27 @@ TEST_F(BackendManagerTest, PlayerDataAnswersAreAppliedByTheStoredRecords) {
         if (stored.count("SaveData") && stored["SaveData"] == "<run>") {
             stored["SaveData"] = StoredRun();
         }
+        if (c.daily) {
+            GameData daily(true, Managers::Data());
+            c.daily(daily);
+            stored["GameData"] = daily.ToJson();
+        }
         if (!stored.empty()) {
             Store(stored);
         }
         LoadUserData();
         ASSERT_TRUE(backend().isLoad_UserData());
-        ASSERT_NE(game().GameData(), nullptr) << "a fresh daily record where none could be read";
-        EXPECT_EQ(game().GameData()->log_year, year) << "the daily roll-over ran";
-        EXPECT_EQ(game().GameData()->attendance_count, 1);
+        const GameData* daily = game().GameData();
+        ASSERT_NE(daily, nullptr) << "a fresh daily record where none could be read";
+        EXPECT_EQ(std::vector<int>({daily->log_year, daily->log_month, daily->log_day}),
+                  std::vector<int>({now.Year(), now.Month(), now.Day()}));
+        const int refilled =
+            static_cast<int>(Managers::Data().TitleValue(Label_TitleData::FireGasCharge_Gold_Count));
+        ASSERT_GT(refilled, 0) << "the title data grants gas charges, so a refill shows";
+        EXPECT_EQ(daily->gasChargeCount_Gold,
+                  c.gasChargeCount_Gold == kRefilled ? refilled : c.gasChargeCount_Gold);
+        EXPECT_EQ(daily->attendance_count, c.attendance_count);
+        EXPECT_EQ(daily->attendance_check, c.attendance_check);
         EXPECT_EQ(game().SaveData() != nullptr, c.runLoaded);
         EXPECT_EQ(backend().isContinue, c.runLoaded);
         if (c.runLoaded) {

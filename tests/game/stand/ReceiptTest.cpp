@@ -223,7 +223,7 @@ TEST_P(ReceiptDayTest, RowsThenNormalCashUpPaysTheDayOnTheService) {
     EXPECT_EQ(stored.gold, c.payout);
     EXPECT_EQ(stored.day, "null");
     h.Step(2);
-    EXPECT_TRUE(h.log().Contains("진행된 데이터가 모두 소멸합니다."));
+    EXPECT_EQ(game.SaveData(), nullptr) << "the day's record stays gone";
     EXPECT_EQ(SoundCount("SFX/BuyPriceSuccess"), 1);
     EXPECT_NE(h.Find("Alarm"), nullptr);  // the gold reward, shown in the lobby
 }
