@@ -13,6 +13,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
+#include "game/present/PlayerErrorText.h"
 #include "game/present/UIManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -279,13 +280,14 @@ TEST_F(StartupRoadTest, AServiceThatCannotStartIsExplainedOnThePopup) {
     ASSERT_TRUE(StepUntil([&] { return Find("Popup_Internet") != nullptr; }));
     auto* popup = dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup());
     ASSERT_NE(popup, nullptr);
-    EXPECT_NE(popup->message().find("게임 서버를 시작하지 못했습니다."), std::string::npos)
-        << popup->message();
+    // The player reads what it means; what kept the service from starting is in the log.
+    EXPECT_EQ(popup->message(), PlayerErrorText(service::Error{service::errc::kUnavailable, ""}));
     EXPECT_NE(log().Text().find("The backend answered HTTP 503"), std::string::npos);
+    EXPECT_NE(log().Text().find("게임 서버를 시작하지 못했습니다."), std::string::npos);
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::None);
 }
 
-TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAndRetries) {
+TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeExplainsItToThePlayerAndRetries) {
     // The probe answers, but the backend is a server that is not there.
     engine::net::Http::SetLocalHost("probe", [](const std::string&) {
         return engine::net::HttpResponse{true, 200, "ok", {}};
@@ -300,8 +302,10 @@ TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAn
     EXPECT_EQ(log().Count("Login Error"), 1);
     auto* popup = dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup());
     ASSERT_NE(popup, nullptr);
-    EXPECT_NE(popup->message().find("서버와 통신하지 못했습니다."), std::string::npos);
-    EXPECT_NE(popup->message().find("cannot reach the backend"), std::string::npos) << popup->message();
+    EXPECT_EQ(popup->message(), PlayerErrorText(service::Error{service::errc::kUnreachable, ""}));
+    EXPECT_EQ(popup->message().find("cannot reach"), std::string::npos) << popup->message();
+    EXPECT_NE(log().Text().find("cannot reach the backend"), std::string::npos)
+        << "the detail goes to the log";
     // "다시 시도" runs the login step again: its probe, then the login, which fails the same way.
     ASSERT_TRUE(Tap("Btn_Retry"));
     ASSERT_TRUE(StepUntil([&] { return log().Count("Login Error") == 2; }));
