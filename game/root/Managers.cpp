@@ -253,7 +253,7 @@ engine::RoutineHandle Managers::PlayRoutine(engine::Routine routine) {
 }
 
 void Managers::Loading_Init() {
-    UpdateList().Init();
+    UpdateList().InitIfUnread();
     Version().Init();
     Pool().Init();
 }

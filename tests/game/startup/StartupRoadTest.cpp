@@ -169,7 +169,7 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     EXPECT_EQ(log().Count("Loading Scene Clear."), 1);
 }
 
-TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
+TEST_F(StartupRoadTest, SecondLaunchSignsInByItselfToTheSameAccountAndRecords) {
     ASSERT_TRUE(LoadScene("Loading"));
     Step();
     ASSERT_TRUE(Tap("Btn_SignIn"));
@@ -186,9 +186,11 @@ TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
     Relaunch();
     ASSERT_TRUE(LoadScene("Loading"));
     Step();
-    ASSERT_TRUE(Tap("Btn_SignIn"));
+    // The profile is known: no button to press, the game signs in by itself.
+    EXPECT_EQ(Find("Popup_Account"), nullptr);
     RunRoad();
     ASSERT_TRUE(LoadFinished()) << log().Text();
+    EXPECT_EQ(log().Count("Signed in by itself with the local profile"), 1);
     EXPECT_EQ(Network()->account(), account);
     ASSERT_NE(Managers::Game().GameData(), nullptr);
     EXPECT_EQ(Managers::Game().GameData()->repairSkillDict[0], 3);
