@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/text/NetFormat.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -148,4 +149,44 @@ TEST_F(LobbyTest, CurrencyTheBackendAddsShowsItsRewardBanner) {
     auto* icon = h.Find("Img_Icon")->GetComponent<engine::Image>();
     EXPECT_EQ(icon->sprite()->name, "Gem");
     EXPECT_EQ(Managers::Game().burnGem(), 40);
+}
+
+TEST_F(LobbyTest, TheWalletFollowsTheBalancesAndMarksEachGainTheBackendAnswered) {
+    GameManager& game = Managers::Game();
+    const int gold = game.burnGold();
+    const int gems = game.burnGem();
+    h.Step();
+    EXPECT_EQ(TextOf("Text_Gold"), engine::Format("{0:N0}", gold));
+    EXPECT_EQ(TextOf("Text_Gem"), engine::Format("{0:N0}", gems));
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "");
+
+    // A cash-up settled by the service: the wallet shows the balance it answered, the gain beside it.
+    game.InitSaveData();
+    bool settled = false;
+    Managers::Backend().SettleDay(1430, [&](const service::Error* error) {
+        EXPECT_EQ(error, nullptr);
+        settled = true;
+    });
+    ASSERT_TRUE(StepUntil([&] { return settled; }));
+    h.Step(2);
+    EXPECT_EQ(game.burnGold(), gold + 1430);
+    EXPECT_EQ(TextOf("Text_Gold"), engine::Format("{0:N0}", gold + 1430));
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "+1,430");
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngem), "");
+
+    // A second gain while the first shows adds to it; gems have their own.
+    Managers::Backend().AccumlateGold(70);
+    Managers::Backend().AccumlateGem(5);
+    ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }));
+    h.Step();
+    EXPECT_EQ(TextOf("Text_Gold"), engine::Format("{0:N0}", gold + 1500));
+    EXPECT_EQ(TextOf("Text_Gem"), engine::Format("{0:N0}", gems + 5));
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "+1,500");
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngem), "+5");
+
+    // Then they go; the balances stay.
+    h.StepSeconds(Scene_Lobby::kGainShow + Scene_Lobby::kGainFade + 0.2f);
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "");
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngem), "");
+    EXPECT_EQ(TextOf("Text_Gold"), engine::Format("{0:N0}", gold + 1500));
 }

@@ -16,6 +16,7 @@
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
 #include "game/views/hud/Scene_Game.h"
+#include "game/views/lobby/Scene_Lobby.h"
 #include "tests/game/screens/ScreensFixture.h"
 #include "tests/support/ReferenceScreen.h"
 
@@ -117,7 +118,11 @@ TEST_F(ScreenRenderTest, LobbyDrawsItsButtonsOverTheStall) {
     Managers::Game().SetFireGasMax(30);
     Managers::Game().SetFireGas(12);
     Managers::Game().SetFireGasTimer(187);
+    Managers::Game().SetBurnGold(12480);
+    Managers::Game().SetBurnGem(35);
     h.Step(2);
+    Managers::UI().GetSceneUI<Scene_Lobby>()->ShowGain(Define::GoodsType::Burngold, 1430);
+    h.Step();
     Draw("lobby");
     // The start button is lantern orange, the boost row cream.
     Pixel start = At(test::Harness::CanvasCentre(*h.Find("Btn_GameStart")) + engine::Vector2{-420, 40});
