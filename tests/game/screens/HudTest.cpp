@@ -234,7 +234,6 @@ TEST_F(GameScreenTest, ATouchOnAPanActsOnlyWhenNoPopupCoversIt) {
 
     ASSERT_TRUE(h.Tap("Btn_Table"));
     ASSERT_NE(h.Find("Popup_PriceTable"), nullptr);
-    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);  // the price table does not pause
     h.TapAt(at);
     EXPECT_FALSE(HasDough(pan));
 
@@ -243,6 +242,25 @@ TEST_F(GameScreenTest, ATouchOnAPanActsOnlyWhenNoPopupCoversIt) {
     EXPECT_EQ(h.Find("Popup_PriceTable"), nullptr);
     h.TapAt(at);
     EXPECT_TRUE(HasDough(pan));
+}
+
+TEST_F(GameScreenTest, ThePriceTableStopsTheClockWhileItIsOpenAndOnlyThen) {
+    StartDay();
+    ASSERT_TRUE(h.Tap("Btn_Table"));
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause);
+    const float before = Game().SaveData()->openTime;
+    h.StepSeconds(3);
+    EXPECT_FLOAT_EQ(Game().SaveData()->openTime, before) << "the day's clock stood still";
+    ASSERT_TRUE(h.Tap("Btn_Exit"));
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);
+    h.StepSeconds(1);
+    EXPECT_LT(Game().SaveData()->openTime, before) << "and runs again once it closed";
+
+    // Opened while the day already stood still (the pause menu up), closing it leaves it standing.
+    Game().ChangeSequence(GameManager::GameSequence::Pause);
+    ASSERT_TRUE(h.Tap("Btn_Table"));
+    ASSERT_TRUE(h.Tap("Btn_Exit"));
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause);
 }
 
 TEST_F(GameScreenTest, ViewButtonsMoveBetweenTheGuestAreaAndTheGrill) {
@@ -301,18 +319,20 @@ TEST_F(GameScreenTest, RoofShowsTheDaysRecordAndTheStateWritesToIt) {
 TEST_F(GameScreenTest, PriceTableShowsTheGradePricesAndTheDaysChances) {
     StartDay();
     Game().AddBurnExcellent(2.5f);
+    Game().AddBurnPriceBonus(2);
     ASSERT_TRUE(h.Tap("Btn_Table"));
     const auto& burns = Managers::Data().InGame_BurnData();
     EXPECT_EQ(TextOf("Text_Price_Worst"), std::to_string(burns.at(InGame_BurnLabel::Burn_Vlow).price));
     EXPECT_EQ(TextOf("Text_Price_NotGood"), std::to_string(burns.at(InGame_BurnLabel::Burn_Low).price));
     EXPECT_EQ(TextOf("Text_Price_Good"), std::to_string(burns.at(InGame_BurnLabel::Burn_Good).price));
+    EXPECT_EQ(TextOf("Text_Price_Burnt"), std::to_string(burns.at(InGame_BurnLabel::Burn_Burnt).price));
+    EXPECT_EQ(TextOf("Text_Price_VBurnt"), std::to_string(burns.at(InGame_BurnLabel::Burn_Vburnt).price));
     EXPECT_EQ(TextOf("Text_Price_Excellent"),
               std::to_string(burns.at(InGame_BurnLabel::Burn_Excellent).price));
     EXPECT_EQ(TextOf("Text_BurnExcellent"), "대성공 확률: 2.5%");
     EXPECT_EQ(TextOf("Text_BurnDouble"), "2개 생성 확률: 0%");
     EXPECT_EQ(TextOf("Text_BurnSuccess"), "즉시 생성 확률: 0%");
-    EXPECT_EQ(TextOf("Text_BurnTotalPrice"),
-              "최종 판매금액: " + std::to_string(static_cast<int>(Game().burnPriceBonus())));
+    EXPECT_EQ(TextOf("Text_BurnTotalPrice"), "손님마다 추가 금화: +2");
 }
 
 TEST_F(GameScreenTest, PauseButtonAsksForThePausePopup) {
