@@ -216,7 +216,7 @@ TEST_F(GameManagerTest, WalletAndStatLogBlocks) {
                                         "== 붕어빵 판매금액 보너스 ==", "적용값 : 3", "최종 능력치 : 3"}));
 }
 
-TEST_F(GameManagerTest, WaitingCounterShowsTheLineAndTheOrderZone) {
+TEST_F(GameManagerTest, WaitingCounterShowsTheLineAgainstItsRoomWithoutTheGuestsAtTheCounter) {
     Load();
     const std::vector<std::pair<int, int>>& counters = roof.waits;
     calls.roof.Attach(roof);
@@ -226,7 +226,7 @@ TEST_F(GameManagerTest, WaitingCounterShowsTheLineAndTheOrderZone) {
     EXPECT_TRUE(counters.empty());
     game.AddGuestWaitMax(1, false);
     ASSERT_EQ(counters.size(), 1u);
-    EXPECT_EQ(counters[0], std::make_pair(3, 4));
+    EXPECT_EQ(counters[0], std::make_pair(1, 4));
 }
 
 TEST_F(GameManagerTest, ClearGameAndChangeScene) {

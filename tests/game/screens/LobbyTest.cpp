@@ -145,7 +145,7 @@ TEST_F(LobbyTest, PopupButtonsShowTheirPopups) {
 TEST_F(LobbyTest, CurrencyTheBackendAddsShowsItsRewardBanner) {
     Managers::Backend().AccumlateGem(30);
     ASSERT_TRUE(StepUntil([this] { return h.Find("Text_Alarm") != nullptr; }));
-    EXPECT_EQ(TextOf("Text_Alarm"), "30개를 획득했습니다.");
+    EXPECT_EQ(TextOf("Text_Alarm"), "붕어보석 30개를 획득했습니다.");
     auto* icon = h.Find("Img_Icon")->GetComponent<engine::Image>();
     EXPECT_EQ(icon->sprite()->name, "Gem");
     EXPECT_EQ(Managers::Game().burnGem(), 40);

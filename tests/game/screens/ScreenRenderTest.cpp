@@ -13,6 +13,7 @@
 #include "game/cooking/BurnController.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/views/effects/Alarm.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
 #include "game/views/hud/Scene_Game.h"
@@ -155,6 +156,39 @@ TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
     StageGuests();
     h.Step();
     Draw("game_guests");
+
+    // Two guest notices at once: in rows of their own under the roof, clear of every patience bar
+    // and give button.
+    for (Define::AlarmType notice : {Define::AlarmType::Guest_Visit, Define::AlarmType::Guest_Exit}) {
+        Managers::UI().MakeAlarm()->Init(notice);
+    }
+    h.Step();
+    Draw("game_guests_notices");
+    engine::Vector2 corners[4];
+    std::vector<std::pair<float, float>> bands;  // the notices' bottom and top
+    for (int k = 0; k < Managers::UI().AlarmRoot()->childCount(); ++k) {
+        Managers::UI().AlarmRoot()->GetChild(k)->transform()->GetRootCorners(corners);
+        bands.emplace_back(corners[0].y, corners[1].y);
+    }
+    ASSERT_EQ(bands.size(), 2u);
+    GameObject* slots = Screen()->baseArea->gameObject()->Find("Layers/GuestLayers");
+    for (int i = 0; i < slots->childCount(); ++i) {
+        for (const char* part : {"Btn_Give", "Slider_Patient"}) {
+            GameObject* target = slots->GetChild(i)->Find(part);
+            if (!target) {
+                continue;
+            }
+            target->transform()->GetRootCorners(corners);
+            for (const auto& [bottom, top] : bands) {
+                EXPECT_TRUE(corners[1].y < bottom || corners[0].y > top)
+                    << part << " of slot " << i << " under a notice";
+            }
+        }
+    }
+    for (int k = 0; k < Managers::UI().AlarmRoot()->childCount(); ++k) {
+        engine::GameObject::Destroy(Managers::UI().AlarmRoot()->GetChild(k));
+    }
+    h.Step();
 
     // Beside the popup's panel, on the price-table button of the top bar.
     const engine::Vector2 beside{480, 850};
