@@ -296,6 +296,10 @@ TEST_F(NewPlayerRoadTest, APlayerWhoSkipsTheTutorialStartsInTheLobbyNextTime) {
     engine::GameObject* skip = Util::FindChild(Panel()->gameObject(), "Btn_Skip", true);
     ASSERT_NE(skip, nullptr);
     TapAt(CanvasCentre(*skip));
+    Step();
+    engine::GameObject* confirm = Find("Popup_SkipTutorial");
+    ASSERT_NE(confirm, nullptr) << "skipping asks first";
+    TapAt(CanvasCentre(*Util::FindChild(confirm, "Btn_Exit", true)));
     ASSERT_TRUE(StepUntil([&] { return InScene("Lobby"); }, 60));
     ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }, 120));
     EXPECT_EQ(StoredPlayerData()["SaveData"], "null") << "the tutorial's day is not kept";
