@@ -46,7 +46,7 @@ std::string Alarm::AlarmText(Define::AlarmType type, int amount) {
         case Define::AlarmType::RepairSkill_Max:
             return "이미 최고 레벨을 달성했습니다.";
         case Define::AlarmType::ADLoadFailed:
-            return "광고 로드에 실패했습니다. 다시 시도해주세요.";
+            return "지금 볼 수 있는 광고가 없습니다. 잠시 후 다시 시도해 주세요.";
     }
     return {};
 }
