@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/cooking/BurnController.h"
+#include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
 #include "game/views/hud/BaseArea.h"
@@ -366,4 +368,62 @@ TEST_F(GameScreenTest, EscapeClosesTheTopPopupThenPausesTheDay) {
     escape();
     EXPECT_EQ(Managers::UI().popupCount(), 0) << "the pause popup resumes the day";
     EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);
+}
+
+// The part of the day out of sight calls the player: the button to it pulses red and the band over
+// the buttons says why, only while the other part shows and only while it is pressing.
+TEST_F(GameScreenTest, AGuestAboutToLeaveOrAPastryAboutToBurnIsWarnedOfFromTheOtherView) {
+    StartDay();
+    GameObject* slots = Area()->gameObject()->Find("Layers/GuestLayers");
+    ASSERT_NE(slots, nullptr);
+    engine::Slider* patience = slots->GetChild(0)->Find("Slider_Patient")->GetComponent<engine::Slider>();
+    PenController* pan = Pans()[0];
+    const float burnsAt = Managers::Burn().cookMaxTimeDict.at(BurnManager::BurnState::GOOD);
+    struct Case {
+        const char* name;
+        float view;      // 1 the guests, 0 the grill
+        float patience;  // the first guest's bar; below 0: no guest
+        float bake;      // the first pan's good pastry's bake time; below 0: an empty pan
+        const char* warning;
+        const char* pulsing;  // the button that pulses, or none
+    };
+    const Case cases[] = {
+        {"calm, at the grill", 0, 0.3f, -1, "", nullptr},
+        {"a guest nearly out, at the grill", 0, 0.9f, -1, Scene_Game::kGuestWarning, "Btn_TopView"},
+        {"a guest nearly out, in sight", 1, 0.9f, -1, "", nullptr},
+        {"a pastry just good, at the guests", 1, 0.3f, burnsAt - 5, "", nullptr},
+        {"a pastry about to burn, at the guests", 1, 0.3f, burnsAt - 1, Scene_Game::kBurnWarning,
+         "Btn_BottomView"},
+        {"a pastry about to burn, in sight", 0, 0.3f, burnsAt - 1, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen()->SetScrollView(c.view);
+        patience->gameObject()->SetActive(c.patience >= 0);
+        patience->SetValue(std::max(c.patience, 0.f));
+        pan->burn->gameObject()->SetActive(c.bake >= 0);
+        if (c.bake >= 0) {
+            pan->burn->SetState(BurnManager::BurnState::GOOD);
+            pan->burn->burnTime = c.bake;
+        }
+        Game().ChangeSequence(GameManager::GameSequence::Open);
+        engine::Time::SetTimeScale(
+            0);  // hold the bake and the guests where they are; the pulse runs on real time
+        // A quarter of the pulse's period apart, so one of two frames shows it strongly.
+        float strongest[2] = {0, 0};
+        for (int k = 0; k < 6; ++k) {
+            h.StepSeconds(0.07f);
+            int b = 0;
+            for (const char* button : {"Btn_TopView", "Btn_BottomView"}) {
+                const engine::Color tint = h.Find(button)->GetComponent<engine::Image>()->color();
+                strongest[b] = std::max(strongest[b], 1 - tint.g);
+                ++b;
+            }
+        }
+        EXPECT_EQ(Screen()->WarningText(), c.warning);
+        const bool top = c.pulsing && std::string(c.pulsing) == "Btn_TopView";
+        const bool bottom = c.pulsing && std::string(c.pulsing) == "Btn_BottomView";
+        EXPECT_EQ(strongest[0] > 0.2f, top) << strongest[0];
+        EXPECT_EQ(strongest[1] > 0.2f, bottom) << strongest[1];
+    }
 }

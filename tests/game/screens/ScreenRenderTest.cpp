@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "game/cooking/BurnController.h"
+#include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
 #include "game/views/effects/Alarm.h"
@@ -156,6 +157,20 @@ TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
     StageGuests();
     h.Step();
     Draw("game_guests");
+
+    // A good pastry about to burn while the guests show: the way down pulses, the band says why.
+    const float burnsAt = Managers::Burn().cookMaxTimeDict.at(State::GOOD);
+    BurnController* burn = Pan(2)->burn;
+    const State was = burn->State();
+    const float baked = burn->burnTime;
+    burn->SetState(State::GOOD);
+    burn->burnTime = burnsAt - 1;
+    h.Step(3);
+    Draw("game_guests_burn_warning");
+    EXPECT_EQ(Screen()->WarningText(), Scene_Game::kBurnWarning);
+    burn->SetState(was);
+    burn->burnTime = baked;
+    h.Step();
 
     // Two guest notices at once: in rows of their own under the roof, clear of every patience bar
     // and give button.
