@@ -128,11 +128,11 @@ TEST_F(GameScreenTest, HeatIsClampedToTheSliderThenHeldOnItsFloor) {
         const char* shown;
     };
     const Case cases[] = {
-        {"a press past the top stops at the maximum", 0.95f, 0.2f, 0, 1.0f, "100.0%"},
-        {"a press below the top adds its amount", 0.5f, 0.2f, 0, 0.7f, "70.0%"},
-        {"the floor lifts a heat below it", 0.2f, 0, 30, 0.3f, "30.0%"},
-        {"without a floor the heat stops at the minimum", 0.0f, 0, 0, 0.01f, "1.0%"},
-        {"a floor above the maximum wins", 0.5f, 0, 150, 1.5f, "100.0%"},
+        {"a press past the top stops at the maximum", 0.95f, 0.2f, 0, 1.0f, "화력 100.0%"},
+        {"a press below the top adds its amount", 0.5f, 0.2f, 0, 0.7f, "화력 70.0%"},
+        {"the floor lifts a heat below it", 0.2f, 0, 30, 0.3f, "화력 30.0%"},
+        {"without a floor the heat stops at the minimum", 0.0f, 0, 0, 0.01f, "화력 1.0%"},
+        {"a floor above the maximum wins", 0.5f, 0, 150, 1.5f, "화력 100.0%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +142,14 @@ TEST_F(GameScreenTest, HeatIsClampedToTheSliderThenHeldOnItsFloor) {
         EXPECT_FLOAT_EQ(Game().cartHeat(), c.expected);
         EXPECT_EQ(TextOf("Text_GasValue"), c.shown);
         const float slider = h.Find("Slider_Gas")->GetComponent<engine::Slider>()->value();
+        // A floor the skills hold shows as a mark at its height; none without one.
+        GameObject* mark = h.Find("Slider_Gas")->Find("FloorMark");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->activeSelf(), c.floorPercent > 0);
+        if (c.floorPercent > 0) {
+            EXPECT_NEAR(mark->transform()->anchorMin().y,
+                        std::min(1.f, (c.floorPercent / 100 - 0.01f) / 0.99f), 1e-4f);
+        }
         for (engine::Image* flame : Area()->fires) {
             EXPECT_FLOAT_EQ(flame->color().a, slider);
         }
@@ -159,7 +167,7 @@ TEST_F(GameScreenTest, FireButtonAddsTheHeatPushAndDecayStopsOnTheFloor) {
     ASSERT_TRUE(h.Tap("Btn_Gas"));
     EXPECT_EQ(SoundCount("SFX/LightFire"), sounds0 + 1);
     EXPECT_NEAR(Game().cartHeat(), 1.0f, 0.01f);  // two frames of decay after the press
-    EXPECT_EQ(TextOf("Text_GasValue").substr(0, 2), "99");
+    EXPECT_EQ(TextOf("Text_GasValue").substr(0, std::string("화력 99").size()), "화력 99");
 
     // The stand's decay goes through the same clamp: with a floor of 30 it settles on 0.3.
     Game().SetCartHeatLimit(30);
@@ -167,7 +175,7 @@ TEST_F(GameScreenTest, FireButtonAddsTheHeatPushAndDecayStopsOnTheFloor) {
     Game().heatPerDecrease = 0.5f;
     h.StepSeconds(1);
     EXPECT_FLOAT_EQ(Game().cartHeat(), 0.3f);
-    EXPECT_EQ(TextOf("Text_GasValue"), "30.0%");
+    EXPECT_EQ(TextOf("Text_GasValue"), "화력 30.0%");
 }
 
 TEST_F(GameScreenTest, SpecialButtonsServeAsManyPansAsTheirSkillsCountInChildOrder) {
