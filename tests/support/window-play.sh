@@ -6,6 +6,7 @@
 #                             game_pid, log and the window's origin
 #   press X Y LABEL, drag X0 Y0 X1 Y1   at canvas pixels; presses are logged to OUT/presses.log
 #   wait_for TEXT SECONDS     until the game's log shows TEXT
+#   shot NAME                 a picture of the display, OUT/NAME.png
 #   title_screen              the update notes read and closed (when they open), then the touch on the title
 #   stop_game
 # The window is 540 x 960: half the 1080 x 1920 canvas, whose origin is its centre with y up.
@@ -75,6 +76,10 @@ drag() {  # drag FROM_X FROM_Y TO_X TO_Y (canvas pixels)
 }
 
 seen() { grep -q -- "$1" "$log"; }
+
+shot() {  # shot NAME: the display as OUT/NAME.png, when ImageMagick can read it (else nothing)
+  command -v convert >/dev/null && convert x:root "$window_out/$1.png" 2>/dev/null || true
+}
 
 wait_for() {  # wait_for TEXT SECONDS
   for _ in $(seq $(( $2 * 10 ))); do
