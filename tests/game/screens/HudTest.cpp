@@ -18,6 +18,7 @@
 #include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/views/effects/TimeBonus.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Popup_PriceTable.h"
 #include "game/views/hud/Roof.h"
@@ -434,4 +435,23 @@ TEST_F(GameScreenTest, AGuestAboutToLeaveOrAPastryAboutToBurnIsWarnedOfFromTheOt
         EXPECT_EQ(strongest[0] > 0.2f, top) << strongest[0];
         EXPECT_EQ(strongest[1] > 0.2f, bottom) << strongest[1];
     }
+}
+
+TEST_F(GameScreenTest, TimeFloatersShownTogetherStandInAColumnInsteadOfOnEachOther) {
+    StartDay();
+    for (int i = 0; i < 3; ++i) {
+        TopBar()->ShowTimeBonus(1, true);
+    }
+    h.Step();
+    engine::RectTransform* anchor = TopBar()->GetTimerEffect();
+    std::vector<float> ys;
+    for (int i = 0; i < anchor->childCount(); ++i) {
+        if (anchor->GetChild(i)->gameObject()->GetComponent<TimeBonus>()) {
+            ys.push_back(anchor->GetChild(i)->localPosition().y);
+        }
+    }
+    ASSERT_EQ(ys.size(), 3u);
+    std::sort(ys.begin(), ys.end());
+    EXPECT_GE(ys[1] - ys[0], Roof::kTimeBonusStep - 1);
+    EXPECT_GE(ys[2] - ys[1], Roof::kTimeBonusStep - 1);
 }
