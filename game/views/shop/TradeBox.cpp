@@ -107,6 +107,7 @@ void TradeBox::OnEnable() {
 
 void TradeBox::OnDestroy() {
     Managers::AD().RewardedEvent_Firegas.Remove(this);
+    Managers::AD().NoReward(Define::ADType::Rewarded_Firegas)->Remove(this);
 }
 
 std::string TradeBox::PriceText() const {
@@ -184,17 +185,25 @@ void TradeBox::Trade() {
             // Registered under this box: never called once the box is gone, however it went.
             ad.RewardedEvent_Firegas.Remove(this);
             ad.RewardedEvent_Firegas.Add(this, [this] { return AdvertReward(); });
+            // An advert that ends without paying (closed early, not loaded, offline, refused)
+            // gives the button back.
+            ad.NoReward(Define::ADType::Rewarded_Firegas)->Add(this, [this] {
+                const GameData* record = Managers::Game().GameData();
+                if (count > 0 && !(record && record->delay_free_gas_check)) {
+                    ClearUI(true);
+                }
+            });
             ad.Play(Define::ADType::Rewarded_Firegas);
             break;
         }
     }
 }
 
-void TradeBox::Buy(std::string advertView) {
+void TradeBox::Buy() {
     const int kind = static_cast<int>(type);
     engine::Weak<TradeBox> self(this);
     Managers::Backend().Purchase(
-        service::PurchaseRequest{.kind = PurchaseOf(type), .viewId = std::move(advertView)},
+        service::PurchaseRequest{.kind = PurchaseOf(type)},
         [kind, self](const service::PurchaseAnswer& answer) {
             // The use is counted in the daily record whether or not the box is still shown.
             const int left = static_cast<int>(answer.usesLeft.value_or(0));
@@ -266,10 +275,9 @@ engine::Routine TradeBox::CountDown() {
 }
 
 engine::Routine TradeBox::AdvertReward() {
-    co_await engine::WaitUntil([] {
-        const GameData* record = Managers::Game().GameData();
-        return record && record->delay_free_gas_check;
-    });
-    // The view that earned it pays for the trade, once.
-    Buy(Managers::AD().rewarded.TakeEarnedViewId(Define::ADType::Rewarded_Firegas));
+    // The advert front has bought the trade with the view that earned it; the service answered
+    // the uses left, and the cooldown runs.
+    const GameData* record = Managers::Game().GameData();
+    PurchaseResult(record ? record->gasChargeCount_AD : 0);
+    co_return;
 }
