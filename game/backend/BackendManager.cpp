@@ -263,10 +263,10 @@ void BackendManager::GetVirtualCurrencies() {
         const service::CurrencyBalance* gold = balance(kGold);
         const service::CurrencyBalance* gem = balance(kGem);
         const service::CurrencyBalance* gas = balance(kGas);
-        game.SetBurnGold(gold ? static_cast<int>(gold->balance) : 0);
-        game.SetBurnGem(gem ? static_cast<int>(gem->balance) : 0);
-        game.SetFireGasMax(gas && gas->recharge ? static_cast<int>(gas->recharge->max) : 0);
-        game.SetFireGas(gas ? static_cast<int>(gas->balance) : 0);
+        game.SetBurnGold(gold ? gold->balance : 0);
+        game.SetBurnGem(gem ? gem->balance : 0);
+        game.SetFireGasMax(gas && gas->recharge ? gas->recharge->max : 0);
+        game.SetFireGas(gas ? gas->balance : 0);
         game.SetFireGasTimer(gas && gas->recharge ? static_cast<float>(gas->recharge->secondsToNext) : 0.f);
         isLoad_VirtualCurrencieData_ = true;
         // The lobby's count follows the balance; none on show, none to refresh.
@@ -436,15 +436,15 @@ void BackendManager::ConsumeCurrency(const char* code, int amount, const char* e
                                       LogError(errorLine, r.error);
                                       return;
                                   }
-                                  const int change = static_cast<int>(r.value.change);
+                                  // The balance the service answered, not a sum kept here.
                                   GameManager& game = Managers::Game();
                                   const std::string_view which = code;
                                   if (which == kGold) {
-                                      game.AddBurnGold(change);
+                                      game.SetBurnGold(r.value.balance);
                                   } else if (which == kGem) {
-                                      game.AddBurnGem(change);
+                                      game.SetBurnGem(r.value.balance);
                                   } else {
-                                      game.AddFireGas(change);
+                                      game.SetFireGas(r.value.balance);
                                   }
                               });
 }
@@ -481,7 +481,7 @@ void BackendManager::SettleDay(int payout, std::function<void(const service::Err
             engine::log::Info(engine::Format("Day settled: {0}{1}", r.value.settlementId,
                                              r.value.repeated ? " (already settled before)" : ""));
             GameManager& game = Managers::Game();
-            const int change = static_cast<int>(r.value.change);
+            const int64_t change = r.value.change;
             game.AddBurnGold(change);
             game.SetSaveData(nullptr);
             if (r.value.repeated) {
@@ -493,7 +493,7 @@ void BackendManager::SettleDay(int payout, std::function<void(const service::Err
                 &LaterWork::RunWhen, [] { return SceneNameContains("Lobby"); },
                 [this, change] {
                     calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, Define::AlarmType::GetReward_Gold,
-                                        change);
+                                        Shown(change));
                     PlaySfx("SFX/BuyPriceSuccess");
                 });
             if (done) {
@@ -507,7 +507,7 @@ void BackendManager::OnUpdate() {
         return;
     }
     GameManager& game = Managers::Game();
-    if (GameManager::CheckEqualOverValue(game.fireGas(), game.fireGasMax)) {
+    if (game.fireGas() >= game.fireGasMax) {
         return;
     }
     game.AddFireGasTimer(-engine::Time::unscaledDeltaTime());
@@ -602,20 +602,23 @@ void BackendManager::ApplyPurchase(const service::PurchaseAnswer& answer) {
     bool gasChanged = false;
     bool granted = false;
     for (const auto& [code, change] : answer.changes) {
-        const int amount = static_cast<int>(change);
+        const int64_t amount = change;
+        // The wallet shows the balance the service answered; a change alone is added.
+        auto balance = answer.balances.find(code);
+        const bool answered = balance != answer.balances.end();
         if (code == kGold) {
-            game.AddBurnGold(amount);
+            answered ? game.SetBurnGold(balance->second) : game.AddBurnGold(amount);
         } else if (code == kGem) {
-            game.AddBurnGem(amount);
+            answered ? game.SetBurnGem(balance->second) : game.AddBurnGem(amount);
         } else if (code == kGas) {
-            game.AddFireGas(amount);
+            answered ? game.SetFireGas(balance->second) : game.AddFireGas(amount);
             gasChanged = true;
         }
         if (amount > 0) {
             const Define::AlarmType alarm = code == kGold  ? Define::AlarmType::GetReward_Gold
                                             : code == kGem ? Define::AlarmType::GetReward_Gem
                                                            : Define::AlarmType::GetReward_Gas;
-            calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, alarm, amount);
+            calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, alarm, Shown(amount));
         }
         granted = granted || amount > 0;
     }
