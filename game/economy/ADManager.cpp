@@ -377,12 +377,6 @@ void ADManager::Rewarded::RewardedAdClosed(const std::string& _id) {
     }
 }
 
-const std::string& ADManager::Rewarded::EarnedViewId(Define::ADType _type) const {
-    static const std::string kNone;
-    auto found = earnedViewIds_.find(_type);
-    return found == earnedViewIds_.end() ? kNone : found->second;
-}
-
 std::string ADManager::Rewarded::TakeEarnedViewId(Define::ADType _type) {
     std::string viewId;
     if (auto found = earnedViewIds_.find(_type); found != earnedViewIds_.end()) {

@@ -163,10 +163,8 @@ public:
         /// Forgets the kind's entry, destroys its advert object and creates and loads a new one.
         void ClearGift(Define::ADType _type);
 
-        /// The view of the kind's last earned reward ("" when none since start-up): the id under which
-        /// a currency reward for it is claimed from the service.
-        const std::string& EarnedViewId(Define::ADType _type) const;
-        /// The same, forgotten once taken (a reward claims its view once).
+        /// The view of the kind's last earned reward ("" when none since start-up), forgotten once
+        /// taken: the id under which its reward is claimed from the service, once.
         std::string TakeEarnedViewId(Define::ADType _type);
 
         bool isInit = false;
