@@ -578,6 +578,9 @@ void BackendManager::SendPurchase(std::shared_ptr<PendingPurchase> purchase) {
             }
             saveAfterPurchase_ = false;
             Save();
+            // The counters, flags and levels the purchase changed are the service's: what is
+            // shown is what it holds, not what the caller set from the answer.
+            RefreshDailyRecord();
         } else if (NoAnswer(r.error)) {
             LogError("Purchase Error", r.error);
             if (NetworkManager* shown = Network()) {
