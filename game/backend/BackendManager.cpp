@@ -1,6 +1,8 @@
 #include "game/backend/BackendManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <optional>
 #include <random>
@@ -41,6 +43,13 @@ void LogError(const char* line, const service::Error& error) {
     engine::log::Error(error.Report());
 }
 
+/// An amount as the reward banner shows it: the banner counts in `int`, and no single grant comes
+/// near its limit, but an answer is never cut short silently.
+int Shown(int64_t amount) {
+    return static_cast<int>(
+        std::clamp<int64_t>(amount, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 bool SceneNameContains(const char* part) {
     return Managers::Calls().screens.Call(&GameScreens::CurrentSceneName).find(part) != std::string::npos;
 }
@@ -53,6 +62,15 @@ void PlaySfx(std::string_view path) {
 /// cannot overwrite what the service holds.
 service::Error UnreadableRecord(const char* key, const std::string& why) {
     return service::Error{"bad_record", std::string("the stored ") + key + " cannot be read: " + why};
+}
+
+/// The service's answer did not come (or came broken): the purchase may or may not have been
+/// applied, and only a retry under the same id can tell.
+bool NoAnswer(const service::Error& error) {
+    const std::string& c = error.code;
+    return c == service::errc::kUnreachable || c == service::errc::kBadAnswer ||
+           c == service::errc::kStorage || c == service::errc::kInternal ||
+           c == service::errc::kUnavailable || c == service::errc::kUnauthorized;
 }
 
 }  // namespace
@@ -246,10 +264,10 @@ void BackendManager::GetVirtualCurrencies() {
         const service::CurrencyBalance* gold = balance(kGold);
         const service::CurrencyBalance* gem = balance(kGem);
         const service::CurrencyBalance* gas = balance(kGas);
-        game.SetBurnGold(gold ? static_cast<int>(gold->balance) : 0);
-        game.SetBurnGem(gem ? static_cast<int>(gem->balance) : 0);
-        game.SetFireGasMax(gas && gas->recharge ? static_cast<int>(gas->recharge->max) : 0);
-        game.SetFireGas(gas ? static_cast<int>(gas->balance) : 0);
+        game.SetBurnGold(gold ? gold->balance : 0);
+        game.SetBurnGem(gem ? gem->balance : 0);
+        game.SetFireGasMax(gas && gas->recharge ? gas->recharge->max : 0);
+        game.SetFireGas(gas ? gas->balance : 0);
         game.SetFireGasTimer(gas && gas->recharge ? static_cast<float>(gas->recharge->secondsToNext) : 0.f);
         isLoad_VirtualCurrencieData_ = true;
         // The lobby's count follows the balance; none on show, none to refresh.
@@ -279,9 +297,10 @@ void BackendManager::Save() {
     // The daily record is the service's to change; only the day in progress is ours to write.
     service::PlayerDataMap data;
     data[kSaveDataKey] = game.SaveData() ? game.SaveData()->ToJson() : "null";
-    client().UpdatePlayerData(std::move(data), [](const service::Result<service::Done>& r) {
+    client().UpdatePlayerData(std::move(data), [this](const service::Result<service::Done>& r) {
         if (!r.ok) {
-            LogError("Data Save Error", r.error);
+            // The retry writes what the game holds then, which is at least as new as this write.
+            Failed("Data Save Error", "진행 상황을 저장하지 못했습니다.", r.error, [this] { Save(); });
             return;
         }
         engine::log::Info("Successful user data send!");
@@ -291,7 +310,8 @@ void BackendManager::Save() {
 void BackendManager::SaveDataClear() {
     client().GetPlayerData({kSaveDataKey}, [this](const service::Result<service::PlayerDataMap>& r) {
         if (!r.ok) {
-            LogError("Data Remove Error", r.error);
+            Failed("Data Remove Error", "지난 영업 기록을 지우지 못했습니다.", r.error,
+                   [this] { SaveDataClear(); });
             return;
         }
         if (r.value.count(kSaveDataKey) != 0) {
@@ -301,48 +321,112 @@ void BackendManager::SaveDataClear() {
     });
 }
 
-std::function<void(const service::Result<service::CurrencyChange>&)> BackendManager::Accumulated(
-    const char* code, Define::AlarmType alarm, const char* errorLine) {
-    return [this, code, alarm, errorLine](const service::Result<service::CurrencyChange>& r) {
+void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods,
+                                           std::function<void()> paid) {
+    struct Goods {
+        const char* code;
+        Define::AlarmType alarm;
+        const char* errorLine;
+    };
+    Goods what;
+    switch (goods) {
+        case Define::GoodsType::Burngold:
+            what = {kGold, Define::AlarmType::GetReward_Gold, "Advert Gold Error"};
+            break;
+        case Define::GoodsType::Burngem:
+            what = {kGem, Define::AlarmType::GetReward_Gem, "Advert Gem Error"};
+            break;
+        case Define::GoodsType::Firegas:
+            what = {kGas, Define::AlarmType::GetReward_Gas, "Advert Gas Error"};
+            break;
+        default:
+            return;
+    }
+    // The service fixed the view's currency and amount when it loaded; the wallet follows its answer.
+    client().ClaimAdvertReward(viewId, [this, viewId, goods, what, paid = std::move(paid)](
+                                           const service::Result<service::CurrencyChange>& r) {
         if (!r.ok) {
-            LogError(errorLine, r.error);
+            if (NoAnswer(r.error)) {
+                // The claim is named by its view: asking again pays at most once.
+                Failed(what.errorLine, "광고 보상을 받지 못했습니다.", r.error,
+                       [this, viewId, goods, paid] { AccumlateAdvertReward(viewId, goods, paid); });
+            } else {
+                Refused(what.errorLine, "광고 보상을 받을 수 없습니다.", r.error);
+            }
             return;
         }
-        const int change = static_cast<int>(r.value.change);
-        calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, alarm, change);
+        const int64_t change = r.value.change;
         GameManager& game = Managers::Game();
-        const std::string_view which = r.value.code.empty() ? std::string_view(code) : r.value.code;
+        const std::string_view which = r.value.code.empty() ? std::string_view(what.code) : r.value.code;
         if (which == kGold) {
-            game.AddBurnGold(change);
+            game.SetBurnGold(r.value.balance);
         } else if (which == kGem) {
-            game.AddBurnGem(change);
+            game.SetBurnGem(r.value.balance);
         } else {
-            game.AddFireGas(change);
+            game.SetFireGas(r.value.balance);
         }
+        calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, what.alarm, Shown(change));
         PlaySfx("SFX/BuyPriceSuccess");
         if (which == kGas) {
             GetVirtualCurrencies();
         }
-    };
+        // The use of the day and the cooldown the claim took are the service's to count.
+        RefreshDailyRecord();
+        if (paid) {
+            paid();
+        }
+    });
 }
 
-void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods) {
-    // The service fixed the view's currency and amount when it loaded; the wallet follows its answer.
-    switch (goods) {
-        case Define::GoodsType::Burngold:
-            client().ClaimAdvertReward(
-                viewId, Accumulated(kGold, Define::AlarmType::GetReward_Gold, "Advert Gold Error"));
-            break;
-        case Define::GoodsType::Burngem:
-            client().ClaimAdvertReward(
-                viewId, Accumulated(kGem, Define::AlarmType::GetReward_Gem, "Advert Gem Error"));
-            break;
-        case Define::GoodsType::Firegas:
-            client().ClaimAdvertReward(
-                viewId, Accumulated(kGas, Define::AlarmType::GetReward_Gas, "Advert Gas Error"));
-            break;
-        case Define::GoodsType::None:
-            break;
+void BackendManager::RefreshDailyRecord() {
+    client().GetPlayerData({kGameDataKey}, [this](const service::Result<service::PlayerDataMap>& r) {
+        if (!r.ok) {
+            // What is shown stays as last answered; the next answer that carries the record mends it.
+            LogError("Get GameData Error", r.error);
+            return;
+        }
+        auto it = r.value.find(kGameDataKey);
+        ::GameData* shown = Managers::Game().GameData();
+        if (it == r.value.end() || !shown) {
+            return;
+        }
+        std::string error;
+        std::optional<::GameData> stored = ::GameData::FromJson(it->second, error);
+        if (!stored) {
+            LogError("Get GameData Error", UnreadableRecord(kGameDataKey, error));
+            return;
+        }
+        *shown = std::move(*stored);
+        // The service answers its cooldowns as the seconds left now.
+        shown->laterDate = engine::LocalClock::Now();
+    });
+}
+
+NetworkManager* BackendManager::Network() {
+    if (!network) {
+        engine::GameObject* root = engine::World::Get().Find("@Managers");
+        network = root ? root->GetComponent<NetworkManager>() : nullptr;
+    }
+    return network.Get();
+}
+
+void BackendManager::Failed(const char* line, const std::string& sentence, const service::Error& error,
+                            std::function<void()> retry) {
+    LogError(line, error);
+    if (NetworkManager* shown = Network()) {
+        shown->ShowInternetPopup(sentence + "\n다시 시도해 주세요.", std::move(retry));
+    }
+}
+
+void BackendManager::Refused(const char* line, const std::string& sentence, const service::Error& error) {
+    LogError(line, error);
+    // Nothing changed on the service; the retry shows its balances again, so nothing local is left
+    // standing that the service did not answer.
+    if (NetworkManager* shown = Network()) {
+        shown->ShowInternetPopup(sentence + "\n" + PlayerErrorText(error), [this] {
+            GetVirtualCurrencies();
+            RefreshDailyRecord();
+        });
     }
 }
 
@@ -353,25 +437,19 @@ void BackendManager::ConsumeCurrency(const char* code, int amount, const char* e
                                       LogError(errorLine, r.error);
                                       return;
                                   }
-                                  const int change = static_cast<int>(r.value.change);
+                                  // The balance the service answered, not a sum kept here.
                                   GameManager& game = Managers::Game();
                                   const std::string_view which = code;
                                   if (which == kGold) {
-                                      game.AddBurnGold(change);
+                                      game.SetBurnGold(r.value.balance);
                                   } else if (which == kGem) {
-                                      game.AddBurnGem(change);
+                                      game.SetBurnGem(r.value.balance);
                                   } else {
-                                      game.AddFireGas(change);
+                                      game.SetFireGas(r.value.balance);
                                   }
                               });
 }
 
-void BackendManager::ConsumeGold(int amount) {
-    ConsumeCurrency(kGold, amount, "Consume Gold Error");
-}
-void BackendManager::ConsumeGem(int amount) {
-    ConsumeCurrency(kGem, amount, "Consume Gem Error");
-}
 void BackendManager::ConsumeGas(int amount) {
     ConsumeCurrency(kGas, amount, "Consume Gas Error");
 }
@@ -404,7 +482,7 @@ void BackendManager::SettleDay(int payout, std::function<void(const service::Err
             engine::log::Info(engine::Format("Day settled: {0}{1}", r.value.settlementId,
                                              r.value.repeated ? " (already settled before)" : ""));
             GameManager& game = Managers::Game();
-            const int change = static_cast<int>(r.value.change);
+            const int64_t change = r.value.change;
             game.AddBurnGold(change);
             game.SetSaveData(nullptr);
             if (r.value.repeated) {
@@ -416,7 +494,7 @@ void BackendManager::SettleDay(int payout, std::function<void(const service::Err
                 &LaterWork::RunWhen, [] { return SceneNameContains("Lobby"); },
                 [this, change] {
                     calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, Define::AlarmType::GetReward_Gold,
-                                        change);
+                                        Shown(change));
                     PlaySfx("SFX/BuyPriceSuccess");
                 });
             if (done) {
@@ -430,7 +508,7 @@ void BackendManager::OnUpdate() {
         return;
     }
     GameManager& game = Managers::Game();
-    if (GameManager::CheckEqualOverValue(game.fireGas(), game.fireGasMax)) {
+    if (game.fireGas() >= game.fireGasMax) {
         return;
     }
     game.AddFireGasTimer(-engine::Time::unscaledDeltaTime());
@@ -470,15 +548,6 @@ std::string NewOperationId() {
     return text;
 }
 
-/// The service's answer did not come (or came broken): the purchase may or may not have been
-/// applied, and only a retry under the same id can tell.
-bool NoAnswer(const service::Error& error) {
-    const std::string& c = error.code;
-    return c == service::errc::kUnreachable || c == service::errc::kBadAnswer ||
-           c == service::errc::kStorage || c == service::errc::kInternal ||
-           c == service::errc::kUnavailable || c == service::errc::kUnauthorized;
-}
-
 }  // namespace
 
 struct BackendManager::PendingPurchase {
@@ -510,15 +579,14 @@ void BackendManager::SendPurchase(std::shared_ptr<PendingPurchase> purchase) {
             }
             saveAfterPurchase_ = false;
             Save();
+            // The counters, flags and levels the purchase changed are the service's: what is
+            // shown is what it holds, not what the caller set from the answer.
+            RefreshDailyRecord();
         } else if (NoAnswer(r.error)) {
             LogError("Purchase Error", r.error);
-            if (!network) {
-                engine::GameObject* root = engine::World::Get().Find("@Managers");
-                network = root ? root->GetComponent<NetworkManager>() : nullptr;
-            }
-            if (network) {
-                network->ShowInternetPopup(PlayerErrorText(r.error),
-                                           [this, purchase] { SendPurchase(purchase); });
+            if (NetworkManager* shown = Network()) {
+                shown->ShowInternetPopup(PlayerErrorText(r.error),
+                                         [this, purchase] { SendPurchase(purchase); });
             }
         } else {
             LogError("Purchase Refused", r.error);
@@ -538,20 +606,23 @@ void BackendManager::ApplyPurchase(const service::PurchaseAnswer& answer) {
     bool gasChanged = false;
     bool granted = false;
     for (const auto& [code, change] : answer.changes) {
-        const int amount = static_cast<int>(change);
+        const int64_t amount = change;
+        // The wallet shows the balance the service answered; a change alone is added.
+        auto balance = answer.balances.find(code);
+        const bool answered = balance != answer.balances.end();
         if (code == kGold) {
-            game.AddBurnGold(amount);
+            answered ? game.SetBurnGold(balance->second) : game.AddBurnGold(amount);
         } else if (code == kGem) {
-            game.AddBurnGem(amount);
+            answered ? game.SetBurnGem(balance->second) : game.AddBurnGem(amount);
         } else if (code == kGas) {
-            game.AddFireGas(amount);
+            answered ? game.SetFireGas(balance->second) : game.AddFireGas(amount);
             gasChanged = true;
         }
         if (amount > 0) {
             const Define::AlarmType alarm = code == kGold  ? Define::AlarmType::GetReward_Gold
                                             : code == kGem ? Define::AlarmType::GetReward_Gem
                                                            : Define::AlarmType::GetReward_Gas;
-            calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, alarm, amount);
+            calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, alarm, Shown(amount));
         }
         granted = granted || amount > 0;
     }

@@ -49,10 +49,17 @@ public:
     void SaveDataClear();
     /// The advert reward of the earned view `viewId` (gold, gems or fire gas, as `goods` expects; the
     /// service fixed its currency and amount at the view's load): one call named by the view, so a
-    /// repeat pays once. The wallet and the reward alarm follow the answer.
-    void AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods);
-    void ConsumeGold(int amount);
-    void ConsumeGem(int amount);
+    /// repeat pays once. The wallet (the balance answered), the reward alarm and the daily record
+    /// (re-read from the service) follow the answer, then `paid` runs. With no answer the connection
+    /// popup offers the same claim again; a refusal shows its reason and changes nothing.
+    void AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods,
+                               std::function<void()> paid = {});
+    /// Reads the daily record again from the service, which alone changes its counters and
+    /// cooldowns, and shows it in place of the one held.
+    void RefreshDailyRecord();
+    /// A call the service refused: logged, and the connection popup shows `sentence` with the
+    /// service's reason; its retry asks the balances and the daily record again.
+    void Refused(const char* line, const std::string& sentence, const service::Error& error);
     void ConsumeGas(int amount);
     using PurchaseAccepted = std::function<void(const service::PurchaseAnswer&)>;
     using PurchaseRefused = std::function<void(const service::Error&)>;
@@ -99,10 +106,12 @@ public:
 private:
     engine::Routine DataLoad();
     void ConsumeCurrency(const char* code, int amount, const char* errorLine);
-    /// What an addition's answer does: the wallet, the reward alarm and the sound, or the error lines.
-    std::function<void(const service::Result<service::CurrencyChange>&)> Accumulated(const char* code,
-                                                                                     Define::AlarmType alarm,
-                                                                                     const char* errorLine);
+    /// NetworkManager on "@Managers", found again when the held one is gone.
+    NetworkManager* Network();
+    /// A call whose answer did not come: logged with the detail, and the connection popup shows
+    /// `sentence` with a retry of `retry`.
+    void Failed(const char* line, const std::string& sentence, const service::Error& error,
+                std::function<void()> retry);
     /// A start-up call that failed after its probe succeeded: logged, and the loading screen's
     /// Popup_Internet shows the service's message with a retry of `retry`, so the road does not
     /// wait forever.

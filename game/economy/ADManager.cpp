@@ -17,6 +17,8 @@
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
+#include "service/api/Error.h"
+#include "service/api/Purchase.h"
 
 namespace {
 
@@ -357,7 +359,7 @@ void ADManager::Rewarded::EarnedReward(const std::string& _id) {
 
 void ADManager::Rewarded::UseGift(Define::ADType _type) {
     rewardedGiftDict[_type].Use(_type);
-    Managers::AD().PlayReward(_type);
+    Managers::AD().Grant(_type);
 }
 
 void ADManager::Rewarded::RewardedAdClosed(const std::string& _id) {
@@ -373,12 +375,6 @@ void ADManager::Rewarded::RewardedAdClosed(const std::string& _id) {
             event->Invoke();
         }
     }
-}
-
-const std::string& ADManager::Rewarded::EarnedViewId(Define::ADType _type) const {
-    static const std::string kNone;
-    auto found = earnedViewIds_.find(_type);
-    return found == earnedViewIds_.end() ? kNone : found->second;
 }
 
 std::string ADManager::Rewarded::TakeEarnedViewId(Define::ADType _type) {
@@ -452,7 +448,45 @@ void ADManager::PlayReward(Define::ADType _type) {
     }
 }
 
-void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods) {
+void ADManager::Grant(Define::ADType _type) {
+    // A reward in goods is paid here, not by the screen that asked: the player may have left it
+    // while the advert played, and the cooldown has started all the same. The screens' handlers
+    // run once the service has paid, to show what it answered.
+    auto show = [_type] { Managers::AD().PlayReward(_type); };
+    switch (_type) {
+        case Define::ADType::Rewarded_Burngold:
+            ClaimReward(_type, Define::GoodsType::Burngold, show);
+            return;
+        case Define::ADType::Rewarded_Burngem:
+            ClaimReward(_type, Define::GoodsType::Burngem, show);
+            return;
+        case Define::ADType::Rewarded_Firegas: {
+            const std::string viewId = rewarded.TakeEarnedViewId(_type);
+            Managers::Backend().Purchase(
+                service::PurchaseRequest{.kind = service::PurchaseKind::TradeAdvert, .viewId = viewId},
+                [show](const service::PurchaseAnswer& answer) {
+                    if (GameData* record = Record(); record && answer.usesLeft) {
+                        record->gasChargeCount_AD = static_cast<int>(*answer.usesLeft);
+                    }
+                    show();
+                },
+                [](const service::Error& error) {
+                    Managers::Backend().Refused("Advert Gas Error", "광고 보상을 받을 수 없습니다.", error);
+                    Managers::Backend().RefreshDailyRecord();
+                    if (NoRewardEvent* event = Managers::AD().NoReward(Define::ADType::Rewarded_Firegas)) {
+                        event->Invoke();
+                    }
+                });
+            return;
+        }
+        default:
+            // The triple cash-up and the redraw belong to the screen that offered them.
+            PlayReward(_type);
+            return;
+    }
+}
+
+void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods, std::function<void()> paid) {
     // A view pays once: the service refuses a second payment, and the id is spent here so that a
     // second handler's claim is not counted into the wallet again either.
     const std::string viewId = rewarded.TakeEarnedViewId(_type);
@@ -460,7 +494,7 @@ void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods) {
         engine::log::Error(engine::Format("{0}: no earned advert to claim a reward for", KindName(_type)));
         return;
     }
-    Managers::Backend().AccumlateAdvertReward(viewId, goods);
+    Managers::Backend().AccumlateAdvertReward(viewId, goods, std::move(paid));
 }
 
 const char* ADManager::UnitId(Define::ADType _type) {

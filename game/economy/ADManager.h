@@ -16,8 +16,9 @@ class AdvertAd;
 /// and five rewarded kinds, each with its reward event and a cooldown kept in the daily record.
 ///
 /// A screen that offers a rewarded advert registers its handler with the kind's event, then calls
-/// `Play`. When the player has watched the advert to its end, the kind's cooldown starts, both
-/// records are saved and the handlers run; the advert layer itself grants nothing. A handler is
+/// `Play`. When the player has watched the advert to its end, the kind's cooldown starts and the
+/// records are saved. A reward in goods is claimed from the service here, whatever screen is left,
+/// and the handlers run once it is paid; for the other kinds the handlers run at once. A handler is
 /// registered under its view: it is never called once that view has been destroyed, however the view
 /// went, and the view removes it on destruction as well.
 ///
@@ -162,10 +163,8 @@ public:
         /// Forgets the kind's entry, destroys its advert object and creates and loads a new one.
         void ClearGift(Define::ADType _type);
 
-        /// The view of the kind's last earned reward ("" when none since start-up): the id under which
-        /// a currency reward for it is claimed from the service.
-        const std::string& EarnedViewId(Define::ADType _type) const;
-        /// The same, forgotten once taken (a reward claims its view once).
+        /// The view of the kind's last earned reward ("" when none since start-up), forgotten once
+        /// taken: the id under which its reward is claimed from the service, once.
         std::string TakeEarnedViewId(Define::ADType _type);
 
         bool isInit = false;
@@ -211,8 +210,12 @@ public:
 
     /// Claims a currency reward for the kind's last earned view from the service: one call named by
     /// that view, so a repeat pays once and a view never pays twice. The wallet follows the answer;
-    /// a refusal is logged with `errorLine`. Handlers call it after their cooldown flag is set.
-    void ClaimReward(Define::ADType _type, Define::GoodsType goods);
+    /// a refusal is logged and shown. `paid` runs once the service has paid.
+    void ClaimReward(Define::ADType _type, Define::GoodsType goods, std::function<void()> paid = {});
+    /// What an earned advert of the kind gives. Gold, gems and the fire-gas trade are paid by the
+    /// service here, whichever screen is left, and the kind's handlers run once it has answered;
+    /// the triple cash-up and the redraw are the offering screen's, so its handlers run at once.
+    void Grant(Define::ADType _type);
 
     /// The advert-unit identifier of each kind (build configuration).
     static const char* UnitId(Define::ADType _type);

@@ -16,8 +16,6 @@
 
 namespace {
 
-bool initialized = false;
-
 AdvertKit::TestMode& TestState() {
     static AdvertKit::TestMode mode;
     return mode;
@@ -54,12 +52,7 @@ uint32_t BigEndian32(const std::string& bytes, size_t at) {
 }  // namespace
 
 void AdvertKit::Initialize(std::function<void()> done) {
-    initialized = true;
     Managers::PlayRoutine(CallNextFrame(std::move(done)));
-}
-
-bool AdvertKit::IsInitialized() {
-    return initialized;
 }
 
 std::shared_ptr<AdvertAd> AdvertKit::CreateInterstitial(std::string unitId) {
@@ -123,6 +116,5 @@ const engine::Sprite* AdvertKit::CardSprite(const std::string& png, std::string&
 }
 
 void AdvertKit::Reset() {
-    initialized = false;
     TestState() = TestMode{};
 }

@@ -16,9 +16,8 @@ struct Sprite;
 /// stand in for a player's choices and for load failures.
 class AdvertKit {
 public:
-    /// Starts the layer (once; later calls only call back). `done` runs in a later frame.
+    /// Starts the layer; `done` runs in a later frame.
     static void Initialize(std::function<void()> done);
-    static bool IsInitialized();
 
     static std::shared_ptr<AdvertAd> CreateInterstitial(std::string unitId);
     static std::shared_ptr<AdvertAd> CreateRewarded(std::string unitId);

@@ -88,20 +88,10 @@ void Shop_ADBox::OnReward() {
 }
 
 engine::Routine Shop_ADBox::Reward(engine::Weak<Shop_ADBox> box, Define::ADType type) {
+    // The advert front has claimed the reward and the service has paid; the use it took and the
+    // cooldown are in the daily record the service answered.
     PlaySfx("SFX/GetReward");
     co_await engine::WaitUntil([type] { return ADManager::RewardedGift::CheckDelay(type); });
-    GameData* record = Managers::Game().GameData();
-    if (!record) {
-        co_return;
-    }
-    int& count =
-        type == Define::ADType::Rewarded_Burngem ? record->freeGemCount_AD : record->freeGoldCount_AD;
-    count -= 1;
-    const Define::GoodsType goods =
-        type == Define::ADType::Rewarded_Burngem ? Define::GoodsType::Burngem : Define::GoodsType::Burngold;
-    // The service draws the amount from the box's range when the advert loads, and pays it.
-    Managers::AD().ClaimReward(type, goods);
-    Managers::Backend().Save();
     if (Shop_ADBox* shown = box.Get()) {
         shown->StartCountdown();
     }

@@ -57,6 +57,10 @@ std::string Util::GetThousandCommaText(int value) {
     return engine::ThousandsText(value);
 }
 
+std::string Util::GetThousandCommaText(int64_t value) {
+    return engine::ThousandsText(static_cast<long long>(value));
+}
+
 void Util::SetGameFrame(int target) {
     int fps = std::clamp(target, 0, 60);
     engine::Time::SetTargetFrameRate(fps);

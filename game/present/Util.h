@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,7 @@ public:
     static std::string ChangeColorWord(std::string_view hexCode, std::string_view word);
     /// 1234567 → "1,234,567"; the minus sign stays in front.
     static std::string GetThousandCommaText(int value);
+    static std::string GetThousandCommaText(int64_t value);
     /// Sets the target frame rate clamped to 0 … 60, stores it as the preference "FPS" and saves.
     static void SetGameFrame(int target);
     /// Locks or unlocks a button: a locked button's image takes no touches and the button is not

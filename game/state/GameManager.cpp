@@ -24,7 +24,7 @@ void AddFloatStat(float& stat, float v, std::string_view title, bool percent = f
     LogStat(title, engine::FloatText(v), engine::FloatText(stat), percent);
 }
 
-void LogWallet(std::string_view title, std::string_view totalLabel, int used, int total) {
+void LogWallet(std::string_view title, std::string_view totalLabel, int64_t used, int64_t total) {
     engine::log::Info(title);
     engine::log::Info(engine::Format("사용 : {0}", used));
     engine::log::Info(engine::Format("{0} : {1}", totalLabel, total));
@@ -96,8 +96,11 @@ float GameManager::GetRepairStat(Title_SkillLabel label, bool isFixed) const {
     return isFixed ? value * 100 : value;
 }
 
-void GameManager::SetFireGas(int v) {
-    fireGas_ = v;
+void GameManager::SetFireGas(int64_t v) {
+    if (fireGas_ != v) {
+        fireGas_ = v;
+        RaiseRefreshUI();
+    }
     // The lobby's count follows; no lobby on show, no count to refresh.
     if (calls_.screens.Call(&GameScreens::CurrentSceneName).find("Lobby") != std::string::npos) {
         if (LobbyGas* lobby = calls_.lobby.OnShow()) {
@@ -106,19 +109,33 @@ void GameManager::SetFireGas(int v) {
     }
 }
 
-void GameManager::AddBurnGold(int v) {
+void GameManager::SetBurnGold(int64_t v) {
+    if (burnGold_ != v) {
+        burnGold_ = v;
+        RaiseRefreshUI();
+    }
+}
+
+void GameManager::SetBurnGem(int64_t v) {
+    if (burnGem_ != v) {
+        burnGem_ = v;
+        RaiseRefreshUI();
+    }
+}
+
+void GameManager::AddBurnGold(int64_t v) {
     burnGold_ += v;
     RaiseRefreshUI();
     LogWallet("== 붕어금화 ==", "최종 붕어금화", v, burnGold_);
 }
 
-void GameManager::AddBurnGem(int v) {
+void GameManager::AddBurnGem(int64_t v) {
     burnGem_ += v;
     RaiseRefreshUI();
     LogWallet("== 붕어보석 ==", "최종 붕어보석", v, burnGem_);
 }
 
-void GameManager::AddFireGas(int v) {
+void GameManager::AddFireGas(int64_t v) {
     fireGas_ += v;
     RaiseRefreshUI();
     LogWallet("== 화력가스 ==", "최종 화력가스", v, fireGas_);

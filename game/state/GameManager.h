@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -52,19 +54,20 @@ public:
     /// Level × power of a title skill, × 100 when `isFixed`. 0 without a loaded daily record.
     float GetRepairStat(Title_SkillLabel label, bool isFixed) const;
 
-    // Wallet.
-    void SetBurnGold(int v) { burnGold_ = v; }
-    void SetBurnGem(int v) { burnGem_ = v; }
-    void SetFireGas(int v);
-    void SetFireGasMax(int v) { fireGasMax = v; }
+    // Wallet: the balances the service last answered, in its 64-bit units.
+    /// A balance as the service answered it; the wallet's views refresh.
+    void SetBurnGold(int64_t v);
+    void SetBurnGem(int64_t v);
+    void SetFireGas(int64_t v);
+    void SetFireGasMax(int64_t v) { fireGasMax = v; }
     void SetFireGasTimer(float v) { fireGasTimer_ = v; }
-    void AddBurnGold(int v);
-    void AddBurnGem(int v);
-    void AddFireGas(int v);
+    void AddBurnGold(int64_t v);
+    void AddBurnGem(int64_t v);
+    void AddFireGas(int64_t v);
     void AddFireGasTimer(float v) { fireGasTimer_ += v; }
-    int fireGas() const { return fireGas_; }
-    int burnGold() const { return burnGold_; }
-    int burnGem() const { return burnGem_; }
+    int64_t fireGas() const { return fireGas_; }
+    int64_t burnGold() const { return burnGold_; }
+    int64_t burnGem() const { return burnGem_; }
     float fireGasTimer() const { return fireGasTimer_; }
 
     /// `OnRefreshUI` subscription; answers a token for `RemoveRefreshUI`.
@@ -140,7 +143,7 @@ public:
     void ClearGame();
 
     // Public stats and state, written directly by other parts of the game.
-    int fireGasMax = 0;
+    int64_t fireGasMax = 0;
     float finallyResult = 0;
     float failedTime = 0;
     float successTime = 0;
@@ -169,9 +172,9 @@ private:
     std::unique_ptr<::SaveData> saveData;
     GameSequence sequence_ = GameSequence::Server;
 
-    int fireGas_ = 0;
-    int burnGold_ = 0;
-    int burnGem_ = 0;
+    int64_t fireGas_ = 0;
+    int64_t burnGold_ = 0;
+    int64_t burnGem_ = 0;
     float fireGasTimer_ = 0;
 
     float burnPriceBonus_ = 0;

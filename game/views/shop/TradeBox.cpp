@@ -211,11 +211,11 @@ void TradeBox::Trade() {
     }
 }
 
-void TradeBox::Buy(std::string advertView) {
+void TradeBox::Buy() {
     const int kind = static_cast<int>(type);
     engine::Weak<TradeBox> self(this);
     Managers::Backend().Purchase(
-        service::PurchaseRequest{.kind = PurchaseOf(type), .viewId = std::move(advertView)},
+        service::PurchaseRequest{.kind = PurchaseOf(type)},
         [kind, self](const service::PurchaseAnswer& answer) {
             // The use is counted in the daily record whether or not the box is still shown.
             const int left = static_cast<int>(answer.usesLeft.value_or(0));
@@ -287,10 +287,9 @@ engine::Routine TradeBox::CountDown() {
 }
 
 engine::Routine TradeBox::AdvertReward() {
-    co_await engine::WaitUntil([] {
-        const GameData* record = Managers::Game().GameData();
-        return record && record->delay_free_gas_check;
-    });
-    // The view that earned it pays for the trade, once.
-    Buy(Managers::AD().rewarded.TakeEarnedViewId(Define::ADType::Rewarded_Firegas));
+    // The advert front has bought the trade with the view that earned it; the service answered
+    // the uses left, and the cooldown runs.
+    const GameData* record = Managers::Game().GameData();
+    PurchaseResult(record ? record->gasChargeCount_AD : 0);
+    co_return;
 }

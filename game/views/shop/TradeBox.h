@@ -54,8 +54,8 @@ protected:
 
 private:
     std::string PriceText() const;
-    /// Sends the trade; the advert kind names the view that earned it.
-    void Buy(std::string advertView = {});
+    /// Sends a trade for gold or gems (the advert trade is bought by the advert front).
+    void Buy();
     engine::Routine DelayUnlock();
     engine::Routine CountDown();
     engine::Routine AdvertReward();

@@ -255,15 +255,15 @@ TEST_F(BackendManagerTest, CurrencyChangesFollowTheServiceAnswer) {
     EXPECT_EQ(sounds, (std::vector<std::string>{"SFX/BuyPriceSuccess"}));
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
 
-    backend().ConsumeGold(gold + 300 - 60);
+    backend().ConsumeGas(game().fireGas() - 6);
     Step();
-    EXPECT_EQ(game().burnGold(), 60);
+    EXPECT_EQ(game().fireGas(), 6);
     EXPECT_EQ(alarms.size(), 3u) << "a subtraction shows no alarm";
     EXPECT_EQ(sounds.size(), 1u);
 
-    backend().ConsumeGold(1000);
+    backend().ConsumeGas(1000);
     Step();
-    EXPECT_EQ(game().burnGold(), 60);
-    EXPECT_EQ(log().Count("Consume Gold Error"), 1);
+    EXPECT_EQ(game().fireGas(), 6);
+    EXPECT_EQ(log().Count("Consume Gas Error"), 1);
     EXPECT_NE(log().Text().find("insufficient_funds"), std::string::npos);
 }

@@ -175,15 +175,22 @@ TEST_F(GameManagerTest, WalletAndStatChangesAddUpAndRefreshTheViewsStillListenin
     Load();
     int refreshed = 0;
     int token = game.AddRefreshUI([&] { ++refreshed; });
+    game.SetBurnGold(500);  // a balance the service answered is shown at once
+    EXPECT_EQ(refreshed, 1);
     game.SetBurnGold(500);
+    EXPECT_EQ(refreshed, 1) << "the same balance again redraws nothing";
     game.AddBurnGold(-100);
     EXPECT_EQ(game.burnGold(), 400);
-    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(refreshed, 2);
     game.RemoveRefreshUI(token);
-    const int gas = game.fireGas();
+    const int64_t gas = game.fireGas();
     game.AddFireGas(5);
     EXPECT_EQ(game.fireGas(), gas + 5);
-    EXPECT_EQ(refreshed, 1) << "a view that left is not called";
+    EXPECT_EQ(refreshed, 2) << "a view that left is not called";
+    // The wallet holds what the service may hold: balances past 2^31 are kept whole.
+    game.SetBurnGem(int64_t{5'000'000'000});
+    game.AddBurnGem(int64_t{3'000'000'000});
+    EXPECT_EQ(game.burnGem(), int64_t{8'000'000'000});
 
     const float excellent = game.burnExcellent(), push = game.heatPushIncrease, bonus = game.burnPriceBonus();
     game.AddBurnExcellent(2.5f);

@@ -15,11 +15,10 @@ namespace {
 using Kind = Define::ADType;
 using RewardedGift = ADManager::RewardedGift;
 
-/// What a shop box's handler does: waits for the cooldown flag, then claims gold from the service.
-engine::Routine ClaimGold(int* calls, Kind kind) {
+/// What a shop box's handler does once the reward is paid: counts, and shows nothing more.
+engine::Routine Shown(int* calls) {
     ++*calls;
-    co_await engine::WaitUntil([kind] { return RewardedGift::CheckDelay(kind); });
-    Managers::AD().ClaimReward(kind, Define::GoodsType::Burngold);
+    co_return;
 }
 
 class ADManagerTest : public AdvertTest {
@@ -27,7 +26,7 @@ protected:
     /// An object standing in for the view that offers the advert, with its handler registered.
     engine::GameObject* Offer(Kind kind) {
         engine::GameObject* owner = engine::GameObject::Create("RewardOwner");
-        ad().Event(kind)->Add(owner, [this, kind] { return ClaimGold(&calls, kind); });
+        ad().Event(kind)->Add(owner, [this] { return Shown(&calls); });
         return owner;
     }
     std::shared_ptr<AdvertAd>& Slot(Kind kind) {
@@ -195,12 +194,20 @@ TEST_P(ADManagerTest, ASceneChangeWhileAnAdvertShowsLeavesNoHandlerBehind) {
     ASSERT_NE(Overlay(), nullptr) << "the advert stays on screen over the new scene";
     EXPECT_EQ(ad().RewardedEvent_Burngold.Count(), 0u);
 
-    StepSeconds(6);  // the countdown runs out: earned, but nobody is left to grant it
+    const int64_t before = Balance("BG");
+    const int wallet = Managers::Game().burnGold();
+    StepSeconds(6);  // the countdown runs out: earned, and paid though its screen is gone
     EXPECT_TRUE(record().delay_free_gold_check);
-    EXPECT_EQ(calls, 0);
     ASSERT_TRUE(Tap("Btn_Close"));
     Step(2);
     EXPECT_EQ(Overlay(), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Managers::Game().burnGold() != wallet; }, 600)) << log().Text();
+    Quiet();
+    EXPECT_EQ(calls, 0) << "no handler of the gone view ran";
+    const int64_t paid = Balance("BG") - before;
+    EXPECT_GE(paid, 100);
+    EXPECT_LE(paid, 300);
+    EXPECT_EQ(Managers::Game().burnGold(), wallet + paid);
 }
 
 TEST_P(ADManagerTest, TheOverlayCountsDownAndAnInterstitialIsSkippableOnlyAfterItsDelay) {

@@ -42,11 +42,9 @@ TEST_P(ShopADBoxTest, BoxesShowTheirWordsAndTheirRealDailyMaximum) {
         const char* description;
         std::string label;
     };
-    const int gems = GameData::FreeAdvertDailyMax(Kind::Rewarded_Burngem, Managers::Data());
     const Case cases[] = {
         {"UI/SubItem/Shop_ADBox_Gold", "무료 금화", "금화 100~300개 받기", "1/1"},
-        {"UI/SubItem/Shop_ADBox_Gem", "무료 보석", "보석 1~3개 받기",
-         std::to_string(gems) + "/" + std::to_string(gems)},
+        {"UI/SubItem/Shop_ADBox_Gem", "무료 보석", "보석 1~3개 받기", "3/3"},  // the title data allow 3 a day
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -121,18 +119,31 @@ TEST_P(ShopADBoxTest, AnAdvertThatDoesNotPayGivesTheBoxBack) {
     }
 }
 
-TEST_P(ShopADBoxTest, ABoxClosedWhileItsAdvertShowsReceivesNothing) {
+TEST_P(ShopADBoxTest, ABoxClosedWhileItsAdvertShowsIsPaidAllTheSame) {
     Shop_ADBox* box = Gold();
+    const int64_t before = Balance("BG");
+    const int wallet = Managers::Game().burnGold();
+    AdvertKit::Test().shows.push_back(AdvertKit::ScriptedShow::Rewarded);
     ASSERT_TRUE(TapBox(box));
     ASSERT_TRUE(StepUntil([&] { return Find("AdvertOverlay") != nullptr; }, 30));
     engine::GameObject::Destroy(box->gameObject());
     Step();
     EXPECT_EQ(ad().RewardedEvent_Burngold.Count(), 0u);
     EXPECT_EQ(ad().NoReward(Kind::Rewarded_Burngold)->Count(), 0u);
-    StepSeconds(6);
-    ASSERT_TRUE(Tap("Btn_Close"));
+    // The player watches to the end: the cooldown starts, and so the reward is theirs.
+    ASSERT_TRUE(StepUntil([&] { return Managers::Game().burnGold() != wallet; }, 600)) << log().Text();
     Quiet();
-    EXPECT_EQ(record().freeGoldCount_AD, 1) << "no handler was left to take a use";
+    const int64_t paid = Balance("BG") - before;
+    EXPECT_GE(paid, 100);
+    EXPECT_LE(paid, 300);
+    EXPECT_EQ(Managers::Game().burnGold(), wallet + paid);
+    EXPECT_TRUE(record().delay_free_gold_check);
+    EXPECT_EQ(record().freeGoldCount_AD, 0) << "the use the service counted is shown";
+
+    // A box opened again shows the cooldown, not a fresh offer.
+    Shop_ADBox* again = Gold();
+    EXPECT_FALSE(Touchable(again));
+    EXPECT_EQ(Label(again)[2], ':') << Label(again);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTransports, ShopADBoxTest,

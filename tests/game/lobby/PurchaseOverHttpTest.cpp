@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "engine/ui/Text.h"
+#include "game/state/SaveData.h"
+
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/shop/Popup_Shop.h"
 #include "service/api/Service.h"
@@ -77,4 +83,42 @@ TEST_F(PurchaseOverHttpTest, NoAnswerOffersARetryThatSettlesTheTradeOnce) {
     EXPECT_EQ(StoredBalances()["BG"], 300);
     EXPECT_EQ(StoredRecord()["gasChargeCount_Gold"], 2);
     EXPECT_TRUE(service_->Audit().empty());
+}
+
+// A save or a save-clear the server never answers is not dropped: the connection popup says in
+// Korean what did not happen and offers a retry, and the retry, once the server is back, stores it.
+TEST_F(PurchaseOverHttpTest, ASaveOrSaveClearWithNoAnswerReachesThePlayerAndItsRetryStoresIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> call;
+        const char* sentence;
+        std::function<std::string()> expected;
+    };
+    const Case cases[] = {
+        {"save", [] { Managers::Game().InitSaveData(); }, [] { Managers::Backend().Save(); },
+         "진행 상황을 저장하지 못했습니다.", [] { return Managers::Game().SaveData()->ToJson(); }},
+        {"save-clear", [] { Managers::Game().SetSaveData(nullptr); },
+         [] { Managers::Backend().SaveDataClear(); }, "지난 영업 기록을 지우지 못했습니다.",
+         [] { return std::string("null"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const std::string before = gametest::StoredValue("SaveData");
+        server_.reset();
+        c.call();
+        ASSERT_TRUE(StepUntil([this] { return h.Find("Popup_Internet") != nullptr; }, 600)) << h.log().Text();
+        engine::GameObject* popup = h.Find("Popup_Internet");
+        const std::string shown = popup->GetComponent<Popup_Internet>()->GetText(0)->text();
+        EXPECT_NE(shown.find(c.sentence), std::string::npos) << shown;
+        EXPECT_EQ(gametest::StoredValue("SaveData"), before) << "nothing was stored meanwhile";
+
+        Listen(port_);
+        ASSERT_TRUE(h.Tap("Btn_Retry"));
+        Settle();
+        EXPECT_EQ(h.Find("Popup_Internet"), nullptr);
+        EXPECT_EQ(gametest::StoredValue("SaveData"), c.expected());
+        h.Step(2);
+    }
 }

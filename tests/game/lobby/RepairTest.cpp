@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
@@ -184,19 +186,24 @@ TEST_F(RepairTest, TheStatusBoxShowsTheFirstThreeRaisedSkills) {
     Settle();
     Popup_Repair* repair = OpenRepair();
     const std::string head = TextIn(Root(repair), "Panel/StatusLayer/RepairStatusBox/Btn_Head/Text_Head");
-    EXPECT_EQ(head, RepairStatusBox::StatusLines(3));
-    int lines = 0;
-    for (char c : head) {
-        lines += c == '\n' ? 1 : 0;
-    }
-    EXPECT_EQ(lines, 3);
-    for (const char* shown : {"최종 정산 보너스", "대성공 확률", "손님 방문 간격"}) {
-        EXPECT_NE(head.find(shown), std::string::npos) << shown;
+    auto lineCount = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+    EXPECT_EQ(lineCount(head), 3);
+    // In the title data's order, one marked line each.
+    size_t at = 0;
+    for (const char* shown : {"▶  최종 정산 보너스", "▶  대성공 확률", "▶  손님 방문 간격"}) {
+        const size_t found = head.find(shown);
+        ASSERT_NE(found, std::string::npos) << shown << " in " << head;
+        EXPECT_GE(found, at) << shown;
+        at = found;
     }
     EXPECT_EQ(head.find("즉시 완성"), std::string::npos);
     // Skill 1 is a percentage: two levels of 0.02 show as 4.
     EXPECT_NE(head.find("최종 정산 보너스 <color=#527bf4>+4</color>%"), std::string::npos) << head;
-    EXPECT_NE(RepairStatusBox::StatusLines(0).find(RepairStatusBox::StatusLines(3)), std::string::npos);
+    // Without a limit every raised skill is listed, the fourth and fifth too.
+    const std::string all = RepairStatusBox::StatusLines(0);
+    EXPECT_EQ(lineCount(all), 5) << all;
+    EXPECT_EQ(all.rfind(head, 0), 0u) << "the box shows the start of the full list";
+    EXPECT_NE(all.find("즉시 완성"), std::string::npos) << all;
 }
 
 // A refused level changes nothing: no level, no gold taken, the buttons back.

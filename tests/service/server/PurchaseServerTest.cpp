@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -96,6 +98,15 @@ protected:
                     Protocol::Encode(PurchaseRequest{id, PurchaseKind::TradeGold})}));
     }
 
+    /// Whether the operation `id` of `player` has been committed.
+    bool Applied(int64_t player, const std::string& id) {
+        auto db = OpenConnection(db_.Location(), Connection::Access::ReadOnly);
+        auto query =
+            db->Prepare("SELECT 1 FROM applied_operations WHERE player_id = ?1 AND operation_id = ?2");
+        query.Bind(1, player).Bind(2, id);
+        return query.Step();
+    }
+
     bool AuditClean() {
         std::string out;
         return ServerProcess::Run({"--db", db_.Location(), "--audit"}, &out) == 0 &&
@@ -159,9 +170,13 @@ TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurren
 
 // The server is killed without warning while a purchase is on its way or being answered. After a
 // restart the purchase is there whole or not at all, and sending it again by its id settles it
-// exactly once.
+// exactly once. Some rounds pin the kill on either side of the commit, so that both outcomes are
+// seen on every run; the others kill at a random moment in between.
 TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
-    constexpr int kRounds = 8;
+    enum class Kill { BeforeTheRequest, AfterTheCommit, AtRandom };
+    const Kill rounds[] = {Kill::BeforeTheRequest, Kill::AfterTheCommit, Kill::AtRandom, Kill::AtRandom,
+                           Kill::AtRandom,         Kill::AtRandom,       Kill::AtRandom, Kill::AtRandom};
+    constexpr int kRounds = static_cast<int>(std::size(rounds));
     {
         ServerProcess server;
         int port = Launch(server, true);
@@ -174,8 +189,10 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
     }
     std::mt19937 random(7);
     int wholeBeforeRetry = 0;
+    int noneBeforeRetry = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
+        const Kill kill = rounds[round];
         const std::string id = "kill-" + std::to_string(round);
         Prepare(0, 3);  // the day allows 3 trades; each round buys one
         State before;
@@ -186,11 +203,27 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
             HttpTransport t(ClientOptions(Url(port)));
             std::string ticket = Login(t, false);
             before = Read(t, ticket);
-            std::thread buyer([&] { Trade(t, ticket, id); });
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
-            server.Signal(SIGKILL);
-            buyer.join();
-            server.Wait();
+            if (kill == Kill::BeforeTheRequest) {
+                server.Signal(SIGKILL);
+                server.Wait();
+                EXPECT_FALSE(Trade(t, ticket, id).ok) << "nobody is left to answer";
+            } else {
+                std::thread buyer([&] { Trade(t, ticket, id); });
+                if (kill == Kill::AfterTheCommit) {
+                    // The operation's row is written in the purchase's own transaction: once it can
+                    // be read, the commit is behind us, whether or not the answer went out.
+                    const int64_t player = PlayerId();
+                    for (int wait = 0; wait < 5000 && !Applied(player, id); ++wait) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    ASSERT_TRUE(Applied(player, id));
+                } else {
+                    std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+                }
+                server.Signal(SIGKILL);
+                buyer.join();
+                server.Wait();
+            }
         }
         ServerProcess server;
         int port = Launch(server, false);
@@ -204,18 +237,28 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
             landed.gold == before.gold && landed.gas == before.gas && landed.tradesLeft == before.tradesLeft;
         EXPECT_TRUE(whole || none) << "gold " << before.gold << " -> " << landed.gold << ", trades "
                                    << before.tradesLeft << " -> " << landed.tradesLeft;
+        if (kill == Kill::BeforeTheRequest) {
+            EXPECT_TRUE(none);
+        } else if (kill == Kill::AfterTheCommit) {
+            EXPECT_TRUE(whole) << "a committed purchase survives the kill";
+        }
         wholeBeforeRetry += whole ? 1 : 0;
+        noneBeforeRetry += none ? 1 : 0;
 
         auto retried = Trade(t, ticket, id);
         ASSERT_TRUE(retried.ok) << retried.error.Report();
         EXPECT_EQ(retried.value.repeated, whole);
         State settled = Read(t, ticket);
         EXPECT_EQ(settled.gold, before.gold - 300);
+        EXPECT_EQ(settled.gas, before.gas + 5);
         EXPECT_EQ(settled.tradesLeft, before.tradesLeft - 1);
         server.Signal(SIGTERM);
         EXPECT_EQ(server.Wait(), 0);
     }
     RecordProperty("landed_before_retry", wholeBeforeRetry);
+    // Both branches of "whole or none" were taken, and so was the retry's repeat and its first apply.
+    EXPECT_GE(wholeBeforeRetry, 1);
+    EXPECT_GE(noneBeforeRetry, 1);
     EXPECT_TRUE(AuditClean());
 }
 
