@@ -285,14 +285,6 @@ const std::map<std::string, Route>& Routes() {
                                                 RequireInteger(request, "amount")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
-        {Protocol::kCurrencySubtract,
-         {"POST", true,
-          [](Service& service, int64_t playerId, const std::string& body) {
-              json request = ParseObject(body, false);
-              return Answer(service.SubtractCurrency(playerId, RequireString(request, "code"),
-                                                     RequireInteger(request, "amount")),
-                            [](const CurrencyChange& change) { return Protocol::Encode(change); });
-          }}},
         {Protocol::kPurchase,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
@@ -302,14 +294,7 @@ const std::map<std::string, Route>& Routes() {
         {Protocol::kDaySettle,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
-              json request = ParseObject(body, false);
-              if (request.contains("dayId")) {
-                  return SettleBusinessDay(service, playerId, request);
-              }
-              RejectUnknownMembers(request, {"settlementId", "payout"});
-              return Answer(service.SettleDay(playerId, RequireString(request, "settlementId"),
-                                              RequireInteger(request, "payout")),
-                            [](const Settlement& settlement) { return Protocol::Encode(settlement); });
+              return SettleBusinessDay(service, playerId, ParseObject(body, false));
           }}},
         {Protocol::kAdvertLoad,
          {"POST", true,

@@ -72,17 +72,9 @@ public:
     void GetInventory(Callback<Inventory> done);
     /// `amount` must be positive; the answer's change is +amount.
     void AddCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done);
-    /// `amount` must be positive; the answer's change is -amount. Refused, changing nothing, when the
-    /// balance is smaller than `amount`.
-    void SubtractCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done);
     /// Settles one purchase on the service (price, goods and record in one transaction). Sending the
     /// same `request.operationId` again after a lost answer answers the first outcome again.
     void Purchase(PurchaseRequest request, Callback<PurchaseAnswer> done);
-
-    /// Settles a business day: adds `payout` (0 or more) to "BG" and clears the stored "SaveData"
-    /// in one transaction. A repeat with the same `settlementId` pays nothing more and answers the
-    /// first answer with `repeated` set, so a retry after a lost answer is safe.
-    void SettleDay(const std::string& settlementId, int64_t payout, Callback<Settlement> done);
 
     /// A card for an advert of `format` ("rewarded" or "interstitial") for the advert unit `unit`.
     void LoadAdvert(const std::string& format, const std::string& unit, Callback<AdvertView> done);

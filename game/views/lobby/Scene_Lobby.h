@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "game/backend/BackendManager.h"
 #include "game/present/UI_Scene.h"
 #include "game/state/GameCalls.h"
 
@@ -27,10 +30,18 @@ public:
     void OnOption();
     void OnNotice();
     void OnAttendance();
+    /// 게임 시작: an open day of the service is offered back (Popup_Continue); otherwise the
+    /// service is asked to start one and the game opens on its answer. A refusal changes nothing
+    /// and says why.
     void OnGameStart();
     void OnShop();
     void OnRepair();
     void OnBoostChanged(bool isOn);
+
+    /// A start is on its way to the service (the button does nothing meanwhile).
+    bool starting() const { return starting_; }
+    /// The sentence of the last refused start, empty before any.
+    const std::string& lastRefusal() const { return lastRefusal_; }
 
 protected:
     void OnDestroy() override;
@@ -40,4 +51,8 @@ private:
     float StartCostValue(bool boost) const;
     bool BoostOn() const;
     void ShowPopup(const char* name);
+    void ShowRefusal(const BackendManager::DayOutcome& outcome);
+
+    bool starting_ = false;
+    std::string lastRefusal_;
 };
