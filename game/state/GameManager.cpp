@@ -336,6 +336,8 @@ void GameManager::ChangeSequence(GameSequence s) {
     switch (s) {
         case GameSequence::Server:
             engine::Time::SetTimeScale(1);
+            // The day's screen is going: its pastries go with it.
+            burnBag.clear();
             break;
         case GameSequence::Open:
             Open();
@@ -416,7 +418,9 @@ void GameManager::ClearGame() {
 }
 
 void GameManager::CaptureDay() {
-    if (!saveData || !calls_.shelf.IsBound()) {
+    // Only a day on the game screen has a shelf and a grill; outside it the record keeps what
+    // its last capture saw.
+    if (!saveData || sequence_ == GameSequence::Server || !calls_.shelf.IsBound()) {
         return;
     }
     saveData->shelf = calls_.shelf.Call(&GameShelf::States);

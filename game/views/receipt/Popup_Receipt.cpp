@@ -66,6 +66,9 @@ void Popup_Receipt::Init() {
         notice->SetActive(false);
     }
     AllSetAcitveButton(false);
+    // The service keeps the closed day with its shelf, so a day left on its receipt (a crash, a
+    // refused settlement) comes back to this receipt with the same figures.
+    Managers::Backend().CheckpointDay();
     engine::StartRoutine(this, Reveal());
 }
 
