@@ -67,10 +67,10 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
-/// The calls a load run sends: a save of both records, a gold addition, a day's settlement (a new
-/// settlement id every time, so each one pays and clears the day in its transaction), or a gold
-/// trade for fire gas (a new operation id every time, by a player rich enough for the whole run).
-enum class Call { Update, Add, Settle, Purchase };
+/// The calls a load run sends: a save of both records, a gold addition, or a gold trade for fire
+/// gas (a new operation id every time, by a player rich enough for the whole run). Business days
+/// have a load of their own (`RunDayLoad`).
+enum class Call { Update, Add, Purchase };
 
 struct CallRow {
     const char* name;
@@ -81,7 +81,6 @@ struct CallRow {
 const CallRow kCalls[] = {
     {"update", service::Protocol::kPlayerDataUpdate},
     {"add", service::Protocol::kCurrencyAdd},
-    {"settle", service::Protocol::kDaySettle},
     {"purchase", service::Protocol::kPurchase},
 };
 
@@ -95,9 +94,6 @@ std::string CallBody(Call call, int client, int64_t n) {
     }
     if (call == Call::Add) {
         return service::Protocol::CurrencyRequest("BG", 1);
-    }
-    if (call == Call::Settle) {
-        return service::Protocol::SettleDayRequest(fmt::format("day-{}-{}", client, n), 10);
     }
     return service::Protocol::Encode(
         service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
@@ -327,9 +323,6 @@ bool RunServerLoad() {
             Summary(fmt::format("server_{}_p99_ms_c{}", kind, clients), result.p99Ms, "ms");
         }
     }
-    LoadResult settle = run(Call::Settle, 8);
-    Summary("settle_day_rps_c8", settle.requestsPerSecond, "rps");
-    Summary("settle_day_p99_ms_c8", settle.p99Ms, "ms");
     // A purchase reads the record, changes two balances with their ledger rows, writes the record
     // back and keeps its id, all in one transaction.
     LoadResult purchase = run(Call::Purchase, 8);
@@ -345,8 +338,8 @@ bool RunServerLoad() {
     Summary("day_checkpoint_rps_c8", checkpoint.requestsPerSecond, "rps");
     Summary("day_checkpoint_p99_ms_c8", checkpoint.p99Ms, "ms");
     LoadResult settleDay = RunDayLoad(port, DayCall::Settle, 8);
-    Summary("settle_business_day_rps_c8", settleDay.requestsPerSecond, "rps");
-    Summary("settle_business_day_p99_ms_c8", settleDay.p99Ms, "ms");
+    Summary("settle_day_rps_c8", settleDay.requestsPerSecond, "rps");
+    Summary("settle_day_p99_ms_c8", settleDay.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
     return dayStart.failures == 0 && checkpoint.failures == 0 && settleDay.failures == 0;

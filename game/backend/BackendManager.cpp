@@ -18,6 +18,7 @@
 #include "game/backend/BackendSettings.h"
 #include "game/backend/NetworkManager.h"
 #include "game/data/DataManager.h"
+#include "game/economy/ADManager.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -343,6 +344,7 @@ void BackendManager::AccumlateGas(int amount) {
     AccumlateCurrency(kGas, amount, Define::AlarmType::GetReward_Gas, "Accumlate Gas Error");
 }
 void BackendManager::OnUpdate() {
+    SendCheckpointWhenDue();
     GameManager& game = Managers::Game();
     if (nowState == State::Game) {
         const ::SaveData* day = game.SaveData();
@@ -591,6 +593,11 @@ void BackendManager::SendStartDay(std::shared_ptr<PendingDayCall> call) {
         checkpointSeq_ = 0;
         checkpointAcknowledged_ = 0;
         CheckpointDay();
+        // The triple cash-up takes only a receipt advert loaded during the day: one loaded in the
+        // lobby before this start is replaced.
+        if (ADManager::Rewarded& rewarded = Managers::AD().rewarded; rewarded.isInit) {
+            rewarded.ClearGift(Define::ADType::Rewarded_Receipt);
+        }
         if (call->done) {
             call->done({});
         }
@@ -602,6 +609,16 @@ void BackendManager::CheckpointDay() {
     if (!day || day->dayId.empty() || nowState == State::Tutorial) {
         return;
     }
+    // Sent at the end of the frame, so that whatever the occasion changes in the same frame (the
+    // level a level-up raises after its offer is drawn) is in it.
+    checkpointDue_ = true;
+}
+
+void BackendManager::SendCheckpointWhenDue() {
+    if (!checkpointDue_) {
+        return;
+    }
+    checkpointDue_ = false;
     lastCheckpointAt_ = engine::Time::unscaledTime();
     if (checkpointInFlight_) {
         checkpointAgain_ = true;
@@ -616,7 +633,11 @@ void BackendManager::SendCheckpoint() {
     if (!day || day->dayId.empty()) {
         return;
     }
-    game.CaptureDay();
+    // The shelf and the grill exist only while the game screen is on show; elsewhere the record
+    // keeps what its last capture saw.
+    if (SceneNameContains("Game")) {
+        game.CaptureDay();
+    }
     checkpointInFlight_ = true;
     const int64_t seq = ++checkpointSeq_;
     client().CheckpointDay(day->dayId, seq, day->ToJson(),

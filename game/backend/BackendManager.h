@@ -92,9 +92,9 @@ public:
     /// When no answer comes the connection popup offers a retry under the same operation id, so
     /// the gas is spent at most once; `done` waits for that retry.
     void StartDay(bool boost, DayDone done);
-    /// Sends the day's record as the next checkpoint (nothing for a day the service does not
-    /// hold). Never blocks play: a failure is logged and the next occasion sends the newer record;
-    /// at most one is on its way, and one asked for meanwhile follows it.
+    /// Sends the day's record as the next checkpoint at the end of this frame (nothing for a day
+    /// the service does not hold). Never blocks play: a failure is logged and the next occasion
+    /// sends the newer record; at most one is on its way, and one asked for meanwhile follows it.
     void CheckpointDay();
     /// Checkpoints sent whose answer has not come yet, and the last sequence number the service
     /// acknowledged.
@@ -145,6 +145,7 @@ private:
     struct PendingDayCall;
     void SendStartDay(std::shared_ptr<PendingDayCall> call);
     void SendCheckpoint();
+    void SendCheckpointWhenDue();
     /// Finds NetworkManager when it was not found yet (a scene's own root has one).
     NetworkManager* Network();
     /// What an addition's answer does: the wallet, the reward alarm and the sound, or the error lines.
@@ -181,6 +182,7 @@ private:
     int64_t checkpointAcknowledged_ = 0;
     bool checkpointInFlight_ = false;
     bool checkpointAgain_ = false;
+    bool checkpointDue_ = false;
     /// Unscaled time of the last checkpoint sent.
     double lastCheckpointAt_ = 0;
     int64_t paid_ = 0;

@@ -63,6 +63,9 @@ void Writer::operator()(std::string_view name, const std::map<int, int>& value) 
 }
 
 void Writer::operator()(std::string_view name, const std::vector<int>& value) {
+    if (value.empty()) {
+        return;
+    }
     Name(name);
     text.push_back('[');
     for (size_t i = 0; i < value.size(); ++i) {

@@ -122,8 +122,9 @@ TEST_F(GuestRenderTest, TheCheckOutAndTheContinueOffer) {
     Draw("check_out");
 
     Managers::Calls().screens.Bind(rootAnswers);
-    Managers::Backend().isContinue = true;
     ASSERT_TRUE(LoadScene("Lobby"));
+    StepSeconds(0.5f);
+    Managers::Calls().screens.Call(&GameScreens::ShowPopup, "Popup_Continue");
     StepSeconds(0.5f);
     ASSERT_NE(Find("Popup_Continue"), nullptr);
     Draw("continue");

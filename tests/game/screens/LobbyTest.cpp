@@ -92,15 +92,15 @@ TEST_F(LobbyTest, BoostDoublesTheCostShownOnTheStartButton) {
 }
 
 TEST_F(LobbyTest, GameStartWithTooLittleGasShowsTheNoticeAndChangesNothing) {
-    Managers::Backend().ConsumeGas(21);
-    ASSERT_TRUE(StepUntil([] { return Managers::Game().fireGas() == 9; }));
+    ASSERT_TRUE(SpendGas(25));
+    ASSERT_TRUE(StepUntil([] { return Managers::Game().fireGas() == 5; }));
     ASSERT_TRUE(h.Tap("Toggle_Boost"));  // a cost of 10
     ASSERT_TRUE(h.Tap("Btn_GameStart"));
     h.Step(3);
     EXPECT_NE(h.Find("Popup_Notice"), nullptr);
     EXPECT_EQ(engine::World::Get().activeSceneName(), "Lobby");
     EXPECT_EQ(Managers::Game().SaveData(), nullptr);
-    EXPECT_EQ(StoredGas(), 9);
+    EXPECT_EQ(StoredGas(), 5);
 }
 
 TEST_F(LobbyTest, GameStartSpendsItsCostAndLoadsTheGameScene) {

@@ -151,7 +151,6 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     GameManager& game = Managers::Game();
     ASSERT_NE(game.GameData(), nullptr);
     EXPECT_EQ(game.SaveData(), nullptr);
-    EXPECT_FALSE(Managers::Backend().isContinue);
     service::PlayerDataMap stored = StoredPlayerData();
     EXPECT_EQ(stored["SaveData"], "null");
     EXPECT_EQ(stored["GameData"], game.GameData()->ToJson());

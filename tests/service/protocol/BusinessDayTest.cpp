@@ -121,8 +121,8 @@ TEST_P(BusinessDayTest, ARefusedStartSpendsNothingAndOpensNoDay) {
         const char* code;
     };
     const Case cases[] = {
-        {"a boosted start with 8 gas", json::object(), 22, true, "insufficient_funds"},
-        {"a start with 4 gas", json::object(), 26, false, "insufficient_funds"},
+        {"a boosted start with 5 gas", json::object(), 25, true, "insufficient_funds"},
+        {"a start with no gas", json::object(), 30, false, "insufficient_funds"},
         {"a negative stored level", {{"14", -1}}, 0, false, "invalid_argument"},
         {"a huge stored level", {{"14", int64_t{1'000'000'000'000}}}, 0, false, "invalid_argument"},
         {"a level that is not a whole number", {{"14", 2.5}}, 0, false, "invalid_argument"},
@@ -133,7 +133,8 @@ TEST_P(BusinessDayTest, ARefusedStartSpendsNothingAndOpensNoDay) {
         SCOPED_TRACE(c.what);
         std::string ticket = Player("p" + std::to_string(n++), c.levels);
         if (c.gasSpentBefore > 0) {
-            ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", c.gasSpentBefore).ok);
+            SpendGas(ticket, c.gasSpentBefore);
+            ASSERT_FALSE(HasFatalFailure());
         }
         const int64_t gas = Balance(ticket, "FG");
         const int64_t ledger = LedgerRows();

@@ -135,7 +135,23 @@ protected:
             Raw("POST", path, ticket, Protocol::CurrencyRequest(code, amount)));
     }
 
+    /// Spends fire gas as a player can: by starting days and giving them up (the fixture's day
+    /// costs 5, a boosted one 10). `amount` must be a multiple of 5.
+    void SpendGas(const std::string& ticket, int64_t amount) {
+        ASSERT_EQ(amount % 5, 0);
+        for (; amount > 0; amount -= amount >= 10 ? 10 : 5) {
+            auto started = Protocol::DecodeDayStarted(Raw("POST", Protocol::kDayStart, ticket,
+                                                          Protocol::DayStartRequest("spend-" + std::to_string(++spends_),
+                                                                                    amount >= 10)));
+            ASSERT_TRUE(started.ok) << started.error.Report();
+            ASSERT_EQ(Raw("POST", Protocol::kDayAbandon, ticket, Protocol::DayAbandonRequest(started.value.dayId))
+                          .status,
+                      200);
+        }
+    }
+
     int64_t LedgerRows() { return db_.Rows("ledger"); }
+    int spends_ = 0;
 
     ScratchDir dir_;
     TestDatabase db_{dir_.Path()};

@@ -59,64 +59,41 @@ TEST_P(ProtocolTest, LedgerEqualsBalanceAfterARandomSequence) {
     std::string ticket = Login("alice");
     std::mt19937 random(12345);
     std::map<std::string, int64_t> model = {{"BG", 0}, {"BD", 10}};
-    const std::string codes[] = {"BG", "BD", "FG"};
-    int refusals = 0;
+    const std::string codes[] = {"BG", "BD"};
     for (int step = 0; step < 300; ++step) {
-        const std::string& code = codes[random() % 3];
-        bool add = random() % 2 == 0;
+        const std::string& code = codes[random() % 2];
         int64_t amount = 1 + random() % 20;
         if (random() % 10 == 0) {
             clock_->Advance(std::chrono::seconds(random() % 900));
         }
-        auto answer =
-            Change(ticket, add ? Protocol::kCurrencyAdd : Protocol::kCurrencySubtract, code, amount);
-        if (code == "FG") {
-            if (answer.ok) {
-                EXPECT_EQ(answer.value.change, add ? amount : -amount);
-            } else {
-                EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
-            }
-            continue;
-        }
-        bool shouldRefuse = !add && model[code] < amount;
-        ASSERT_EQ(answer.ok, !shouldRefuse) << "step " << step << ": " << answer.error.Report();
-        if (shouldRefuse) {
-            EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
-            ++refusals;
-            continue;
-        }
-        model[code] += add ? amount : -amount;
-        EXPECT_EQ(answer.value.change, add ? amount : -amount);
+        auto answer = Change(ticket, Protocol::kCurrencyAdd, code, amount);
+        ASSERT_TRUE(answer.ok) << "step " << step << ": " << answer.error.Report();
+        model[code] += amount;
+        EXPECT_EQ(answer.value.change, amount);
         EXPECT_EQ(answer.value.balance, model[code]);
     }
-    EXPECT_GT(refusals, 0);
     Inventory inventory = InventoryOf(ticket);
     EXPECT_EQ(inventory.currencies["BG"].balance, model["BG"]);
     EXPECT_EQ(inventory.currencies["BD"].balance, model["BD"]);
     EXPECT_THAT(service_->Audit(), ::testing::IsEmpty());
 }
 
-TEST_P(ProtocolTest, OverdraftIsRefusedAndChangesNothing) {
+// A player spends only through the calls that price what they buy (a purchase, a day's start);
+// the raw subtraction is no route of the player protocol.
+TEST_P(ProtocolTest, TheRawSubtractionIsGone) {
     std::string ticket = Login("alice");
     Inventory before = InventoryOf(ticket);
-    clock_->Advance(1h);
     int64_t ledgerBefore = LedgerRows();
     for (const auto& [code, entry] : before.currencies) {
-        auto answer = Change(ticket, Protocol::kCurrencySubtract, code, entry.balance + 1);
-        ASSERT_FALSE(answer.ok) << code;
-        EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
-        EXPECT_THAT(answer.error.message, ::testing::HasSubstr(code));
+        auto answer = Raw("POST", "/v1/currency/subtract", ticket, Protocol::CurrencyRequest(code, 1));
+        EXPECT_EQ(answer.status, 404) << code;
+        EXPECT_EQ(Protocol::DecodeError(answer).code, errc::kNotFound);
     }
     EXPECT_EQ(LedgerRows(), ledgerBefore);
     Inventory after = InventoryOf(ticket);
     for (const auto& [code, entry] : before.currencies) {
         EXPECT_EQ(after.currencies[code].balance, entry.balance) << code;
     }
-    // Taking exactly the balance is allowed and leaves zero.
-    auto all = Change(ticket, Protocol::kCurrencySubtract, "BD", 10);
-    ASSERT_TRUE(all.ok);
-    EXPECT_EQ(all.value.change, -10);
-    EXPECT_EQ(all.value.balance, 0);
 }
 
 TEST_P(ProtocolTest, AmountsMustBePositiveWholeNumbers) {
@@ -130,8 +107,6 @@ TEST_P(ProtocolTest, AmountsMustBePositiveWholeNumbers) {
     const Case cases[] = {
         {Protocol::kCurrencyAdd, R"({"code":"BG","amount":0})", errc::kInvalidArgument},
         {Protocol::kCurrencyAdd, R"({"code":"BG","amount":-5})", errc::kInvalidArgument},
-        {Protocol::kCurrencySubtract, R"({"code":"BD","amount":-5})", errc::kInvalidArgument},
-        {Protocol::kCurrencySubtract, R"({"code":"BD","amount":0})", errc::kInvalidArgument},
         {Protocol::kCurrencyAdd, R"({"code":"BG","amount":3000000000})", errc::kInvalidArgument},
         {Protocol::kCurrencyAdd, R"({"code":"BG","amount":18446744073709551615})", errc::kInvalidArgument},
         {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1.5})", errc::kBadRequest},
@@ -172,7 +147,7 @@ TEST_P(ProtocolTest, MissingWrongAndExpiredTicketsAreRefusedEverywhere) {
         {"POST", Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x"}})"},
         {"GET", Protocol::kInventory, ""},
         {"POST", Protocol::kCurrencyAdd, R"({"code":"BG","amount":1})"},
-        {"POST", Protocol::kCurrencySubtract, R"({"code":"BD","amount":1})"},
+        {"POST", Protocol::kDayStart, R"({"operationId":"s"})"},
     };
     std::string unknown(64, 'a');
     std::string altered = ticket;
@@ -208,7 +183,7 @@ TEST_P(ProtocolTest, ATicketReachesOnlyItsOwnPlayer) {
     ASSERT_EQ(Raw("POST", Protocol::kPlayerDataUpdate, alice, R"({"data":{"GameData":"alice's"}})").status,
               200);
     ASSERT_TRUE(Change(alice, Protocol::kCurrencyAdd, "BG", 500).ok);
-    ASSERT_TRUE(Change(bob, Protocol::kCurrencySubtract, "BD", 4).ok);
+    ASSERT_TRUE(Change(bob, Protocol::kCurrencyAdd, "BD", 4).ok);
 
     EXPECT_TRUE(DataOf(bob).empty());
     auto keyed =
@@ -216,7 +191,7 @@ TEST_P(ProtocolTest, ATicketReachesOnlyItsOwnPlayer) {
     ASSERT_TRUE(keyed.ok);
     EXPECT_TRUE(keyed.value.empty());
     EXPECT_EQ(Balance(bob, "BG"), 0);
-    EXPECT_EQ(Balance(bob, "BD"), 6);
+    EXPECT_EQ(Balance(bob, "BD"), 14);
 
     EXPECT_EQ(DataOf(alice), (PlayerDataMap{{"GameData", "alice's"}}));
     EXPECT_EQ(Balance(alice, "BG"), 500);
@@ -295,8 +270,8 @@ TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
         {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"a"}} {})"},
         {Protocol::kPlayerDataGet, R"({"keys":["GameData"]}])"},
         {Protocol::kPlayerDataGet, std::string(40, '[') + std::string(40, ']')},
-        {Protocol::kDaySettle, R"({"settlementId":"a","payout":5,"settlementId":"b"})"},
-        {Protocol::kDaySettle, R"({"settlementId":"a","payout":1e400})"},
+        {Protocol::kDaySettle, R"({"dayId":"a","payout":5,"dayId":"b"})"},
+        {Protocol::kDaySettle, R"({"dayId":"a","payout":1e400})"},
         {Protocol::kAdvertClaim, R"({"viewId":"v","code":"BG","amount":1,"amount":2})"},
         {Protocol::kPurchase, R"({"operationId":"p1","kind":"daily_box","kind":"trade_gold"})"},
         {Protocol::kPurchase, R"({"operationId":"p2","kind":"repair_random","skill":1e400})"},
@@ -346,7 +321,8 @@ TEST_P(ProtocolTest, UnknownPathsAndWrongMethodsAreRefused) {
 TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
     std::string ticket = Login("alice");
     auto gas = [&] { return InventoryOf(ticket).currencies["FG"]; };
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 10).ok);
+    SpendGas(ticket, 10);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(gas().balance, 20);
     EXPECT_EQ(gas().recharge->secondsToNext, 300);
 
@@ -359,9 +335,9 @@ TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
 
     // Spending below the maximum does not restart the unit already accruing.
     clock_->Advance(100s);
-    auto spent = Change(ticket, Protocol::kCurrencySubtract, "FG", 5);
-    ASSERT_TRUE(spent.ok);
-    EXPECT_EQ(spent.value.balance, 16);
+    SpendGas(ticket, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(gas().balance, 16);
     EXPECT_EQ(gas().recharge->secondsToNext, 200);
 
     clock_->Advance(std::chrono::seconds(300 * 100));
@@ -372,11 +348,11 @@ TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
     ASSERT_TRUE(Change(ticket, Protocol::kCurrencyAdd, "FG", 10).ok);
     clock_->Advance(10h);
     EXPECT_EQ(gas().balance, 40);
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 5).ok);
+    SpendGas(ticket, 5);
     clock_->Advance(10h);
     EXPECT_EQ(gas().balance, 35);
     // Falling below the maximum starts the clock from that moment.
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 10).ok);
+    SpendGas(ticket, 10);
     EXPECT_EQ(gas().recharge->secondsToNext, 300);
     clock_->Advance(300s);
     EXPECT_EQ(gas().balance, 26);
@@ -413,15 +389,16 @@ TEST_P(ProtocolTest, TypedClientRoundTripsEveryCall) {
     auto added = Await<CurrencyChange>(*client, [&](auto done) { client->AddCurrency("BG", 120, done); });
     ASSERT_TRUE(added.ok);
     EXPECT_EQ(added.value.change, 120);
-    auto taken = Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("FG", 5, done); });
-    ASSERT_TRUE(taken.ok);
-    EXPECT_EQ(taken.value.code, "FG");
-    EXPECT_EQ(taken.value.change, -5);
-    EXPECT_EQ(taken.value.balance, 25);
-    auto refused =
-        Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("BD", 11, done); });
+    auto started = Await<DayStarted>(*client, [&](auto done) { client->StartDay("day-1", false, done); });
+    ASSERT_TRUE(started.ok) << started.error.Report();
+    EXPECT_EQ(started.value.changes, (std::map<std::string, int64_t>{{"FG", -5}}));
+    EXPECT_EQ(started.value.balances.at("FG"), 25);
+    auto refused = Await<DayStarted>(*client, [&](auto done) { client->StartDay("day-2", false, done); });
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error.code, errc::kInsufficientFunds);
+    EXPECT_EQ(refused.error.code, errc::kConflict);
+    auto abandoned =
+        Await<DayAbandoned>(*client, [&](auto done) { client->AbandonDay(started.value.dayId, done); });
+    ASSERT_TRUE(abandoned.ok) << abandoned.error.Report();
 
     auto inventory = Await<Inventory>(*client, [&](auto done) { client->GetInventory(done); });
     ASSERT_TRUE(inventory.ok);
