@@ -85,6 +85,12 @@ function(bungeo_tests)
     endforeach()
   endforeach()
   bungeo_postgres_tests()
+  # The protocol and server suites once more over https: the servers serve a certificate from a
+  # throwaway authority the test makes (tests/service/TlsTestMode.h), the clients trust only it.
+  foreach(area protocol server)
+    add_test(NAME service/${area}-tls COMMAND test_service_${area})
+    set_tests_properties(service/${area}-tls PROPERTIES TIMEOUT 900 ENVIRONMENT "BUNGEO_TEST_TLS=1")
+  endforeach()
   # The game in a real window on a virtual display, ended in each way a window ends.
   if(TARGET bungeo)
     add_test(NAME app/window-close COMMAND ${PROJECT_SOURCE_DIR}/tests/app/window-close.sh $<TARGET_FILE:bungeo>)

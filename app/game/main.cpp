@@ -49,8 +49,13 @@ int main(int argc, char** argv) {
     service::AdvertSettings adverts;
     app.add_option("--data-dir", dataDir,
                    "Where the player's files are kept (default ~/.local/share/bungeo)");
+    bool insecureHttp = false;
     app.add_option("--backend", backendUrl,
-                   "Play on a bungeo-server at http://host:port instead of in-process");
+                   "Play on a bungeo-server at https://host[:port] instead of in-process "
+                   "(http:// only on this machine's loopback)");
+    app.add_flag(
+        "--insecure-http", insecureHttp,
+        "Allow --backend http:// to another machine: the session travels in the clear (test networks)");
     app.add_flag("--offline", offline, "Make every connectivity probe fail, to try the offline paths");
     app.add_option("--renderer", renderer, "\"software\" for SDL's software renderer")
         ->check(CLI::IsMember({"software"}));
@@ -104,6 +109,12 @@ int main(int argc, char** argv) {
     if (!backendUrl.empty()) {
         backend.transport = BackendSettings::Transport::Http;
         backend.httpUrl = backendUrl;
+    }
+    if (insecureHttp) {
+        backend.allowInsecureHttp = true;
+        engine::net::Http::SetInsecureHttpAllowed(true);
+        engine::log::Warning(
+            "--insecure-http: plain http to another machine is allowed; the session travels in the clear");
     }
     if (offline) {
         engine::net::Http::SetOffline(true);

@@ -153,6 +153,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(100, 600000));
     app.add_option("--idle-timeout-ms", idleTimeoutMs, "Time a kept-alive connection may wait for a request")
         ->check(CLI::Range(100, 600000));
+    auto* tlsCert = app.add_option("--tls-cert", httpOptions.tlsCertFile,
+                                   "Serve https: the certificate chain (PEM, the server's certificate first)")
+                        ->check(CLI::ExistingFile);
+    app.add_option("--tls-key", httpOptions.tlsKeyFile, "The private key of --tls-cert (PEM)")
+        ->check(CLI::ExistingFile)
+        ->needs(tlsCert);
+    tlsCert->needs("--tls-key");
     app.add_option("--login-failures-burst", httpOptions.identityFailures.burst,
                    "Refused logins and tickets an address may have in a row before it is answered 429")
         ->check(CLI::Range(1.0, 1e6));
@@ -294,8 +301,8 @@ int main(int argc, char** argv) {
         server.Stop();
     });
     std::cout << "bungeo-server: database " << shown << std::endl;
-    std::cout << "bungeo-server listening on http://" << httpOptions.host << ":" << server.Port()
-              << std::endl;
+    std::cout << "bungeo-server listening on " << (server.Tls() ? "https://" : "http://") << httpOptions.host
+              << ":" << server.Port() << std::endl;
     const std::string failure = server.Run();
     // Run also returns if the listening socket or the loop fails; wake the signal thread so it can
     // be joined (a signal sent after it has finished stays blocked and pending, which is harmless).

@@ -40,11 +40,3 @@ void Finger::Pump() {
             break;
     }
 }
-
-void Finger::Cancel() {
-    events_.clear();
-    if (down_) {
-        engine::Input::InjectTouchUp(kFingerId);
-        down_ = false;
-    }
-}

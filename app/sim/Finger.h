@@ -15,8 +15,6 @@ public:
     /// Injects the next queued event; call once before every frame.
     void Pump();
     bool idle() const { return events_.empty(); }
-    /// Drops a gesture not yet finished (its finger goes up where it is).
-    void Cancel();
     int taps() const { return taps_; }
 
 private:

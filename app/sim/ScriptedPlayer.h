@@ -35,8 +35,6 @@ public:
     const Policy& policy() const { return policy_; }
     int taps() const { return finger_.taps(); }
     int slips() const { return slips_; }
-    /// Why the player could not go on (a screen it does not know how to leave), or empty.
-    const std::string& stuck() const { return stuck_; }
 
     /// Whether the player is waiting in the lobby for the fire gas a day costs.
     bool waitingForGas() const { return waitingForGas_; }
@@ -88,7 +86,6 @@ private:
     Finger finger_;
     double nextTouchAt_ = 0;
     int slips_ = 0;
-    std::string stuck_;
     std::vector<PanSeen> pans_;
     struct GuestSeen {
         bool waiting = false;  // at the counter and touchable

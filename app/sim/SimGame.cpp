@@ -250,6 +250,7 @@ bool SimGame::Start() {
     backend = BackendSettings{};
     backend.titleDataDir = titleDir;
     backend.clock = g.serviceClock;
+    backend.serviceDrawSeed = g.spec.seed;  // the service's draws replay with the seed
     backend.deliverAtNextPoll = true;
 
     // A player who has played the first day's guide before: the title screen leads to the lobby.

@@ -185,8 +185,8 @@ bool RunAbuseFigures() {
                     {"Authorization",
                      "Bearer " + nlohmann::json::parse(login->body).at("ticket").get<std::string>()}};
                 while (writing) {
-                    if (!client.Post(service::Protocol::kCurrencyAdd, headers,
-                                     service::Protocol::CurrencyRequest("BG", 1), "application/json")) {
+                    if (!client.Post(service::Protocol::kPlayerDataUpdate, headers,
+                                     R"({"data":{"Notes":"1"}})", "application/json")) {
                         return;
                     }
                 }

@@ -1,7 +1,7 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
-// loopback (update player data and add currency at 1, 8 and 64 keep-alive clients, a day's settlement
-// at 8; updates on PostgreSQL with one server and with three on one database), and the cost of one
-// update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
+// loopback (update player data at 1, 8 and 64 keep-alive clients; a purchase and the business day's calls
+// at 8, updates at 8 over TLS; updates on PostgreSQL with one server and with three on one database), and the
+// cost of one update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "service/client/BackendClient.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/service/server/ServerProcess.h"
+#include "tests/support/TestCertificates.h"
 
 namespace {
 
@@ -67,10 +69,10 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
-/// The calls a load run sends: a save of both records, a gold addition, or a gold trade for fire
+/// The calls a load run sends: a save of the day and one other record, or a gold trade for fire
 /// gas (a new operation id every time, by a player rich enough for the whole run). Business days
 /// have a load of their own (`RunDayLoad`).
-enum class Call { Update, Add, Purchase };
+enum class Call { Update, Purchase };
 
 struct CallRow {
     const char* name;
@@ -80,7 +82,6 @@ struct CallRow {
 // By Call.
 const CallRow kCalls[] = {
     {"update", service::Protocol::kPlayerDataUpdate},
-    {"add", service::Protocol::kCurrencyAdd},
     {"purchase", service::Protocol::kPurchase},
 };
 
@@ -90,40 +91,26 @@ const CallRow& RowOf(Call call) {
 
 std::string CallBody(Call call, int client, int64_t n) {
     if (call == Call::Update) {
-        return fmt::format(R"({{"data":{{"GameData":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
-    }
-    if (call == Call::Add) {
-        return service::Protocol::CurrencyRequest("BG", 1);
+        return fmt::format(R"({{"data":{{"Notes":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
     }
     return service::Protocol::Encode(
         service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
 }
 
-/// What a player needs before the run: for purchases, a stored daily record with uses to spare and
-/// the gold to pay for them.
-bool Prepare(httplib::Client& client, const std::string& ticket, Call call) {
-    if (call != Call::Purchase) {
-        return true;
-    }
-    httplib::Headers headers{{"Authorization", "Bearer " + ticket}};
-    nlohmann::json record = {{"repairSkillDict", nlohmann::json::object()},
-                             {"gasChargeCount_Gold", 1'000'000'000}};
-    auto stored =
-        client.Post(service::Protocol::kPlayerDataUpdate, headers,
-                    nlohmann::json{{"data", {{"GameData", record.dump()}}}}.dump(), "application/json");
-    auto funded = client.Post(service::Protocol::kCurrencyAdd, headers,
-                              service::Protocol::CurrencyRequest("BG", 2'000'000'000), "application/json");
-    return stored && stored->status == 200 && funded && funded->status == 200;
-}
-
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
-/// back to back. Clients are dealt to the servers on `ports` in turn, as a load balancer would.
-LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call) {
+/// back to back. Clients are dealt to the servers on `ports` in turn, as a load balancer would. With
+/// `caFile` the servers speak https and the clients trust that authority.
+LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call, const std::string& caFile = {}) {
     std::vector<std::unique_ptr<httplib::Client>> connections;
     std::vector<std::string> tickets;
     for (int c = 0; c < clients; ++c) {
-        auto client =
-            std::make_unique<httplib::Client>("127.0.0.1", ports[static_cast<size_t>(c) % ports.size()]);
+        int port = ports[static_cast<size_t>(c) % ports.size()];
+        auto client = std::make_unique<httplib::Client>(
+            fmt::format("{}://127.0.0.1:{}", caFile.empty() ? "http" : "https", port));
+        if (!caFile.empty()) {
+            client->set_ca_cert_path(caFile);
+            client->enable_server_certificate_verification(true);
+        }
         client->set_keep_alive(true);
         client->set_tcp_nodelay(true);
         tickets.push_back(
@@ -132,11 +119,6 @@ LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call) {
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
     std::atomic<int64_t> failures{0};
-    for (int c = 0; c < clients; ++c) {
-        if (!Prepare(*connections[c], tickets[c], call)) {
-            ++failures;
-        }
-    }
     std::vector<std::vector<double>> latencies(clients);
     auto start = Clock::now();
     auto deadline = start + kRunTime;
@@ -281,9 +263,11 @@ LoadResult RunDayLoad(int port, DayCall call, int clients) {
 
 /// Starts a bungeo-server on `db` seeded from `titleData`; its port, or 0 when it did not start.
 int Launch(service::testing::ServerProcess& server, const std::string& db,
-           const std::filesystem::path& titleData) {
-    if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) ||
-        !server.Start({"--db", db, "--title-data", titleData.string(), "--listen", "127.0.0.1:0"})) {
+           const std::filesystem::path& titleData, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--db",     db,           "--title-data", titleData.string(),
+                                     "--listen", "127.0.0.1:0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) || !server.Start(args)) {
         std::fprintf(stderr, "bench_service: cannot start %s\n",
                      service::testing::ServerProcess::Binary().c_str());
         return 0;
@@ -296,8 +280,8 @@ int Launch(service::testing::ServerProcess& server, const std::string& db,
     return port;
 }
 
-LoadResult Run(const std::vector<int>& ports, Call call, int clients) {
-    LoadResult result = RunLoad(ports, clients, call);
+LoadResult Run(const std::vector<int>& ports, Call call, int clients, const std::string& caFile = {}) {
+    LoadResult result = RunLoad(ports, clients, call, caFile);
     if (result.failures > 0) {
         std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients on %zu server(s)\n",
                      static_cast<long long>(result.failures), RowOf(call).name, clients, ports.size());
@@ -305,16 +289,102 @@ LoadResult Run(const std::vector<int>& ports, Call call, int clients) {
     return result;
 }
 
+/// A folder in memory (/dev/shm) where there is one, else under the temporary folder.
+class MemoryDir {
+public:
+    MemoryDir() {
+        char pattern[] = "/dev/shm/bungeo-bench-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            path_ = pattern;
+        } else {
+            path_ = fallback_.Path();
+        }
+    }
+    ~MemoryDir() {
+        if (path_ != fallback_.Path()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    ScratchDir fallback_;
+    std::filesystem::path path_;
+};
+
+/// The saves at 8 clients over TLS (the server's own, with a certificate from a throwaway
+/// authority) beside the same over plain HTTP. The two servers' databases are in memory, so a
+/// commit costs no disk wait and what the transport costs shows in full (on disk, the machine's
+/// other writers make the figures swing by ten times); they run in turn three times each and the
+/// medians count.
+bool RunTlsLoad() {
+    MemoryDir dir;
+    service::testing::CopyShippedTitleData(dir / "td");
+    bungeo::testing::TestCertificates ca(dir / "tls");
+    auto cert = ca.Issue("server", "IP:127.0.0.1");
+    service::testing::ServerProcess plainServer, tlsServer;
+    int plainPort = Launch(plainServer, (dir / "plain.sqlite").string(), dir / "td");
+    int tlsPort = Launch(tlsServer, (dir / "tls.sqlite").string(), dir / "td",
+                         {"--tls-cert", cert.certFile, "--tls-key", cert.keyFile});
+    if (plainPort == 0 || tlsPort == 0) {
+        return false;
+    }
+    std::vector<double> plain, tls, tlsP99;
+    int64_t failures = 0;
+    for (int round = 0; round < 3; ++round) {
+        LoadResult p = Run({plainPort}, Call::Update, 8);
+        LoadResult t = Run({tlsPort}, Call::Update, 8, ca.CaFile());
+        plain.push_back(p.requestsPerSecond);
+        tls.push_back(t.requestsPerSecond);
+        tlsP99.push_back(t.p99Ms);
+        failures += p.failures + t.failures;
+    }
+    for (auto* figures : {&plain, &tls, &tlsP99}) {
+        std::sort(figures->begin(), figures->end());
+    }
+    Summary("server_update_rps_c8_mem", plain[1], "rps");
+    Summary("server_update_rps_c8_tls", tls[1], "rps");
+    Summary("server_update_p99_ms_c8_tls", tlsP99[1], "ms");
+    if (plain[1] > 0) {
+        Summary("server_update_tls_share_c8", tls[1] / plain[1], "of plain");
+    }
+    for (auto* server : {&plainServer, &tlsServer}) {
+        server->Signal(SIGTERM);
+        server->Wait();
+    }
+    return failures == 0;
+}
+
+/// The shipped title data with room for a whole run per player: every player starts with 2e9 gold
+/// and the day allows 2e9 gold trades (the service caps uses by what the title data say).
+void WriteLoadTitleData(const std::filesystem::path& dir) {
+    service::testing::CopyShippedTitleData(dir);
+    nlohmann::json currencies = nlohmann::json::parse(std::ifstream(dir / "Currencies.json"));
+    currencies["BG"]["initial"] = 2'000'000'000;
+    std::ofstream(dir / "Currencies.json") << currencies.dump(2);
+    nlohmann::json titleData = nlohmann::json::parse(std::ifstream(dir / "TitleData.json"));
+    nlohmann::json& list = titleData["TitleData"];
+    nlohmann::json constants = list.is_string() ? nlohmann::json::parse(list.get<std::string>()) : list;
+    for (auto& entry : constants) {
+        if (entry["index"] == 105) {
+            entry["data"] = 2'000'000'000;
+        }
+    }
+    list = constants;
+    std::ofstream(dir / "TitleData.json") << titleData.dump(2);
+}
+
 bool RunServerLoad() {
     ScratchDir dir;
-    service::testing::CopyShippedTitleData(dir / "td");
+    WriteLoadTitleData(dir / "td");
     service::testing::ServerProcess server;
     int port = Launch(server, (dir / "bench.sqlite").string(), dir / "td");
     if (port == 0) {
         return false;
     }
     auto run = [port](Call call, int clients) { return Run({port}, call, clients); };
-    for (Call call : {Call::Update, Call::Add}) {
+    for (Call call : {Call::Update}) {
         for (int clients : {1, 8, 64}) {
             LoadResult result = run(call, clients);
             std::string kind = RowOf(call).name;
@@ -323,8 +393,8 @@ bool RunServerLoad() {
             Summary(fmt::format("server_{}_p99_ms_c{}", kind, clients), result.p99Ms, "ms");
         }
     }
-    // A purchase reads the record, changes two balances with their ledger rows, writes the record
-    // back and keeps its id, all in one transaction.
+    // A purchase reads the player's state, changes two balances with their ledger rows, writes the
+    // state back and keeps its id, all in one transaction.
     LoadResult purchase = run(Call::Purchase, 8);
     Summary("purchase_rps_c8", purchase.requestsPerSecond, "rps");
     Summary("purchase_p99_ms_c8", purchase.p99Ms, "ms");
@@ -342,7 +412,8 @@ bool RunServerLoad() {
     Summary("settle_day_p99_ms_c8", settleDay.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
-    return dayStart.failures == 0 && checkpoint.failures == 0 && settleDay.failures == 0;
+    const bool daysOk = dayStart.failures == 0 && checkpoint.failures == 0 && settleDay.failures == 0;
+    return RunTlsLoad() && daysOk;
 }
 
 /// The same saves on PostgreSQL ($BUNGEO_BENCH_PG_URL, a cluster ./bench starts): one server, then
@@ -397,7 +468,7 @@ void BM_InProcessUpdate(benchmark::State& state) {
     const std::string gameData(2000, 'g');
     int64_t failures = 0;
     for (auto _ : state) {
-        client->UpdatePlayerData({{"GameData", gameData}, {"SaveData", "null"}},
+        client->UpdatePlayerData({{"Notes", gameData}, {"SaveData", "null"}},
                                  [&](const auto& r) { failures += !r.ok; });
         client->Poll();
     }

@@ -1,6 +1,9 @@
 #include "engine/net/Http.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <openssl/x509.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -14,6 +17,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/FrameWake.h"
+#include "engine/log/Log.h"
 
 namespace engine::net {
 
@@ -26,6 +30,7 @@ struct Job {
     std::string url;
     HttpRequestOptions options;
     bool offline = false;
+    bool insecureHttp = false;
     Http::Callback done;
 };
 
@@ -49,6 +54,7 @@ struct State {
     uint64_t delivered = 0;  // requests whose continuation has run or was dropped
     uint64_t running = 0;
     bool offline = false;
+    bool insecureHttp = false;
     bool deliverAtNextPoll = false;
     bool stopping = false;
     bool installed = false;
@@ -74,10 +80,60 @@ State& state() {
 }
 
 struct Address {
-    std::string scheme;  // "http" or "local"
+    std::string scheme;  // "https", "http" or "local"
     std::string host;    // "host:port" or the local name
     std::string path;    // "/..." with its query
 };
+
+/// The host of "host:port" or "[v6]:port", in lower case.
+std::string HostName(const std::string& authority) {
+    std::string host;
+    if (!authority.empty() && authority.front() == '[') {
+        host = authority.substr(1, authority.find(']') - 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host;
+}
+
+/// Traffic to the loopback never leaves this machine, so it may go in the clear.
+bool IsLoopback(const std::string& host) {
+    if (host == "localhost" || host == "::1") {
+        return true;
+    }
+    in_addr v4{};
+    return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+}
+
+/// Blocks SIGPIPE in this worker while OpenSSL writes with write(): a server that closed the
+/// connection fails the write instead of ending the game. One raised meanwhile is taken off.
+class PipeSignalGuard {
+public:
+    PipeSignalGuard() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~PipeSignalGuard() {
+        timespec none{0, 0};
+        while (sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    PipeSignalGuard(const PipeSignalGuard&) = delete;
+    PipeSignalGuard& operator=(const PipeSignalGuard&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+};
+
+constexpr const char* kInsecureRefused =
+    "암호화되지 않은 주소(http://)로는 접속하지 않습니다. https:// 주소를 써 주세요.";
+constexpr const char* kCertificateRefused =
+    "서버의 보안 인증서를 확인할 수 없어 접속하지 않았습니다. 서버 주소가 맞는지 확인해 주세요.";
 
 bool ParseUrl(const std::string& url, Address& out) {
     size_t sep = url.find("://");
@@ -94,9 +150,10 @@ bool ParseUrl(const std::string& url, Address& out) {
     return !out.host.empty();
 }
 
-HttpResponse NoAnswer(std::string why) {
+HttpResponse NoAnswer(std::string why, std::string forPlayer = {}) {
     HttpResponse r;
     r.error = std::move(why);
+    r.playerMessage = std::move(forPlayer);
     return r;
 }
 
@@ -124,18 +181,45 @@ HttpResponse Fetch(const Job& job) {
         HttpResponse r = (*handler)(address.path);
         return r;
     }
-    if (address.scheme != "http") {
-        return NoAnswer("only http:// and local:// addresses are supported, not \"" + job.url + "\"");
+    if (address.scheme != "http" && address.scheme != "https") {
+        return NoAnswer("only https://, http:// and local:// addresses are supported, not \"" + job.url +
+                        "\"");
     }
-    httplib::Client client("http://" + address.host);
+    if (address.scheme == "http" && !IsLoopback(HostName(address.host))) {
+        if (!job.insecureHttp) {
+            return NoAnswer(
+                "refused " + job.url + ": plain http to another machine; use https:// (or --insecure-http)",
+                kInsecureRefused);
+        }
+        log::Warning("HTTP: " + job.url + " goes to another machine in the clear (--insecure-http)");
+    }
+    httplib::Client client(address.scheme + "://" + address.host);
     if (!client.is_valid()) {
-        return NoAnswer("\"" + job.url + "\" is not a valid http address");
+        return NoAnswer("\"" + job.url + "\" is not a valid " + address.scheme + " address");
     }
     client.set_connection_timeout(job.options.connectTimeout);
     client.set_read_timeout(job.options.readTimeout);
+    client.enable_server_certificate_verification(true);
+    if (!job.options.caFile.empty()) {
+        client.set_ca_cert_path(job.options.caFile);
+    }
+    // These GETs carry no credential; httplib checks the certificate of each https server a
+    // redirect leads to.
     client.set_follow_location(true);
+    PipeSignalGuard pipeGuard;
     httplib::Result answer = client.Get(address.path);
     if (!answer) {
+        if (answer.error() == httplib::Error::SSLServerVerification) {
+            long verify = client.get_openssl_verify_result();
+            return NoAnswer("refused the certificate of " + job.url + ": " +
+                                (verify != X509_V_OK ? X509_verify_cert_error_string(verify)
+                                                     : "it was not issued for this host name"),
+                            kCertificateRefused);
+        }
+        if (answer.error() == httplib::Error::SSLLoadingCerts) {
+            return NoAnswer("cannot load the trusted certificate authorities for " + job.url,
+                            kCertificateRefused);
+        }
         return NoAnswer("cannot reach " + job.url + ": " + httplib::to_string(answer.error()));
     }
     HttpResponse r;
@@ -195,7 +279,7 @@ void Http::Get(const std::string& url, Callback done, const HttpRequestOptions& 
                 s.workers.emplace_back(&WorkerLoop);
             }
         }
-        s.jobs.push_back(Job{s.issued++, url, options, s.offline, std::move(done)});
+        s.jobs.push_back(Job{s.issued++, url, options, s.offline, s.insecureHttp, std::move(done)});
     }
     s.workReady.notify_one();
 }
@@ -204,6 +288,12 @@ void Http::SetOffline(bool offline) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.offline = offline;
+}
+
+void Http::SetInsecureHttpAllowed(bool allowed) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.insecureHttp = allowed;
 }
 
 bool Http::offline() {
@@ -281,6 +371,7 @@ void Http::Reset() {
         s.delivered = s.issued;
         s.localHosts.clear();
         s.offline = false;
+        s.insecureHttp = false;
         s.deliverAtNextPoll = false;
     }
     // The dropped callbacks are destroyed here, outside the lock: they may own objects whose

@@ -14,6 +14,9 @@ struct HttpResponse {
     int status = 0;
     std::string body;
     std::string error;
+    /// For the player, when no request went out because it would not have been safe: an http://
+    /// address off the loopback, or a server whose certificate failed the checks. Empty otherwise.
+    std::string playerMessage;
 
     /// An answer with a status below 400. An answer whose body the caller cannot use still counts:
     /// the server was reached.
@@ -25,6 +28,9 @@ struct HttpResponse {
 struct HttpRequestOptions {
     std::chrono::milliseconds connectTimeout{5000};
     std::chrono::milliseconds readTimeout{10000};
+    /// A PEM file of the certificate authorities trusted for https; empty for the system's store
+    /// (/etc/ssl/certs).
+    std::string caFile;
 };
 
 /// Asynchronous HTTP GET. A request runs on a worker thread; its continuation runs on the main
@@ -32,9 +38,11 @@ struct HttpRequestOptions {
 /// and may run at the same time; continuations run in the order the requests were made among those
 /// finished by then.
 ///
-/// Addresses are "http://host[:port]/path" or "local://name/path": a local address is answered by
-/// the handler registered under that name, in this process (the in-process backend answers its
-/// health check and its version document this way). Nothing else is understood.
+/// Addresses are "https://host[:port]/path", "http://host[:port]/path" or "local://name/path". An
+/// https server's certificate and host name are checked, and a request to one that fails is not
+/// sent. Plain http goes only to the loopback unless `SetInsecureHttpAllowed`. A local address is
+/// answered by the handler registered under that name, in this process (the in-process backend
+/// answers its health check and its version document this way). Nothing else is understood.
 class Http {
 public:
     using Callback = std::function<void(const HttpResponse&)>;
@@ -48,6 +56,10 @@ public:
     /// requests made after the call.
     static void SetOffline(bool offline);
     static bool offline();
+
+    /// Lets http:// go to hosts off the loopback, in the clear (`--insecure-http`). Applies to the
+    /// requests made after the call; each such request logs a warning.
+    static void SetInsecureHttpAllowed(bool allowed);
 
     /// Serves "local://<name>/..." with `handler`; an empty handler removes the name.
     static void SetLocalHost(const std::string& name, LocalHandler handler);
@@ -64,7 +76,7 @@ public:
     /// Registers the continuation stage (once). `Get` installs it too.
     static void Install();
     /// Waits for the requests in flight, drops every continuation not yet run, forgets the local
-    /// hosts and leaves offline and deliver-at-next-poll mode (tests, shutdown).
+    /// hosts and leaves offline, insecure-http and deliver-at-next-poll mode (tests, shutdown).
     static void Reset();
 };
 

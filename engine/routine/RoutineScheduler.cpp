@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -36,6 +37,12 @@ struct Slot {
     float seconds = 0;
     detail::RoutinePoll poll = nullptr;
     void* awaiter = nullptr;
+    // What a wait condition threw, handed to the routine when it resumes.
+    std::exception_ptr waitFailure;
+    // Routines waiting for this one to end (WaitForRoutine). While there are any, a dead slot is
+    // held, not reused, so that they can still collect the exception it ended with.
+    int watchers = 0;
+    std::exception_ptr failure;
 };
 
 struct Scheduler {
@@ -88,17 +95,24 @@ void Compact() {
     if (sch.iterating > 0 || sch.deadCount == 0) {
         return;
     }
+    size_t held = 0;
     std::erase_if(sch.order, [&](uint32_t index) {
         Slot& s = sch.slots[index];
         if (s.state != SlotState::Dead) {
             return false;
         }
+        if (s.watchers > 0) {
+            ++held;
+            return false;
+        }
         s.state = SlotState::Free;
+        s.failure = nullptr;
+        s.waitFailure = nullptr;
         ++s.generation;
         sch.freeSlots.push_back(index);
         return true;
     });
-    sch.deadCount = 0;
+    sch.deadCount = held;
 }
 
 std::string DescribeOwner(const Behaviour* owner) {
@@ -115,6 +129,10 @@ void AfterResume(uint32_t index) {
     if (s.root.done()) {
         std::exception_ptr error = s.root.promise().exception;
         Behaviour* owner = s.owner;
+        if (error && s.watchers > 0) {
+            s.failure = error;  // the routines waiting for this one take it over
+            error = nullptr;
+        }
         DestroySlot(index);
         if (error) {
             try {
@@ -181,9 +199,11 @@ bool WaitOver(uint32_t index) {
             ++sch.iterating;
             try {
                 over = poll(awaiter);
-            } catch (const std::exception& e) {
-                log::Error(std::string("Routine wait condition failed: ") + e.what());
-                sch.slots[index].stopRequested = true;
+            } catch (...) {
+                // The routine resumes with the failure thrown out of its wait, so that it (or a
+                // routine awaiting it) can handle it; uncaught it ends the routine and is logged.
+                sch.slots[index].waitFailure = std::current_exception();
+                over = true;
             }
             --sch.iterating;
             Slot& after = sch.slots[index];
@@ -266,6 +286,50 @@ void SuspendUntil(Routine::Handle h, RoutinePoll poll, void* awaiter) {
     BeginWait(s, h, WaitKind::Poll);
     s.poll = poll;
     s.awaiter = awaiter;
+}
+
+void RethrowWaitFailure(Routine::Handle h) {
+    uint32_t index = h.promise().slot;
+    if (index == Routine::kNoSlot) {
+        return;
+    }
+    if (std::exception_ptr failure = std::exchange(S().slots[index].waitFailure, nullptr)) {
+        std::rethrow_exception(failure);
+    }
+}
+
+namespace {
+Slot* SlotOfHandle(RoutineHandle target) {
+    Scheduler& sch = S();
+    if (target.slot >= sch.slots.size() || sch.slots[target.slot].generation != target.generation) {
+        return nullptr;
+    }
+    return &sch.slots[target.slot];
+}
+}  // namespace
+
+void WatchRoutine(RoutineHandle target) {
+    if (Slot* s = SlotOfHandle(target)) {
+        ++s->watchers;
+    }
+}
+
+bool RoutineEnded(RoutineHandle target) {
+    const Slot* s = SlotOfHandle(target);
+    return !s || !IsLive(*s);
+}
+
+std::exception_ptr UnwatchRoutine(RoutineHandle target) {
+    Slot* s = SlotOfHandle(target);
+    if (!s || s->watchers == 0) {
+        return nullptr;
+    }
+    --s->watchers;
+    std::exception_ptr failure = s->failure;
+    if (s->watchers == 0 && s->state == SlotState::Dead) {
+        ++S().deadCount;  // no one holds it any more: the next compaction frees it
+    }
+    return failure;
 }
 
 }  // namespace detail

@@ -32,6 +32,7 @@ service::ServiceOptions InProcessOptions(const BackendSettings& settings) {
     }
     options.validator = [](const service::TitleDataMap& titleData) { return CheckTitleData(titleData); };
     options.clock = settings.clock;
+    options.drawSeed = settings.serviceDrawSeed;
     options.adverts = settings.adverts;
     if (!options.adverts.dir) {
         options.adverts.dir = engine::Paths::AssetRoot() / "Adverts";
@@ -75,6 +76,7 @@ BackendConnection::BackendConnection(const BackendSettings& settings)
     if (settings.transport == BackendSettings::Transport::Http) {
         service::HttpTransportOptions http;
         http.baseUrl = settings.httpUrl;
+        http.allowInsecureHttp = settings.allowInsecureHttp;
         client_ = service::BackendClient::Http(http, clientOptions);
         engine::log::Info("Backend: bungeo-server at " + settings.httpUrl);
         PollEveryFrame();

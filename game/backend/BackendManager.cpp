@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
+#include "engine/time/LocalClock.h"
 #include "engine/time/Time.h"
 #include "game/backend/BackendCalls.h"
 #include "game/backend/BackendConnection.h"
@@ -177,6 +178,8 @@ void BackendManager::GetUserData() {
             }
             daily = stored ? std::make_unique<::GameData>(std::move(*stored))
                            : std::make_unique<::GameData>(false, data);
+            // The service answers its cooldowns as the seconds left now: no time away to subtract.
+            daily->laterDate = engine::LocalClock::Now();
             daily->CheckDate(data, Managers::Calls().later);
         } else {
             daily = std::make_unique<::GameData>(false, data);
@@ -257,8 +260,8 @@ void BackendManager::Save() {
         engine::log::Warning("Save skipped: the player data have not been loaded");
         return;
     }
+    // The daily record is the service's to change; only the day in progress is ours to write.
     service::PlayerDataMap data;
-    data[kGameDataKey] = game.GameData()->ToJson();
     data[kSaveDataKey] = game.SaveData() ? game.SaveData()->ToJson() : "null";
     client().UpdatePlayerData(std::move(data), [](const service::Result<service::Done>& r) {
         if (!r.ok) {
@@ -282,11 +285,6 @@ void BackendManager::SaveDataClear() {
     });
 }
 
-void BackendManager::AccumlateCurrency(const char* code, int amount, Define::AlarmType alarm,
-                                       const char* errorLine) {
-    client().AddCurrency(code, amount, Accumulated(code, alarm, errorLine));
-}
-
 std::function<void(const service::Result<service::CurrencyChange>&)> BackendManager::Accumulated(
     const char* code, Define::AlarmType alarm, const char* errorLine) {
     return [this, code, alarm, errorLine](const service::Result<service::CurrencyChange>& r) {
@@ -297,7 +295,7 @@ std::function<void(const service::Result<service::CurrencyChange>&)> BackendMana
         const int change = static_cast<int>(r.value.change);
         calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, alarm, change);
         GameManager& game = Managers::Game();
-        const std::string_view which = code;
+        const std::string_view which = r.value.code.empty() ? std::string_view(code) : r.value.code;
         if (which == kGold) {
             game.AddBurnGold(change);
         } else if (which == kGem) {
@@ -312,37 +310,26 @@ std::function<void(const service::Result<service::CurrencyChange>&)> BackendMana
     };
 }
 
-void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods, int amount) {
+void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods) {
+    // The service fixed the view's currency and amount when it loaded; the wallet follows its answer.
     switch (goods) {
         case Define::GoodsType::Burngold:
             client().ClaimAdvertReward(
-                viewId, kGold, amount,
-                Accumulated(kGold, Define::AlarmType::GetReward_Gold, "Advert Gold Error"));
+                viewId, Accumulated(kGold, Define::AlarmType::GetReward_Gold, "Advert Gold Error"));
             break;
         case Define::GoodsType::Burngem:
             client().ClaimAdvertReward(
-                viewId, kGem, amount,
-                Accumulated(kGem, Define::AlarmType::GetReward_Gem, "Advert Gem Error"));
+                viewId, Accumulated(kGem, Define::AlarmType::GetReward_Gem, "Advert Gem Error"));
             break;
         case Define::GoodsType::Firegas:
             client().ClaimAdvertReward(
-                viewId, kGas, amount,
-                Accumulated(kGas, Define::AlarmType::GetReward_Gas, "Advert Gas Error"));
+                viewId, Accumulated(kGas, Define::AlarmType::GetReward_Gas, "Advert Gas Error"));
             break;
         case Define::GoodsType::None:
             break;
     }
 }
 
-void BackendManager::AccumlateGold(int amount) {
-    AccumlateCurrency(kGold, amount, Define::AlarmType::GetReward_Gold, "Accumlate Gold Error");
-}
-void BackendManager::AccumlateGem(int amount) {
-    AccumlateCurrency(kGem, amount, Define::AlarmType::GetReward_Gem, "Accumlate Gem Error");
-}
-void BackendManager::AccumlateGas(int amount) {
-    AccumlateCurrency(kGas, amount, Define::AlarmType::GetReward_Gas, "Accumlate Gas Error");
-}
 void BackendManager::OnUpdate() {
     SendCheckpointWhenDue();
     GameManager& game = Managers::Game();

@@ -50,12 +50,10 @@ public:
     void Save();
     /// Writes the literal null under "SaveData" when the service holds that key.
     void SaveDataClear();
-    void AccumlateGold(int amount);
-    void AccumlateGem(int amount);
-    void AccumlateGas(int amount);
-    /// An advert reward of `amount` gold, gems or fire gas for the earned view `viewId`: one call named
-    /// by the view, so a repeat pays once. The wallet and the reward alarm follow the answer.
-    void AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods, int amount);
+    /// The advert reward of the earned view `viewId` (gold, gems or fire gas, as `goods` expects; the
+    /// service fixed its currency and amount at the view's load): one call named by the view, so a
+    /// repeat pays once. The wallet and the reward alarm follow the answer.
+    void AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods);
     using PurchaseAccepted = std::function<void(const service::PurchaseAnswer&)>;
     using PurchaseRefused = std::function<void(const service::Error&)>;
     /// Settles one purchase on the service, which prices it from the title data and the stored
@@ -141,7 +139,6 @@ public:
 
 private:
     engine::Routine DataLoad();
-    void AccumlateCurrency(const char* code, int amount, Define::AlarmType alarm, const char* errorLine);
     struct PendingDayCall;
     void SendStartDay(std::shared_ptr<PendingDayCall> call);
     void SendCheckpoint();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "service/adverts/AdvertSettings.h"
@@ -13,8 +14,11 @@ struct BackendSettings {
     enum class Transport { InProcess, Http };
 
     Transport transport = Transport::InProcess;
-    /// The bungeo-server for Transport::Http: "http://host:port".
+    /// The bungeo-server for Transport::Http: "https://host[:port]", or "http://host:port" on the
+    /// loopback.
     std::string httpUrl;
+    /// Lets http:// reach a server off the loopback, in the clear (`--insecure-http`).
+    bool allowInsecureHttp = false;
     /// The connectivity probe's address; empty for the backend's own health check.
     std::string probeUrl;
     /// The published version document's address; empty for the backend's own "/version".
@@ -26,6 +30,9 @@ struct BackendSettings {
     /// The in-process service's wall clock (fire-gas recharge, ticket expiry); null for the system
     /// clock. The simulator moves one with its frames.
     std::shared_ptr<const service::Clock> clock;
+    /// The in-process service's draws as a fixed sequence from this seed (the simulator's replays);
+    /// none for the system's random source.
+    std::optional<uint64_t> serviceDrawSeed;
     /// How the in-process service serves adverts; its card directory is the cooked `Adverts/` when
     /// `adverts.dir` is unset.
     service::AdvertSettings adverts;

@@ -176,6 +176,10 @@ void NetworkManager::ShowOffline(const engine::net::HttpResponse& answer, std::f
             message.pop_back();
         }
         engine::log::Error("The backend answered " + answer.Describe() + ": " + message);
+    } else if (!answer.answered && !answer.playerMessage.empty()) {
+        // Not sent because it would not have been safe: saying "no internet" would mislead.
+        message = answer.playerMessage;
+        engine::log::Error("Connectivity probe refused: " + answer.Describe());
     }
     ShowInternetPopup(std::move(message), std::move(retry));
 }

@@ -452,7 +452,7 @@ void ADManager::PlayReward(Define::ADType _type) {
     }
 }
 
-void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods, int amount) {
+void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods) {
     // A view pays once: the service refuses a second payment, and the id is spent here so that a
     // second handler's claim is not counted into the wallet again either.
     const std::string viewId = rewarded.TakeEarnedViewId(_type);
@@ -460,7 +460,7 @@ void ADManager::ClaimReward(Define::ADType _type, Define::GoodsType goods, int a
         engine::log::Error(engine::Format("{0}: no earned advert to claim a reward for", KindName(_type)));
         return;
     }
-    Managers::Backend().AccumlateAdvertReward(viewId, goods, amount);
+    Managers::Backend().AccumlateAdvertReward(viewId, goods);
 }
 
 const char* ADManager::UnitId(Define::ADType _type) {

@@ -212,7 +212,7 @@ public:
     /// Claims a currency reward for the kind's last earned view from the service: one call named by
     /// that view, so a repeat pays once and a view never pays twice. The wallet follows the answer;
     /// a refusal is logged with `errorLine`. Handlers call it after their cooldown flag is set.
-    void ClaimReward(Define::ADType _type, Define::GoodsType goods, int amount);
+    void ClaimReward(Define::ADType _type, Define::GoodsType goods);
 
     /// The advert-unit identifier of each kind (build configuration).
     static const char* UnitId(Define::ADType _type);

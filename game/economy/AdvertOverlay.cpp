@@ -54,21 +54,13 @@ void AdvertOverlay::Update() {
     if (!ad || !ad->IsShowing()) {
         return;
     }
-    if (script_) {
-        const AdvertKit::ScriptedShow scripted = *script_;
+    if (script_ && (*script_ == AdvertKit::ScriptedShow::ClosedEarly || !rewarded_)) {
         script_.reset();
-        if (scripted == AdvertKit::ScriptedShow::ClosedEarly) {
-            ad->OverlayClosed();
-            return;
-        }
         remaining_ = 0;
-        if (rewarded_) {
-            earned_ = true;
-            ad->OverlayEarned();
-        }
         ad->OverlayClosed();
         return;
     }
+    // A scripted reward is watched like any other: the service counts the countdown too.
     if (remaining_ > 0) {
         remaining_ -= engine::Time::unscaledDeltaTime();
         if (remaining_ < 0) {
@@ -79,6 +71,10 @@ void AdvertOverlay::Update() {
         earned_ = true;
         Refresh();
         ad->OverlayEarned();
+        if (script_) {
+            script_.reset();
+            ad->OverlayClosed();
+        }
         return;
     }
     Refresh();

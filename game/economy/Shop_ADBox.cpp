@@ -76,10 +76,8 @@ void Shop_ADBox::OnReward() {
     }
     const engine::Weak<Shop_ADBox> box(this);
     const Define::ADType kind = type;
-    const int amountA = amount_A;
-    const int amountB = amount_B;
     event->Remove(this);
-    event->Add(this, [box, kind, amountA, amountB] { return Reward(box, kind, amountA, amountB); });
+    event->Add(this, [box, kind] { return Reward(box, kind); });
     // An advert that ends without paying (closed early, not loaded, offline) gives the button back.
     ad.NoReward(type)->Add(this, [this] {
         if (!CooldownRunning()) {
@@ -89,8 +87,7 @@ void Shop_ADBox::OnReward() {
     ad.Play(type);
 }
 
-engine::Routine Shop_ADBox::Reward(engine::Weak<Shop_ADBox> box, Define::ADType type, int amountA,
-                                   int amountB) {
+engine::Routine Shop_ADBox::Reward(engine::Weak<Shop_ADBox> box, Define::ADType type) {
     PlaySfx("SFX/GetReward");
     co_await engine::WaitUntil([type] { return ADManager::RewardedGift::CheckDelay(type); });
     GameData* record = Managers::Game().GameData();
@@ -102,7 +99,8 @@ engine::Routine Shop_ADBox::Reward(engine::Weak<Shop_ADBox> box, Define::ADType 
     count -= 1;
     const Define::GoodsType goods =
         type == Define::ADType::Rewarded_Burngem ? Define::GoodsType::Burngem : Define::GoodsType::Burngold;
-    Managers::AD().ClaimReward(type, goods, engine::Random::Range(amountA, amountB + 1));
+    // The service draws the amount from the box's range when the advert loads, and pays it.
+    Managers::AD().ClaimReward(type, goods);
     Managers::Backend().Save();
     if (Shop_ADBox* shown = box.Get()) {
         shown->StartCountdown();

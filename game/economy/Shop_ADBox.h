@@ -51,8 +51,7 @@ private:
     engine::Routine Countdown();
     /// Runs the cooldown's countdown on the label, in place of any earlier one.
     void StartCountdown();
-    static engine::Routine Reward(engine::Weak<Shop_ADBox> box, Define::ADType type, int amountA,
-                                  int amountB);
+    static engine::Routine Reward(engine::Weak<Shop_ADBox> box, Define::ADType type);
 
     bool locked_ = false;
     engine::RoutineHandle countdown_;

@@ -12,6 +12,12 @@
 
 void CartManager::OnUpdate() {
     CheckOpenTime();
+    if (Managers::Game().sequence() != GameManager::GameSequence::Open) {
+        // The day closed in this frame: its receipt is what the player sees. A level-up reached
+        // in the same frame would open a selection over it, and closing that selection would
+        // reopen the day only to close it again with a second receipt.
+        return;
+    }
     HeatDecrease();
     ExpIncrease();
 }

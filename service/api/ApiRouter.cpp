@@ -122,10 +122,11 @@ PurchaseRequest ReadPurchase(const json& body) {
     const bool repair =
         request.kind == PurchaseKind::RepairRandom || request.kind == PurchaseKind::RepairTarget;
     const bool attendance = request.kind == PurchaseKind::Attendance;
-    if (repair) {
+    if (request.kind == PurchaseKind::RepairTarget) {
         request.skill = RequireInteger(body, "skill");
     } else if (body.contains("skill")) {
-        throw BadRequest{"\"skill\" belongs only to a repair purchase"};
+        throw BadRequest{repair ? "the random repair's skill is drawn by the service; send no \"skill\""
+                                : "\"skill\" belongs only to a targeted repair purchase"};
     }
     if (attendance) {
         request.day = RequireInteger(body, "day");
@@ -277,12 +278,12 @@ const std::map<std::string, Route>& Routes() {
               return Answer(service.GetInventory(playerId),
                             [](const Inventory& inventory) { return Protocol::Encode(inventory); });
           }}},
-        {Protocol::kCurrencyAdd,
+        {Protocol::kCurrencySubtract,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
               json request = ParseObject(body, false);
-              return Answer(service.AddCurrency(playerId, RequireString(request, "code"),
-                                                RequireInteger(request, "amount")),
+              return Answer(service.SubtractCurrency(playerId, RequireString(request, "code"),
+                                                     RequireInteger(request, "amount")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
         {Protocol::kPurchase,
@@ -318,10 +319,9 @@ const std::map<std::string, Route>& Routes() {
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
               json request = ParseObject(body, false);
-              RejectUnknownMembers(request, {"viewId", "code", "amount"});
-              return Answer(service.ClaimAdvertReward(playerId, RequireString(request, "viewId"),
-                                                      RequireString(request, "code"),
-                                                      RequireInteger(request, "amount")),
+              // The view's kind fixed its currency and amount; the claim names only the view.
+              RejectUnknownMembers(request, {"viewId"});
+              return Answer(service.ClaimAdvertReward(playerId, RequireString(request, "viewId")),
                             [](const CurrencyChange& change) { return Protocol::Encode(change); });
           }}},
         // Business days.

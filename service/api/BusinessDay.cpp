@@ -13,8 +13,8 @@
 #include "service/api/AdvertSpend.h"
 #include "service/api/Balances.h"
 #include "service/api/DayCeiling.h"
+#include "service/api/PlayerState.h"
 #include "service/api/Protocol.h"
-#include "service/api/RepairLevels.h"
 #include "service/api/Service.h"
 #include "service/store/ReadPool.h"
 #include "service/store/StoreError.h"
@@ -140,7 +140,7 @@ Result<DayStarted> Service::StartDay(int64_t playerId, const std::string& operat
             started.changes[kGas] = 0;
             started.balances[kGas] = CatchUpBalance(store, playerId, gas->second, nowMs).balance;
         }
-        auto levels = LoadRepairLevels(store, playerId);
+        auto levels = PlayerState::RepairLevels(store, playerId, stateRules_, nowMs);
         if (!levels.ok) {
             return S::Failure(levels.error);
         }

@@ -83,7 +83,7 @@ std::string Protocol::CurrencyRequest(const std::string& code, int64_t amount) {
 
 std::string Protocol::Encode(const PurchaseRequest& request) {
     json body = {{"operationId", request.operationId}, {"kind", PurchaseKindName(request.kind)}};
-    if (request.kind == PurchaseKind::RepairRandom || request.kind == PurchaseKind::RepairTarget) {
+    if (request.kind == PurchaseKind::RepairTarget) {
         body["skill"] = request.skill;
     }
     if (request.kind == PurchaseKind::Attendance) {
@@ -103,8 +103,8 @@ std::string Protocol::AdvertReportRequest(const std::string& viewId, const std::
     return Dump(json{{"viewId", viewId}, {"outcome", outcome}});
 }
 
-std::string Protocol::AdvertClaimRequest(const std::string& viewId, const std::string& code, int64_t amount) {
-    return Dump(json{{"viewId", viewId}, {"code", code}, {"amount", amount}});
+std::string Protocol::AdvertClaimRequest(const std::string& viewId) {
+    return Dump(json{{"viewId", viewId}});
 }
 
 std::string Protocol::Encode(const LoginAnswer& answer) {
@@ -158,6 +158,13 @@ std::string Protocol::Encode(const PurchaseAnswer& answer) {
         if (*value) {
             body[name] = **value;
         }
+    }
+    if (!answer.levels.empty()) {
+        json levels = json::object();
+        for (const auto& [skill, level] : answer.levels) {
+            levels[std::to_string(skill)] = level;
+        }
+        body["levels"] = std::move(levels);
     }
     return Dump(body);
 }
@@ -244,6 +251,16 @@ PurchaseAnswer ReadPurchaseAnswer(const json& body) {
     for (const auto& [name, value] : optional) {
         if (auto found = body.find(name); found != body.end()) {
             *value = found->get<int64_t>();
+        }
+    }
+    if (auto levels = body.find("levels"); levels != body.end()) {
+        for (const auto& [skill, level] : levels->items()) {
+            int64_t index = 0;
+            auto [end, ec] = std::from_chars(skill.data(), skill.data() + skill.size(), index);
+            if (ec != std::errc() || end != skill.data() + skill.size()) {
+                throw json::other_error::create(501, "a repair level's key is not a skill index", &body);
+            }
+            answer.levels[index] = level.get<int64_t>();
         }
     }
     return answer;

@@ -21,7 +21,7 @@ public:
     static constexpr const char* kPlayerDataGet = "/v1/player-data/get";
     static constexpr const char* kPlayerDataUpdate = "/v1/player-data/update";
     static constexpr const char* kInventory = "/v1/inventory";
-    static constexpr const char* kCurrencyAdd = "/v1/currency/add";
+    static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
     static constexpr const char* kPurchase = "/v1/purchase";
     static constexpr const char* kDaySettle = "/v1/day/settle";
     static constexpr const char* kAdvertLoad = "/v1/advert/load";
@@ -39,7 +39,7 @@ public:
     static std::string Encode(const PurchaseRequest& request);
     static std::string AdvertLoadRequest(const std::string& format, const std::string& unit);
     static std::string AdvertReportRequest(const std::string& viewId, const std::string& outcome);
-    static std::string AdvertClaimRequest(const std::string& viewId, const std::string& code, int64_t amount);
+    static std::string AdvertClaimRequest(const std::string& viewId);
 
     // Answers, as the router sends them.
     static std::string Encode(const LoginAnswer& answer);

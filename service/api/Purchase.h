@@ -9,9 +9,9 @@
 namespace service {
 
 /// What a purchase buys. Each is settled in one transaction: its price taken, its goods granted and
-/// the player's "GameData" record changed together, or nothing at all.
+/// the player's state changed together, or nothing at all.
 enum class PurchaseKind {
-    RepairRandom,  // a repair level for gold; the price grows with every level bought
+    RepairRandom,  // a repair level for gold on a skill the service draws; the price grows with every level
     RepairTarget,  // a repair level for gems, at a fixed price
     TradeGold,     // fire gas for gold, a number of times per calendar day
     TradeGem,      // fire gas for gems, likewise
@@ -29,7 +29,8 @@ struct PurchaseRequest {
     /// already applied answers what the first one did and changes nothing.
     std::string operationId;
     PurchaseKind kind = PurchaseKind::RepairRandom;
-    /// The title skill of a repair level; unused otherwise.
+    /// The title skill of a targeted repair; unused otherwise (the random repair's is drawn by the
+    /// service).
     int64_t skill = -1;
     /// The attendance day the player is taking (the service refuses a day that is not current).
     int64_t day = 0;
@@ -46,9 +47,10 @@ struct PurchaseAnswer {
     std::map<std::string, int64_t> changes;
     /// Balances right after the purchase.
     std::map<std::string, int64_t> balances;
-    /// Repair: the skill raised and its new level.
+    /// Repair: the skill raised and its new level, and every title skill's level after it.
     std::optional<int64_t> skill;
     std::optional<int64_t> level;
+    std::map<int64_t, int64_t> levels;
     /// Trades: the uses left today after this one.
     std::optional<int64_t> usesLeft;
     /// Attendance: the day taken.

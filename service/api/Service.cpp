@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -20,9 +21,9 @@
 #include "service/store/StoreError.h"
 #include "service/store/WriteQueue.h"
 #include "service/store/WriteRetry.h"
+#include "service/util/Digest.h"
 #include "service/util/Hex.h"
 #include "service/util/SecureRandom.h"
-#include "service/util/Sha256.h"
 #include "service/util/SystemClock.h"
 
 namespace service {
@@ -31,6 +32,8 @@ namespace {
 
 constexpr size_t kTicketBytes = 32;
 constexpr size_t kMaxOperationIdBytes = 64;
+/// The player-data key the game reads its economy record under, rendered from the service's state.
+constexpr const char* kStateRecordKey = "GameData";
 
 bool IsCustomIdChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -59,10 +62,8 @@ std::optional<std::string> CheckKey(const std::string& key, const ServiceLimits&
     return std::nullopt;
 }
 
-Sha256::Digest HashTicketBytes(const std::vector<unsigned char>& bytes) {
-    Sha256 hasher;
-    hasher.Update(bytes.data(), bytes.size());
-    return hasher.Finish();
+Digest HashTicketBytes(const std::vector<unsigned char>& bytes) {
+    return Sha256Of(bytes.data(), bytes.size());
 }
 
 std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vector<CurrencyRule>& currencies,
@@ -74,6 +75,7 @@ std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vect
         }
     }
     PurchaseRules::Read(values, problems);
+    StateRules::Read(values, problems);
     return problems;
 }
 
@@ -133,6 +135,7 @@ Service::Opened Service::Open(ServiceOptions options) {
                     }
                 }
                 PurchaseRules::Read(set.values, opened.problems);
+                StateRules::Read(set.values, opened.problems);
                 replacement = std::move(set);
             } else {
                 titleData = store.LoadTitleData();
@@ -186,6 +189,10 @@ Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<Cur
     }
     std::vector<std::string> checkedAtOpen;
     purchaseRules_ = PurchaseRules::Read(titleData_, checkedAtOpen);
+    stateRules_ = StateRules::Read(titleData_, checkedAtOpen);
+    if (options.drawSeed) {
+        seededDraws_.emplace(*options.drawSeed);
+    }
     if (adverts_.dir) {
         AdvertCatalog::Loaded loaded = AdvertCatalog::Load(*adverts_.dir, adverts_.maxImageBytes);
         cards_ = std::move(loaded.cards);
@@ -260,13 +267,14 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
     }
 
     std::vector<unsigned char> ticketBytes(kTicketBytes);
+    Digest ticketHash{};
     try {
         SecureRandom::Fill(ticketBytes.data(), ticketBytes.size());
+        ticketHash = HashTicketBytes(ticketBytes);
     } catch (const std::runtime_error& e) {
         spdlog::error("service: login failed: {}", e.what());
         return R::Failure(errc::kInternal, "no ticket could be issued");
     }
-    Sha256::Digest ticketHash = HashTicketBytes(ticketBytes);
     int64_t nowMs = NowMs();
     int64_t expiresMs =
         nowMs + std::chrono::duration_cast<std::chrono::milliseconds>(limits_.ticketLifetime).count();
@@ -328,6 +336,9 @@ Result<int64_t> Service::Authenticate(std::string_view ticket) {
         return R::Success(*playerId);
     } catch (const StoreError& e) {
         return StorageFailure<int64_t>("authentication", e.what());
+    } catch (const std::runtime_error& e) {
+        spdlog::error("service: authentication failed: {}", e.what());
+        return R::Failure(errc::kInternal, "the session ticket could not be checked");
     }
 }
 
@@ -346,16 +357,28 @@ Result<PlayerDataMap> Service::GetPlayerData(int64_t playerId, const std::vector
             return R::Failure(errc::kInvalidArgument, *problem);
         }
     }
+    const bool wantsState =
+        keys.empty() || std::find(keys.begin(), keys.end(), kStateRecordKey) != keys.end();
     try {
         auto reader = readers_->Acquire();
-        if (keys.empty()) {
-            return R::Success(reader->AllPlayerData(playerId));
-        }
         PlayerDataMap data;
-        for (const auto& key : keys) {
-            if (auto value = reader->PlayerDataValue(playerId, key)) {
-                data.emplace(key, std::move(*value));
+        if (keys.empty()) {
+            data = reader->AllPlayerData(playerId);
+        } else {
+            for (const auto& key : keys) {
+                if (auto value = reader->PlayerDataValue(playerId, key)) {
+                    data.emplace(key, std::move(*value));
+                }
             }
+        }
+        if (wantsState) {
+            // The record is rendered from the state; a read stores nothing (the next write does).
+            const int64_t nowMs = NowMs();
+            auto state = PlayerState::Peek(*reader, playerId, stateRules_, nowMs);
+            if (!state.ok) {
+                return R::Failure(std::move(state.error));
+            }
+            data[kStateRecordKey] = state.value.RenderGameData(stateRules_, nowMs);
         }
         return R::Success(std::move(data));
     } catch (const StoreError& e) {
@@ -367,6 +390,11 @@ Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDat
     using R = Result<UpdateAnswer>;
     if (data.empty()) {
         return R::Failure(errc::kInvalidArgument, "an update must hold at least one key");
+    }
+    if (data.count(kStateRecordKey) != 0) {
+        return R::Failure(errc::kInvalidArgument,
+                          "\"GameData\" is kept by the service and changed only by its operations; nothing "
+                          "of this update was stored");
     }
     if (data.size() > limits_.maxKeysPerUpdate) {
         return R::Failure(errc::kLimitExceeded,
@@ -433,8 +461,8 @@ Result<Inventory> Service::GetInventory(int64_t playerId) {
     return Result<Inventory>::Success(std::move(inventory));
 }
 
-Result<CurrencyChange> Service::AddCurrency(int64_t playerId, const std::string& code, int64_t amount) {
-    return ChangeCurrency(playerId, code, amount, true);
+Result<CurrencyChange> Service::SubtractCurrency(int64_t playerId, const std::string& code, int64_t amount) {
+    return ChangeCurrency(playerId, code, amount, false);
 }
 
 Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,
@@ -509,6 +537,16 @@ Result<Service::OnceAnswer> Service::ApplyOnce(int64_t playerId, const std::stri
     return result;
 }
 
+uint64_t Service::DrawBits() {
+    uint64_t raw = 0;
+    if (seededDraws_) {
+        std::lock_guard lock(drawMutex_);
+        return (*seededDraws_)();
+    }
+    SecureRandom::Fill(&raw, sizeof raw);
+    return raw;
+}
+
 std::vector<LedgerMismatch> Service::Audit() {
     auto reader = readers_->Acquire();
     return reader->FindLedgerMismatches();
@@ -519,13 +557,6 @@ namespace {
 constexpr const char* kRewarded = "rewarded";
 constexpr const char* kInterstitial = "interstitial";
 constexpr const char* kAdvertRewardKind = "advert_reward";
-
-/// A uniform draw from 0 to `bound` - 1 from the system's random source.
-uint32_t Draw(uint32_t bound) {
-    uint64_t raw = 0;
-    SecureRandom::Fill(&raw, sizeof raw);
-    return static_cast<uint32_t>(raw % bound);
-}
 
 int UtcMonth(int64_t nowMs) {
     using namespace std::chrono;
@@ -549,6 +580,14 @@ Result<AdvertView> Service::LoadAdvert(int64_t playerId, const std::string& form
         return R::Failure(errc::kInvalidArgument,
                           "the advert unit must have 1 to 64 letters, digits, '_', '-' or '.'");
     }
+    const std::optional<AdvertKind> kind = AdvertKindOfUnit(unit);
+    if (!kind) {
+        return R::Failure(errc::kInvalidArgument, fmt::format("there is no advert unit \"{}\"", unit));
+    }
+    if ((*kind == AdvertKind::Interstitial) == rewarded) {
+        return R::Failure(errc::kInvalidArgument, fmt::format("the advert unit \"{}\" serves {} adverts",
+                                                              unit, rewarded ? kInterstitial : kRewarded));
+    }
     const int64_t nowMs = NowMs();
     const int month = UtcMonth(nowMs);
     std::vector<const AdvertCardFile*> fitting;
@@ -564,11 +603,14 @@ Result<AdvertView> Service::LoadAdvert(int64_t playerId, const std::string& form
     }
     const AdvertCardFile* chosen = fitting.back();
     std::string viewId;
+    std::string rewardCode;
+    int64_t rewardAmount = 0;
     try {
-        if (static_cast<int>(Draw(100)) >= adverts_.fillPercent) {
+        auto draw = [this](uint32_t bound) { return static_cast<uint32_t>(DrawBits() % bound); };
+        if (static_cast<int>(draw(100)) >= adverts_.fillPercent) {
             return R::Failure(errc::kNoFill, "no advert this time (fill rate)");
         }
-        uint32_t pick = Draw(totalWeight);
+        uint32_t pick = draw(totalWeight);
         for (const AdvertCardFile* card : fitting) {
             if (pick < static_cast<uint32_t>(card->weight)) {
                 chosen = card;
@@ -577,18 +619,52 @@ Result<AdvertView> Service::LoadAdvert(int64_t playerId, const std::string& form
             pick -= static_cast<uint32_t>(card->weight);
         }
         viewId = SecureRandom::HexToken(16);
+        const StateRules::Reward& reward = stateRules_.rewards[static_cast<size_t>(*kind)];
+        if (!reward.code.empty()) {
+            rewardCode = reward.code;
+            rewardAmount =
+                reward.min + static_cast<int64_t>(draw(static_cast<uint32_t>(reward.max - reward.min + 1)));
+        }
     } catch (const std::runtime_error& e) {
         spdlog::error("service: advert load failed: {}", e.what());
         return R::Failure(errc::kInternal, "no advert could be drawn");
     }
 
-    StoredAdvertView view{viewId, playerId, chosen->id, format, unit, nowMs, {}, false};
+    StoredAdvertView view{viewId,     playerId,    chosen->id,
+                          format,     unit,        nowMs,
+                          {},         false,       std::string(AdvertKindName(*kind)),
+                          rewardCode, rewardAmount};
+    Result<Done> admitted = Result<Done>::Success(Done{});
     auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
+        if (rewarded) {
+            auto state = PlayerState::Load(store, playerId, stateRules_, nowMs);
+            if (!state.ok) {
+                admitted = Result<Done>::Failure(std::move(state.error));
+                return false;
+            }
+            if (state.value.cooldowns[static_cast<size_t>(*kind)].running) {
+                admitted = Result<Done>::Failure(
+                    errc::kLimitReached,
+                    fmt::format(
+                        "the {} advert cools down for {} more seconds", AdvertKindName(*kind),
+                        (state.value.cooldowns[static_cast<size_t>(*kind)].endsMs - nowMs + 999) / 1000));
+                return false;
+            }
+            if (const int64_t* left = state.value.UsesLeft(*kind); left && *left <= 0) {
+                admitted = Result<Done>::Failure(
+                    errc::kLimitReached,
+                    fmt::format("no {} advert uses are left today", AdvertKindName(*kind)));
+                return false;
+            }
+        }
         store.InsertAdvertView(view);
         return true;
     });
     if (failed) {
         return StorageFailure<AdvertView>("loading an advert", *failed);
+    }
+    if (!admitted.ok) {
+        return R::Failure(std::move(admitted.error));
     }
     AdvertView answer;
     answer.viewId = viewId;
@@ -613,6 +689,7 @@ Result<Done> Service::ReportAdvertView(int64_t playerId, const std::string& view
     }
     R result;
     StoredAdvertView seen;
+    const int64_t nowMs = NowMs();
     auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
         auto view = store.FindAdvertView(viewId);
         if (!view || view->playerId != playerId) {
@@ -628,7 +705,38 @@ Result<Done> Service::ReportAdvertView(int64_t playerId, const std::string& view
             result = R::Failure(errc::kInvalidArgument, "only a rewarded advert can be earned");
             return false;
         }
-        store.SetAdvertOutcome(viewId, outcome, NowMs());
+        if (outcome == "earned") {
+            // Earned only once its countdown has passed on our clock since it loaded.
+            const int64_t countdownMs = static_cast<int64_t>(std::ceil(adverts_.rewardedSeconds * 1000.0));
+            if (nowMs - view->loadedMs < countdownMs) {
+                result = R::Failure(errc::kConflict,
+                                    fmt::format("this view loaded {} ms ago; it is earned after {} ms",
+                                                nowMs - view->loadedMs, countdownMs));
+                return false;
+            }
+            if (auto kind = AdvertKindFromName(view->kind); kind && *kind != AdvertKind::Interstitial) {
+                auto state = PlayerState::Load(store, playerId, stateRules_, nowMs);
+                if (!state.ok) {
+                    result = R::Failure(std::move(state.error));
+                    return false;
+                }
+                PlayerState::Cooldown& cooldown = state.value.cooldowns[static_cast<size_t>(*kind)];
+                if (cooldown.running) {
+                    result = R::Failure(errc::kLimitReached,
+                                        fmt::format("the {} advert cools down; this view earns nothing",
+                                                    AdvertKindName(*kind)));
+                    return false;
+                }
+                const int64_t lengthMs = static_cast<int64_t>(
+                    std::llround(stateRules_.cooldownSeconds[static_cast<size_t>(*kind)] * 1000.0));
+                if (lengthMs > 0) {
+                    cooldown.running = true;
+                    cooldown.endsMs = nowMs + lengthMs;
+                    PlayerState::Save(store, playerId, state.value, nowMs);
+                }
+            }
+        }
+        store.SetAdvertOutcome(viewId, outcome, nowMs);
         seen = *view;
         result = R::Success(Done{});
         return true;
@@ -643,39 +751,52 @@ Result<Done> Service::ReportAdvertView(int64_t playerId, const std::string& view
     return result;
 }
 
-Result<CurrencyChange> Service::ClaimAdvertReward(int64_t playerId, const std::string& viewId,
-                                                  const std::string& code, int64_t amount) {
+Result<CurrencyChange> Service::ClaimAdvertReward(int64_t playerId, const std::string& viewId) {
     using R = Result<CurrencyChange>;
     if (!IsViewId(viewId)) {
         return R::Failure(errc::kInvalidArgument, "the view id must be 32 hexadecimal characters");
     }
-    auto found = currencies_.find(code);
-    if (found == currencies_.end()) {
-        return R::Failure(errc::kNotFound, fmt::format("there is no currency \"{}\"", code));
-    }
-    const int64_t ceiling = std::min(adverts_.maxReward, limits_.maxBalance);
-    if (amount <= 0 || amount > ceiling) {
-        return R::Failure(errc::kInvalidArgument,
-                          fmt::format("an advert reward must be a whole number from 1 to {}", ceiling));
-    }
+    const int64_t nowMs = NowMs();
     // The view names the payment: a repeat answers the first payment and pays nothing.
     auto once =
         ApplyOnce(playerId, "advert:" + viewId, kAdvertRewardKind, [&](Store& store) -> Result<std::string> {
+            using S = Result<std::string>;
             auto view = store.FindAdvertView(viewId);
             if (!view || view->playerId != playerId) {
-                return Result<std::string>::Failure(errc::kNotFound, "there is no such advert view");
+                return S::Failure(errc::kNotFound, "there is no such advert view");
+            }
+            auto kind = AdvertKindFromName(view->kind);
+            if (!kind || view->rewardCode.empty() || view->rewardAmount <= 0) {
+                return S::Failure(errc::kInvalidArgument, "this advert view pays no currency");
             }
             if (view->outcome != "earned" || view->claimed) {
-                return Result<std::string>::Failure(errc::kConflict,
-                                                    "this advert view has not earned a reward");
+                return S::Failure(errc::kConflict, "this advert view has not earned a reward");
             }
-            auto paid = ApplyCurrencyChange(store, playerId, found->second, amount, limits_.maxBalance,
-                                            NowMs(), "advert");
+            auto found = currencies_.find(view->rewardCode);
+            if (found == currencies_.end()) {
+                return S::Failure(errc::kNotFound,
+                                  fmt::format("there is no currency \"{}\"", view->rewardCode));
+            }
+            auto state = PlayerState::Load(store, playerId, stateRules_, nowMs);
+            if (!state.ok) {
+                return S::Failure(std::move(state.error));
+            }
+            if (int64_t* left = state.value.UsesLeft(*kind)) {
+                if (*left <= 0) {
+                    return S::Failure(errc::kLimitReached,
+                                      fmt::format("no {} advert uses are left today", AdvertKindName(*kind)));
+                }
+                --*left;
+                PlayerState::Save(store, playerId, state.value, nowMs);
+            }
+            const int64_t amount = std::min({view->rewardAmount, adverts_.maxReward, limits_.maxBalance});
+            auto paid = ApplyCurrencyChange(store, playerId, found->second, amount, limits_.maxBalance, nowMs,
+                                            "advert");
             if (!paid.ok) {
-                return Result<std::string>::Failure(std::move(paid.error));
+                return S::Failure(std::move(paid.error));
             }
             store.SetAdvertClaimed(viewId);
-            return Result<std::string>::Success(Protocol::Encode(paid.value));
+            return S::Success(Protocol::Encode(paid.value));
         });
     if (!once.ok) {
         return R::Failure(std::move(once.error));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "service/api/Answers.h"
 #include "service/api/DayCeiling.h"
 #include "service/api/Error.h"
+#include "service/api/PlayerState.h"
 #include "service/api/Purchase.h"
 #include "service/api/PurchaseRules.h"
 #include "service/api/ServiceLimits.h"
@@ -58,6 +60,10 @@ struct ServiceOptions {
     /// The system clock when null.
     std::shared_ptr<const Clock> clock;
     AdvertSettings adverts;
+    /// The service's draws (the random repair's skill, an advert's card and amount, the fill rate)
+    /// come from the operating system's random source; a seed makes them a fixed sequence instead,
+    /// so a simulated run replays the same.
+    std::optional<uint64_t> drawSeed;
 };
 
 /// The game-backend operations on one SQLite file or PostgreSQL database: custom-identifier
@@ -89,16 +95,19 @@ public:
 
     Result<TitleDataMap> GetTitleData(int64_t playerId) const;
     /// All keys when `keys` is empty; keys the player has never written are left out of the answer.
+    /// "GameData" is rendered from the player's state (made when the player has none yet), so it is
+    /// always there when asked for.
     Result<PlayerDataMap> GetPlayerData(int64_t playerId, const std::vector<std::string>& keys);
+    /// Refuses (invalid_argument, nothing stored) an update holding "GameData": the service keeps it.
     Result<UpdateAnswer> UpdatePlayerData(int64_t playerId, const PlayerDataMap& data);
 
     Result<Inventory> GetInventory(int64_t playerId);
-    Result<CurrencyChange> AddCurrency(int64_t playerId, const std::string& code, int64_t amount);
+    Result<CurrencyChange> SubtractCurrency(int64_t playerId, const std::string& code, int64_t amount);
 
     /// Settles one purchase in one transaction: the price (computed here from the title data and
-    /// the player's stored "GameData" record) is taken, the goods granted and the record's level,
-    /// counter or flag changed together. Refused, changing nothing, when a balance would go below
-    /// zero or past its ceiling, a daily use is spent or a level is at its maximum. A repeated
+    /// the player's state) is taken, the goods granted and the state's level, counter or flag
+    /// changed together; the random repair's skill is drawn here. Refused, changing nothing, when a balance
+    /// would go below zero or past its ceiling, a daily use is spent or a level is at its maximum. A repeated
     /// operation id answers the first answer again and changes nothing.
     Result<PurchaseAnswer> Purchase(int64_t playerId, const PurchaseRequest& request);
 
@@ -108,13 +117,17 @@ public:
     /// A card for an advert of `format` ("rewarded" or "interstitial") asked for by the advert unit
     /// `unit`; no_fill when there is no card to show or the fill rate turned the request down.
     Result<AdvertView> LoadAdvert(int64_t playerId, const std::string& format, const std::string& unit);
+    /// `unit` fixes the view's kind, and with it what the view pays (drawn now and kept with it); a
+    /// kind on cooldown or without uses left today is refused limit_reached.
     /// How the player's view ended: "earned" (a rewarded advert watched to its end) or "closed".
-    /// Reported once; a second report is refused.
+    /// Reported once; a second report is refused. "earned" is refused (conflict, the view stays
+    /// unearned) until the view's countdown has passed on the service's clock since its load, and
+    /// while its kind cools down; once earned, the kind's cooldown starts.
     Result<Done> ReportAdvertView(int64_t playerId, const std::string& viewId, const std::string& outcome);
-    /// Pays `amount` of `code` for an earned rewarded view, in one transaction named by the view: a
-    /// repeat answers the first payment again and pays nothing, and a view pays at most once.
-    Result<CurrencyChange> ClaimAdvertReward(int64_t playerId, const std::string& viewId,
-                                             const std::string& code, int64_t amount);
+    /// Pays what an earned rewarded view recorded at its load, taking one of its kind's uses of the
+    /// day, in one transaction named by the view: a repeat answers the first payment again and pays
+    /// nothing, and a view pays at most once.
+    Result<CurrencyChange> ClaimAdvertReward(int64_t playerId, const std::string& viewId);
     /// The cards left out of the advert directory at open, one line each.
     const std::vector<std::string>& AdvertProblems() const { return advertProblems_; }
     size_t AdvertCardCount() const { return cards_.size(); }
@@ -145,6 +158,7 @@ public:
     std::vector<LedgerMismatch> Audit();
 
     const ServiceLimits& Limits() const { return limits_; }
+    const StateRules& Rules() const { return stateRules_; }
 
 private:
     /// The answer text an operation recorded when it was first applied, and whether this call is
@@ -168,6 +182,9 @@ private:
     Result<CurrencyChange> ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,
                                           bool add);
     int64_t NowMs() const;
+    /// 64 random bits for a draw (from the seeded sequence when there is one). Throws
+    /// std::runtime_error when the system's source fails.
+    uint64_t DrawBits();
     void SweepLoop(std::chrono::milliseconds interval);
 
     ServiceLimits limits_;
@@ -175,11 +192,14 @@ private:
     TitleDataMap titleData_;
     std::map<std::string, CurrencyRule> currencies_;
     PurchaseRules purchaseRules_;
+    StateRules stateRules_;
     std::unique_ptr<WriteQueue> writer_;
     std::unique_ptr<ReadPool> readers_;
     AdvertSettings adverts_;
     std::vector<AdvertCardFile> cards_;
     std::vector<std::string> advertProblems_;
+    std::mutex drawMutex_;
+    std::optional<std::mt19937_64> seededDraws_;
     std::mutex sweepMutex_;
     std::condition_variable sweepWake_;
     bool stopping_ = false;

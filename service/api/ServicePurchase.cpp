@@ -1,14 +1,15 @@
 // Service::Purchase: one purchase settled in one write job. The price and the limits come from the
-// title data and the player's stored "GameData" record, never from the request.
+// title data and the player's state, never from the request.
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <functional>
 #include <vector>
 
 #include "service/api/Balances.h"
+#include "service/api/PlayerState.h"
 #include "service/api/Protocol.h"
 #include "service/api/Service.h"
 
@@ -16,9 +17,7 @@ namespace service {
 
 namespace {
 
-using nlohmann::json;
-
-constexpr const char* kRecordKey = "GameData";
+constexpr int64_t kMaxAmount = 2'147'483'647;
 constexpr const char* kGold = "BG";
 constexpr const char* kGem = "BD";
 constexpr const char* kGas = "FG";
@@ -33,10 +32,6 @@ constexpr int kRepairTargetPrice = 113;
 constexpr int kGemPerTrade = 114;
 constexpr int kGasForGem = 116;
 
-bool IsRepair(PurchaseKind kind) {
-    return kind == PurchaseKind::RepairRandom || kind == PurchaseKind::RepairTarget;
-}
-
 /// A refusal decided inside the job; the job rolls back and answers it.
 struct Refusal {
     Error error;
@@ -44,31 +39,6 @@ struct Refusal {
 
 [[noreturn]] void Refuse(const char* code, std::string message) {
     throw Refusal{Error{code, std::move(message)}};
-}
-
-/// A whole number the record holds under `key`, or `fallback` when absent.
-int64_t RecordInt(const json& record, const char* key, int64_t fallback) {
-    auto found = record.find(key);
-    if (found == record.end()) {
-        return fallback;
-    }
-    if (!found->is_number_integer()) {
-        Refuse(errc::kInvalidArgument,
-               fmt::format("the stored GameData record's \"{}\" is not a whole number", key));
-    }
-    return found->get<int64_t>();
-}
-
-bool RecordFlag(const json& record, const char* key) {
-    auto found = record.find(key);
-    if (found == record.end()) {
-        return false;
-    }
-    if (!found->is_boolean()) {
-        Refuse(errc::kInvalidArgument,
-               fmt::format("the stored GameData record's \"{}\" is not true or false", key));
-    }
-    return found->get<bool>();
 }
 
 /// What one purchase takes and gives, and how it changes the record.
@@ -89,8 +59,18 @@ double Exact(const PurchaseRules& rules, int index, const char* what) {
     return found->second;
 }
 
+/// A price or an amount as a whole number of currency: truncated, and refused unless it is a finite
+/// number from 0 to the balance ceiling (so no conversion can overflow).
+int64_t Whole(double value, const char* what) {
+    if (!std::isfinite(value) || value < 0 || value > static_cast<double>(kMaxAmount)) {
+        Refuse(errc::kInternal,
+               fmt::format("the {} ({}) is not an amount from 0 to {}", what, value, kMaxAmount));
+    }
+    return static_cast<int64_t>(std::trunc(value));
+}
+
 int64_t Constant(const PurchaseRules& rules, int index, const char* what) {
-    return static_cast<int64_t>(std::trunc(Exact(rules, index, what)));
+    return Whole(Exact(rules, index, what), what);
 }
 
 void AddGift(Plan& plan, const PurchaseRules::Gift& gift) {
@@ -109,66 +89,93 @@ void SpendAdvertView(Store& store, int64_t playerId, const std::string& viewId) 
     if (!view || view->playerId != playerId) {
         Refuse(errc::kNotFound, "there is no such advert view");
     }
+    if (view->kind != AdvertKindName(AdvertKind::Firegas)) {
+        Refuse(errc::kInvalidArgument, "an advert trade is paid by a view of the fire-gas advert");
+    }
     if (view->outcome != "earned" || view->claimed) {
         Refuse(errc::kConflict, "this advert view has not earned a reward");
     }
     store.SetAdvertClaimed(viewId);
 }
 
-/// Decides the purchase against the stored record and changes `record` as it will be stored.
-Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& record,
-            PurchaseAnswer& answer) {
+/// A title skill below its maximum, drawn with the title skills' weights (a weight of 0 is never
+/// drawn); the system's random source decides.
+int DrawSkill(const StateRules& rules, const PlayerState& state, const std::function<uint64_t()>& bits) {
+    std::vector<std::pair<int, double>> open;
+    double sum = 0;
+    for (const auto& [skill, max] : rules.maxLevels) {
+        auto level = state.levels.find(skill);
+        const int64_t current = level == state.levels.end() ? 0 : level->second;
+        const double weight = rules.weights.at(skill);
+        if (current < max && weight > 0) {
+            open.emplace_back(skill, weight);
+            sum += weight;
+        }
+    }
+    if (open.empty()) {
+        Refuse(errc::kLimitReached, "every repair skill is at its maximum level");
+    }
+    uint64_t raw = 0;
+    try {
+        raw = bits();
+    } catch (const std::runtime_error& e) {
+        Refuse(errc::kInternal, fmt::format("no skill could be drawn: {}", e.what()));
+    }
+    // 53 random bits make a double uniform in [0, 1); the first running total above the point wins.
+    const double point = static_cast<double>(raw >> 11) * 0x1.0p-53 * sum;
+    double running = 0;
+    for (const auto& [skill, weight] : open) {
+        running += weight;
+        if (point < running) {
+            return skill;
+        }
+    }
+    return open.back().first;
+}
+
+/// Decides the purchase against the player's state and changes `state` as it will be stored.
+Plan Decide(const PurchaseRules& rules, const StateRules& stateRules, const PurchaseRequest& request,
+            PlayerState& state, PurchaseAnswer& answer, const std::function<uint64_t()>& bits) {
     Plan plan;
     switch (request.kind) {
         case PurchaseKind::RepairRandom:
         case PurchaseKind::RepairTarget: {
-            auto max = rules.maxLevels.find(static_cast<int>(request.skill));
-            if (max == rules.maxLevels.end()) {
-                Refuse(errc::kNotFound, fmt::format("the title data have no TitleSkill_{}", request.skill));
+            const int skill = request.kind == PurchaseKind::RepairRandom ? DrawSkill(stateRules, state, bits)
+                                                                         : static_cast<int>(request.skill);
+            auto max = stateRules.maxLevels.find(skill);
+            if (max == stateRules.maxLevels.end()) {
+                Refuse(errc::kNotFound, fmt::format("the title data have no TitleSkill_{}", skill));
             }
-            json& levels = record["repairSkillDict"];
-            if (levels.is_null()) {
-                levels = json::object();
-            }
-            if (!levels.is_object()) {
-                Refuse(errc::kInvalidArgument,
-                       "the stored GameData record's \"repairSkillDict\" is not an object");
-            }
-            int64_t total = 0;
-            for (const auto& [key, level] : levels.items()) {
-                if (!level.is_number_integer()) {
-                    Refuse(errc::kInvalidArgument,
-                           fmt::format("the stored repair level of skill {} is not a whole number", key));
-                }
-                total += level.get<int64_t>();
-            }
-            const std::string key = std::to_string(request.skill);
-            const int64_t level = levels.contains(key) ? levels[key].get<int64_t>() : 0;
+            // Levels were range-checked when the state was read, so the sum is small.
+            const int64_t total = state.TotalLevels();
+            const int64_t level = state.levels[skill];
             if (level >= max->second) {
                 Refuse(errc::kLimitReached,
-                       fmt::format("repair skill {} is at its maximum level {}", request.skill, max->second));
+                       fmt::format("repair skill {} is at its maximum level {}", skill, max->second));
             }
             if (request.kind == PurchaseKind::RepairRandom) {
                 // The price grows with every level bought, whichever way it was bought.
                 const double upper = Exact(rules, kRepairPriceUpper, "repair price step");
                 const double base = Exact(rules, kRepairPriceDefault, "first repair price");
                 plan.prices.push_back(
-                    {kGold, static_cast<int64_t>(std::trunc(upper * static_cast<double>(total) + base))});
+                    {kGold, Whole(upper * static_cast<double>(total) + base, "random repair price")});
             } else {
                 plan.prices.push_back({kGem, Constant(rules, kRepairTargetPrice, "targeted repair price")});
             }
-            levels[key] = level + 1;
-            answer.skill = request.skill;
+            state.levels[skill] = level + 1;
+            answer.skill = skill;
             answer.level = level + 1;
+            for (const auto& [k, v] : state.levels) {
+                answer.levels[k] = v;
+            }
             break;
         }
         case PurchaseKind::TradeGold:
         case PurchaseKind::TradeGem:
         case PurchaseKind::TradeAdvert: {
-            const char* counter = request.kind == PurchaseKind::TradeGold  ? "gasChargeCount_Gold"
-                                  : request.kind == PurchaseKind::TradeGem ? "gasChargeCount_Gem"
-                                                                           : "gasChargeCount_AD";
-            const int64_t left = RecordInt(record, counter, 0);
+            int64_t& left = request.kind == PurchaseKind::TradeGold  ? state.tradeGoldLeft
+                            : request.kind == PurchaseKind::TradeGem ? state.tradeGemLeft
+                                                                     : state.tradeAdvertLeft;
             if (left <= 0) {
                 Refuse(errc::kLimitReached, "no uses of this trade are left today");
             }
@@ -182,26 +189,26 @@ Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& re
             } else {
                 plan.grants.push_back({kGas, Constant(rules, kGasForAdvert, "fire gas of an advert trade")});
             }
-            record[counter] = left - 1;
-            answer.usesLeft = left - 1;
+            left -= 1;
+            answer.usesLeft = left;
             break;
         }
         case PurchaseKind::DailyBox: {
             if (!rules.dailyBox) {
                 Refuse(errc::kNotFound, "the title data give no \"DailyBox\"");
             }
-            if (RecordFlag(record, "delay_daily_check")) {
+            if (state.dailyBoxTaken) {
                 Refuse(errc::kLimitReached, "today's daily box has been taken");
             }
             AddGift(plan, *rules.dailyBox);
-            record["delay_daily_check"] = true;
+            state.dailyBoxTaken = true;
             break;
         }
         case PurchaseKind::Attendance: {
-            if (RecordFlag(record, "attendance_check")) {
+            if (state.attendanceTaken) {
                 Refuse(errc::kLimitReached, "today's attendance gift has been taken");
             }
-            const int64_t current = RecordInt(record, "attendance_count", 1);
+            const int64_t current = state.attendanceDay;
             if (request.day != current) {
                 Refuse(errc::kInvalidArgument,
                        fmt::format("the current attendance day is {}, not {}", current, request.day));
@@ -211,7 +218,7 @@ Plan Decide(const PurchaseRules& rules, const PurchaseRequest& request, json& re
                 Refuse(errc::kNotFound, fmt::format("the title data give no attendance day {}", current));
             }
             AddGift(plan, gift->second);
-            record["attendance_check"] = true;
+            state.attendanceTaken = true;
             answer.day = current;
             break;
         }
@@ -229,26 +236,24 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
         return R::Failure(errc::kInvalidArgument,
                           "an advert trade names its advert view (32 hexadecimal characters)");
     }
-    if (IsRepair(request.kind) && (request.skill < 0 || request.skill > 15)) {
+    if (request.kind == PurchaseKind::RepairTarget && (request.skill < 0 || request.skill > 15)) {
         return R::Failure(errc::kInvalidArgument, "a repair purchase names a skill from 0 to 15");
     }
     const std::string kind(PurchaseKindName(request.kind));
     const int64_t nowMs = NowMs();
     auto once = ApplyOnce(playerId, request.operationId, kind, [&](Store& store) -> Result<std::string> {
         try {
-            auto recordText = store.PlayerDataValue(playerId, kRecordKey);
-            if (!recordText) {
-                Refuse(errc::kNotFound, "the player has no stored GameData record yet");
+            auto loaded = PlayerState::Load(store, playerId, stateRules_, nowMs);
+            if (!loaded.ok) {
+                return Result<std::string>::Failure(std::move(loaded.error));
             }
-            json record = json::parse(*recordText, nullptr, false);
-            if (!record.is_object()) {
-                Refuse(errc::kInvalidArgument, "the stored GameData record is not a JSON object");
-            }
+            PlayerState state = std::move(loaded.value);
 
             PurchaseAnswer answer;
             answer.operationId = request.operationId;
             answer.kind = request.kind;
-            Plan plan = Decide(purchaseRules_, request, record, answer);
+            Plan plan =
+                Decide(purchaseRules_, stateRules_, request, state, answer, [this] { return DrawBits(); });
             if (request.kind == PurchaseKind::TradeAdvert) {
                 SpendAdvertView(store, playerId, request.viewId);
             }
@@ -259,9 +264,9 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                 if (rule == currencies_.end()) {
                     Refuse(errc::kNotFound, fmt::format("there is no currency \"{}\"", amount.code));
                 }
-                auto changed = ApplyCurrencyChange(store, playerId, rule->second,
-                                                   add ? amount.amount : -amount.amount, limits_.maxBalance,
-                                                   nowMs, reason.c_str());
+                auto changed =
+                    ApplyCurrencyChange(store, playerId, rule->second, add ? amount.amount : -amount.amount,
+                                        limits_.maxBalance, nowMs, reason.c_str());
                 if (!changed.ok) {
                     Refuse(changed.error.code.c_str(), changed.error.message + "; nothing was bought");
                 }
@@ -279,11 +284,7 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
                 }
             }
 
-            std::string stored = record.dump(-1, ' ', false, json::error_handler_t::replace);
-            if (stored.size() > limits_.maxValueBytes) {
-                Refuse(errc::kLimitExceeded, "the GameData record would grow past its size limit");
-            }
-            store.PutPlayerData(playerId, kRecordKey, stored, nowMs);
+            PlayerState::Save(store, playerId, state, nowMs);
             return Result<std::string>::Success(Protocol::Encode(answer));
         } catch (const Refusal& refusal) {
             return Result<std::string>::Failure(refusal.error);
@@ -300,7 +301,7 @@ Result<PurchaseAnswer> Service::Purchase(int64_t playerId, const PurchaseRequest
     }
     if (once.value.repeated) {
         // The id names one purchase: the same id for another skill or day is another purchase.
-        if ((IsRepair(request.kind) && answer.value.skill != request.skill) ||
+        if ((request.kind == PurchaseKind::RepairTarget && answer.value.skill != request.skill) ||
             (request.kind == PurchaseKind::Attendance && answer.value.day != request.day)) {
             return R::Failure(errc::kInvalidArgument,
                               fmt::format("the operation id \"{}\" was used for another purchase already",

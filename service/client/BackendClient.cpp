@@ -156,10 +156,10 @@ void BackendClient::GetInventory(Callback<Inventory> done) {
     });
 }
 
-void BackendClient::AddCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done) {
+void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done) {
     Enqueue([this, body = Protocol::CurrencyRequest(code, amount), done = std::move(done)](Transport& t) {
-        return Deliver(done,
-                       Protocol::DecodeCurrencyChange(t.Send(Request("POST", Protocol::kCurrencyAdd, body))));
+        return Deliver(
+            done, Protocol::DecodeCurrencyChange(t.Send(Request("POST", Protocol::kCurrencySubtract, body))));
     });
 }
 
@@ -180,10 +180,8 @@ void BackendClient::ReportAdvertView(const std::string& viewId, const std::strin
         });
 }
 
-void BackendClient::ClaimAdvertReward(const std::string& viewId, const std::string& code, int64_t amount,
-                                      Callback<CurrencyChange> done) {
-    Enqueue([this, body = Protocol::AdvertClaimRequest(viewId, code, amount),
-             done = std::move(done)](Transport& t) {
+void BackendClient::ClaimAdvertReward(const std::string& viewId, Callback<CurrencyChange> done) {
+    Enqueue([this, body = Protocol::AdvertClaimRequest(viewId), done = std::move(done)](Transport& t) {
         return Deliver(done,
                        Protocol::DecodeCurrencyChange(t.Send(Request("POST", Protocol::kAdvertClaim, body))));
     });

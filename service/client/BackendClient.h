@@ -70,8 +70,9 @@ public:
     void UpdatePlayerData(PlayerDataMap data, Callback<Done> done);
     /// Balances of "BG", "BD", "FG"; "FG" with its recharge maximum and seconds to the next unit.
     void GetInventory(Callback<Inventory> done);
-    /// `amount` must be positive; the answer's change is +amount.
-    void AddCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done);
+    /// `amount` must be positive; the answer's change is -amount. Refused, changing nothing, when the
+    /// balance is smaller than `amount`.
+    void SubtractCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done);
     /// Settles one purchase on the service (price, goods and record in one transaction). Sending the
     /// same `request.operationId` again after a lost answer answers the first outcome again.
     void Purchase(PurchaseRequest request, Callback<PurchaseAnswer> done);
@@ -80,9 +81,9 @@ public:
     void LoadAdvert(const std::string& format, const std::string& unit, Callback<AdvertView> done);
     /// How a view ended: "earned" or "closed".
     void ReportAdvertView(const std::string& viewId, const std::string& outcome, Callback<Done> done);
-    /// Pays an earned view's reward once, however often it is asked.
-    void ClaimAdvertReward(const std::string& viewId, const std::string& code, int64_t amount,
-                           Callback<CurrencyChange> done);
+    /// Pays an earned view's reward once, however often it is asked: the currency and amount the
+    /// service fixed when the view loaded.
+    void ClaimAdvertReward(const std::string& viewId, Callback<CurrencyChange> done);
 
     // Business days. A day is the service's: started (its fire gas spent) before the game opens
     // it, checkpointed while it runs, offered back from any machine until it is settled or

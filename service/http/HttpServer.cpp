@@ -5,6 +5,9 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <spdlog/spdlog.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -25,6 +28,7 @@
 #include "service/api/ApiRouter.h"
 #include "service/api/Protocol.h"
 #include "service/http/HttpRequestReader.h"
+#include "service/util/PipeSignalGuard.h"
 
 namespace service {
 
@@ -153,6 +157,53 @@ int64_t CeilSeconds(std::chrono::milliseconds wait) {
     return std::max<int64_t>(1, (wait.count() + 999) / 1000);
 }
 
+/// OpenSSL's reasons for the last failure on this thread, oldest first; the queue is left empty.
+std::string TlsErrors() {
+    std::string text;
+    while (unsigned long code = ERR_get_error()) {
+        char reason[256];
+        ERR_error_string_n(code, reason, sizeof reason);
+        if (!text.empty()) {
+            text += "; ";
+        }
+        text += reason;
+    }
+    return text.empty() ? "no reason given" : text;
+}
+
+/// The TLS settings every connection shares, from a certificate chain and its key.
+SSL_CTX* MakeTlsContext(const std::string& certFile, const std::string& keyFile, std::string& error) {
+    ERR_clear_error();
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr) {
+        error = "cannot set up TLS: " + TlsErrors();
+        return nullptr;
+    }
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    // Writes resume where a full socket stopped them; idle connections give their buffers back.
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER |
+                                  SSL_MODE_RELEASE_BUFFERS);
+    if (SSL_CTX_use_certificate_chain_file(context, certFile.c_str()) != 1) {
+        error = "cannot read the TLS certificate " + certFile + ": " + TlsErrors();
+    } else if (SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
+        if (ERR_GET_REASON(ERR_peek_last_error()) == X509_R_KEY_VALUES_MISMATCH) {
+            error = "the TLS key " + keyFile + " does not belong to the certificate " + certFile;
+            ERR_clear_error();
+        } else {
+            error = "cannot read the TLS key " + keyFile + ": " + TlsErrors();
+        }
+    } else if (SSL_CTX_check_private_key(context) != 1) {
+        error = "the TLS key " + keyFile + " does not belong to the certificate " + certFile;
+        ERR_clear_error();
+    }
+    if (!error.empty()) {
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    return context;
+}
+
 }  // namespace
 
 class HttpServer::Loop {
@@ -177,7 +228,13 @@ public:
 
     ~Loop() {
         for (auto& [id, connection] : connections_) {
+            if (connection->tls != nullptr) {
+                SSL_free(connection->tls);
+            }
             close(connection->fd);
+        }
+        if (tlsContext_ != nullptr) {
+            SSL_CTX_free(tlsContext_);
         }
         CloseListener();
         for (int fd : {epollFd_, wakeFd_, spareFd_}) {
@@ -193,6 +250,18 @@ public:
             error = "cannot set up the connection loop: " +
                     std::string(std::strerror(setupError_ != 0 ? setupError_ : errno));
             return false;
+        }
+        if (!options_.tlsCertFile.empty() || !options_.tlsKeyFile.empty()) {
+            if (options_.tlsCertFile.empty() || options_.tlsKeyFile.empty()) {
+                error = "TLS needs both a certificate and its key";
+                return false;
+            }
+            if (tlsContext_ == nullptr) {
+                tlsContext_ = MakeTlsContext(options_.tlsCertFile, options_.tlsKeyFile, error);
+                if (tlsContext_ == nullptr) {
+                    return false;
+                }
+            }
         }
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
@@ -241,6 +310,7 @@ public:
     }
 
     int Port() const { return port_; }
+    bool Tls() const { return tlsContext_ != nullptr; }
 
     void Stop() {
         stopRequested_ = true;
@@ -280,6 +350,11 @@ private:
         size_t held = 0;
         size_t lingered = 0;
         uint32_t events = 0;
+        /// The connection's TLS session; null for plain HTTP. The handshake runs inside the first
+        /// reads (or the first write, for an answer sent at once) under the head deadline.
+        SSL* tls = nullptr;
+        /// A TLS failure or a close without close_notify: the session may not be shut down cleanly.
+        bool tlsBroken = false;
 
         explicit Connection(HttpReadLimits limits) : reader(limits) {}
     };
@@ -297,6 +372,16 @@ private:
         std::string bytes;
         bool keepAlive;
     };
+
+    /// What one read or write on a connection did.
+    struct Io {
+        enum State { Moved, WantRead, WantWrite, Closed } state;
+        size_t bytes = 0;
+    };
+    Io ReceiveSome(Connection& connection, char* buffer, size_t size);
+    Io SendSome(Connection& connection, const char* data, size_t size);
+    /// Sends `bytes` without waiting, as far as the socket takes them; true when all went.
+    bool SendNow(Connection& connection, std::string_view bytes);
 
     void AcceptAll(SteadyClock::time_point now);
     void OnEvent(Connection& connection, uint32_t events, SteadyClock::time_point now);
@@ -329,6 +414,7 @@ private:
     /// Held open so that when the process runs out of descriptors one can be given back to accept
     /// and close the connection that is waiting, instead of it spinning in the queue.
     int spareFd_ = -1;
+    SSL_CTX* tlsContext_ = nullptr;
     int setupError_ = 0;                 // errno of a failed set-up in the constructor, reported by Bind
     std::string failure_;                // why the loop stopped on its own, answered by Run
     std::vector<uint64_t> unwatchable_;  // connections epoll refused to watch, closed after the batch
@@ -356,6 +442,8 @@ std::string HttpServer::Loop::Run() {
     if (listenFd_ < 0) {
         return "the server is not listening";
     }
+    // TLS writes with write(): a client that went away must fail the write, not end the server.
+    PipeSignalGuard pipeGuard;
     size_t threads = std::max<size_t>(1, options_.workerThreads);
     for (size_t i = 0; i < threads; ++i) {
         workers_.emplace_back([this] { WorkerLoop(); });
@@ -485,6 +573,19 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
         connection->address = AddressKey(peer);
         connection->deadline = now + options_.headerTimeout;
         connection->overflow = overflow;
+        if (tlsContext_ != nullptr) {
+            connection->tls = SSL_new(tlsContext_);
+            if (connection->tls == nullptr || SSL_set_fd(connection->tls, fd) != 1) {
+                spdlog::warn("bungeo-server: cannot start TLS on a new connection ({}); it was closed",
+                             TlsErrors());
+                if (connection->tls != nullptr) {
+                    SSL_free(connection->tls);
+                }
+                close(fd);
+                continue;
+            }
+            SSL_set_accept_state(connection->tls);
+        }
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.u64 = connection->id;
@@ -535,6 +636,9 @@ void HttpServer::Loop::Close(uint64_t id) {
     }
     Connection& connection = *found->second;
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    if (connection.tls != nullptr) {
+        SSL_free(connection.tls);
+    }
     close(connection.fd);
     heldBytes_ -= connection.held;
     if (connection.overflow) {
@@ -548,7 +652,8 @@ void HttpServer::Loop::Close(uint64_t id) {
 void HttpServer::Loop::OnEvent(Connection& connection, uint32_t events, SteadyClock::time_point now) {
     switch (connection.phase) {
         case Phase::Reading:
-            if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
+            // EPOLLOUT only while a TLS handshake waits to send.
+            if (events & (EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) {
                 ReadFrom(connection, now);
             }
             return;
@@ -562,7 +667,8 @@ void HttpServer::Loop::OnEvent(Connection& connection, uint32_t events, SteadyCl
         case Phase::Writing:
             if (events & (EPOLLHUP | EPOLLERR)) {
                 Close(connection.id);
-            } else if (events & EPOLLOUT) {
+            } else if (events & (EPOLLOUT | EPOLLIN)) {
+                // EPOLLIN only while a TLS handshake waits for the client.
                 Flush(connection, now);
             }
             return;
@@ -572,28 +678,110 @@ void HttpServer::Loop::OnEvent(Connection& connection, uint32_t events, SteadyCl
     }
 }
 
-void HttpServer::Loop::ReadFrom(Connection& connection, SteadyClock::time_point now) {
-    char buffer[kReadChunk];
-    uint64_t id = connection.id;
-    for (int reads = 0; reads < kReadsPerWake; ++reads) {
-        ssize_t got = recv(connection.fd, buffer, sizeof buffer, 0);
-        if (got == 0) {
-            Close(id);
-            return;
+HttpServer::Loop::Io HttpServer::Loop::ReceiveSome(Connection& connection, char* buffer, size_t size) {
+    if (connection.tls == nullptr) {
+        for (;;) {
+            ssize_t got = recv(connection.fd, buffer, size, 0);
+            if (got > 0) {
+                return {Io::Moved, static_cast<size_t>(got)};
+            }
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            return {got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Io::WantRead : Io::Closed};
         }
-        if (got < 0) {
+    }
+    ERR_clear_error();
+    int got = SSL_read(connection.tls, buffer, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
+    if (got > 0) {
+        return {Io::Moved, static_cast<size_t>(got)};
+    }
+    switch (SSL_get_error(connection.tls, got)) {
+        case SSL_ERROR_WANT_READ:
+            return {Io::WantRead};
+        case SSL_ERROR_WANT_WRITE:
+            return {Io::WantWrite};
+        case SSL_ERROR_ZERO_RETURN:
+            return {Io::Closed};
+        case SSL_ERROR_SSL:
+            // A client that does not trust the certificate, or does not speak TLS at all.
+            spdlog::debug("bungeo-server: TLS refused on a connection from {}: {}", connection.address,
+                          TlsErrors());
+            connection.tlsBroken = true;
+            return {Io::Closed};
+        default:
+            connection.tlsBroken = true;
+            ERR_clear_error();
+            return {Io::Closed};
+    }
+}
+
+HttpServer::Loop::Io HttpServer::Loop::SendSome(Connection& connection, const char* data, size_t size) {
+    if (connection.tls == nullptr) {
+        for (;;) {
+            ssize_t wrote = send(connection.fd, data, size, MSG_NOSIGNAL);
+            if (wrote >= 0) {
+                return {Io::Moved, static_cast<size_t>(wrote)};
+            }
             if (errno == EINTR) {
                 continue;
             }
-            if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                Close(id);
-            }
+            return {errno == EAGAIN || errno == EWOULDBLOCK ? Io::WantWrite : Io::Closed};
+        }
+    }
+    ERR_clear_error();
+    int wrote = SSL_write(connection.tls, data, static_cast<int>(std::min<size_t>(size, INT32_MAX)));
+    if (wrote > 0) {
+        return {Io::Moved, static_cast<size_t>(wrote)};
+    }
+    switch (SSL_get_error(connection.tls, wrote)) {
+        case SSL_ERROR_WANT_READ:
+            return {Io::WantRead};
+        case SSL_ERROR_WANT_WRITE:
+            return {Io::WantWrite};
+        default:
+            connection.tlsBroken = true;
+            ERR_clear_error();
+            return {Io::Closed};
+    }
+}
+
+bool HttpServer::Loop::SendNow(Connection& connection, std::string_view bytes) {
+    while (!bytes.empty()) {
+        Io io = SendSome(connection, bytes.data(), bytes.size());
+        if (io.state != Io::Moved || io.bytes == 0) {
+            return false;
+        }
+        bytes.remove_prefix(io.bytes);
+    }
+    return true;
+}
+
+void HttpServer::Loop::ReadFrom(Connection& connection, SteadyClock::time_point now) {
+    char buffer[kReadChunk];
+    uint64_t id = connection.id;
+    // Bytes TLS has already taken off the socket wake no one, so they are read before leaving.
+    for (int reads = 0;
+         reads < kReadsPerWake || (connection.tls != nullptr && SSL_pending(connection.tls) > 0); ++reads) {
+        Io io = ReceiveSome(connection, buffer, sizeof buffer);
+        if (io.state == Io::Closed) {
+            Close(id);
             return;
         }
-        Consume(connection, buffer, static_cast<size_t>(got), now);
+        if (io.state == Io::WantRead) {
+            Watch(connection, EPOLLIN | EPOLLRDHUP);
+            return;
+        }
+        if (io.state == Io::WantWrite) {
+            // A TLS handshake whose answer did not fit in the socket.
+            Watch(connection, EPOLLIN | EPOLLOUT | EPOLLRDHUP);
+            return;
+        }
+        Consume(connection, buffer, io.bytes, now);
         if (!connections_.count(id) || connection.phase != Phase::Reading) {
             return;
         }
+        Watch(connection, EPOLLIN | EPOLLRDHUP);
     }
 }
 
@@ -707,8 +895,7 @@ void HttpServer::Loop::Admit(Connection& connection, SteadyClock::time_point now
     connection.reader.ReadBody();
     if (connection.reader.GetState() == HttpRequestReader::State::Body && request.expectContinue) {
         static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        if (send(connection.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(kContinue.size())) {
+        if (!SendNow(connection, kContinue)) {
             connection.keepAlive = false;
         }
     }
@@ -786,20 +973,22 @@ void HttpServer::Loop::Respond(Connection& connection, std::string bytes, bool k
 
 void HttpServer::Loop::Flush(Connection& connection, SteadyClock::time_point now) {
     while (connection.sent < connection.out.size()) {
-        ssize_t wrote = send(connection.fd, connection.out.data() + connection.sent,
-                             connection.out.size() - connection.sent, MSG_NOSIGNAL);
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                Watch(connection, EPOLLOUT);
-                return;
-            }
+        Io io = SendSome(connection, connection.out.data() + connection.sent,
+                         connection.out.size() - connection.sent);
+        if (io.state == Io::WantWrite) {
+            Watch(connection, EPOLLOUT);
+            return;
+        }
+        if (io.state == Io::WantRead) {
+            // TLS: the handshake of a connection answered at once waits for the client.
+            Watch(connection, EPOLLIN | EPOLLRDHUP);
+            return;
+        }
+        if (io.state == Io::Closed) {
             Close(connection.id);
             return;
         }
-        connection.sent += static_cast<size_t>(wrote);
+        connection.sent += io.bytes;
     }
     connection.out.clear();
     connection.out.shrink_to_fit();
@@ -813,6 +1002,7 @@ void HttpServer::Loop::Flush(Connection& connection, SteadyClock::time_point now
 }
 
 void HttpServer::Loop::NextRequest(Connection& connection, SteadyClock::time_point now) {
+    const uint64_t id = connection.id;
     connection.reader.Reset();
     connection.headSeen = false;
     connection.phase = Phase::Reading;
@@ -824,6 +1014,10 @@ void HttpServer::Loop::NextRequest(Connection& connection, SteadyClock::time_poi
         UpdateHeld(connection);
         Consume(connection, pending.data(), pending.size(), now);
     }
+    if (connections_.count(id) && connection.phase == Phase::Reading && connection.tls != nullptr &&
+        SSL_pending(connection.tls) > 0) {
+        ReadFrom(connection, now);
+    }
 }
 
 void HttpServer::Loop::StartLinger(Connection& connection, SteadyClock::time_point now) {
@@ -831,6 +1025,12 @@ void HttpServer::Loop::StartLinger(Connection& connection, SteadyClock::time_poi
     connection.pending.clear();
     connection.pending.shrink_to_fit();
     UpdateHeld(connection);
+    if (connection.tls != nullptr && !connection.tlsBroken) {
+        // close_notify, so the client can tell the end of the answer from a cut connection.
+        ERR_clear_error();
+        SSL_shutdown(connection.tls);
+        ERR_clear_error();
+    }
     shutdown(connection.fd, SHUT_WR);
     connection.phase = Phase::Lingering;
     connection.deadline = now + kLingerTime;
@@ -869,7 +1069,7 @@ void HttpServer::Loop::CheckDeadlines(SteadyClock::time_point now) {
             // Said once, without waiting: a client this slow may not read it either.
             std::string bytes =
                 ErrorBytes({errc::kBadRequest, "the request did not arrive in time"}, false, 408);
-            [[maybe_unused]] ssize_t ignored = send(connection.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            SendNow(connection, bytes);
         }
         Close(id);
     }
@@ -891,6 +1091,10 @@ bool HttpServer::Bind(std::string& error) {
 
 int HttpServer::Port() const {
     return loop_->Port();
+}
+
+bool HttpServer::Tls() const {
+    return loop_->Tls();
 }
 
 std::string HttpServer::Run() {

@@ -36,11 +36,15 @@ struct HttpServerOptions {
     size_t maxBufferedBytes = 256 * 1024 * 1024;
     /// Refused logins and tickets per address before it is answered 429.
     AddressLimits identityFailures;
+    /// With both set, every connection speaks TLS (1.2 or later): the certificate chain (PEM, the
+    /// server's certificate first) and its private key (PEM). Read once, by Bind.
+    std::string tlsCertFile;
+    std::string tlsKeyFile;
 };
 
-/// The service over HTTP/1.1: JSON bodies, bearer tickets, keep-alive, plus GET /health and GET
-/// /version. One thread reads and writes every connection without blocking, under deadlines and
-/// size limits; whole requests go to the worker threads. docs/backend.md lists the endpoints.
+/// The service over HTTP/1.1, in the clear or over TLS: JSON bodies, bearer tickets, keep-alive, plus GET
+/// /health and GET /version. One thread reads and writes every connection without blocking, under deadlines
+/// and size limits; whole requests go to the worker threads. docs/backend.md lists the endpoints.
 class HttpServer {
 public:
     HttpServer(Service& service, HttpServerOptions options);
@@ -51,6 +55,8 @@ public:
     /// Binds the listening socket; false with `error` filled when the address is unusable.
     bool Bind(std::string& error);
     int Port() const;
+    /// Whether connections speak TLS (after a successful `Bind` with a certificate).
+    bool Tls() const;
     /// Serves until `Stop`; call after a successful `Bind`. Answers empty after a stop that was asked
     /// for, or why the server could not go on serving (the listening socket or the loop failed).
     std::string Run();

@@ -83,6 +83,34 @@ CREATE INDEX advert_views_by_player ON advert_views(player_id, loaded_ms);
     R"sql(
 CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
 )sql",
+    // The economy state only the service changes, and what each advert view is for and pays.
+    R"sql(
+CREATE TABLE player_state (
+    player_id INTEGER PRIMARY KEY REFERENCES players(id),
+    levels TEXT NOT NULL,
+    day_year INTEGER NOT NULL,
+    day_month INTEGER NOT NULL,
+    day_day INTEGER NOT NULL,
+    rolled_ms INTEGER NOT NULL,
+    free_gold_left INTEGER NOT NULL,
+    free_gem_left INTEGER NOT NULL,
+    trade_gold_left INTEGER NOT NULL,
+    trade_gem_left INTEGER NOT NULL,
+    trade_advert_left INTEGER NOT NULL,
+    receipt_ends_ms INTEGER NOT NULL,
+    refresh_ends_ms INTEGER NOT NULL,
+    burngold_ends_ms INTEGER NOT NULL,
+    firegas_ends_ms INTEGER NOT NULL,
+    burngem_ends_ms INTEGER NOT NULL,
+    daily_box_taken INTEGER NOT NULL,
+    attendance_taken INTEGER NOT NULL,
+    attendance_day INTEGER NOT NULL,
+    updated_ms INTEGER NOT NULL
+);
+ALTER TABLE advert_views ADD COLUMN kind TEXT NOT NULL DEFAULT '';
+ALTER TABLE advert_views ADD COLUMN reward_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE advert_views ADD COLUMN reward_amount INTEGER NOT NULL DEFAULT 0;
+)sql",
     // Business days; the partial unique index keeps a player to one open day on any number of
     // servers.
     R"sql(
@@ -172,6 +200,33 @@ CREATE INDEX advert_views_by_player ON advert_views(player_id, loaded_ms);
 )sql",
     R"sql(
 CREATE INDEX sessions_by_player ON sessions(player_id, created_at);
+)sql",
+    R"sql(
+CREATE TABLE player_state (
+    player_id BIGINT PRIMARY KEY REFERENCES players(id),
+    levels TEXT NOT NULL,
+    day_year BIGINT NOT NULL,
+    day_month BIGINT NOT NULL,
+    day_day BIGINT NOT NULL,
+    rolled_ms BIGINT NOT NULL,
+    free_gold_left BIGINT NOT NULL,
+    free_gem_left BIGINT NOT NULL,
+    trade_gold_left BIGINT NOT NULL,
+    trade_gem_left BIGINT NOT NULL,
+    trade_advert_left BIGINT NOT NULL,
+    receipt_ends_ms BIGINT NOT NULL,
+    refresh_ends_ms BIGINT NOT NULL,
+    burngold_ends_ms BIGINT NOT NULL,
+    firegas_ends_ms BIGINT NOT NULL,
+    burngem_ends_ms BIGINT NOT NULL,
+    daily_box_taken BIGINT NOT NULL,
+    attendance_taken BIGINT NOT NULL,
+    attendance_day BIGINT NOT NULL,
+    updated_ms BIGINT NOT NULL
+);
+ALTER TABLE advert_views ADD COLUMN kind TEXT NOT NULL DEFAULT '';
+ALTER TABLE advert_views ADD COLUMN reward_code TEXT NOT NULL DEFAULT '';
+ALTER TABLE advert_views ADD COLUMN reward_amount BIGINT NOT NULL DEFAULT 0;
 )sql",
     R"sql(
 CREATE TABLE business_days (

@@ -22,8 +22,7 @@ int64_t Store::CreatePlayer(std::string_view customId, int64_t nowMs) {
     return query.ColumnInt(0);
 }
 
-void Store::InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, int64_t nowMs,
-                          int64_t expiresMs) {
+void Store::InsertSession(const Digest& ticketHash, int64_t playerId, int64_t nowMs, int64_t expiresMs) {
     auto query = db_.Prepare(
         "INSERT INTO sessions (ticket_hash, player_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
     query.BindBlob(1, ticketHash.data(), ticketHash.size())
@@ -33,7 +32,7 @@ void Store::InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, in
     query.Run();
 }
 
-std::optional<int64_t> Store::FindSessionPlayer(const Sha256::Digest& ticketHash, int64_t nowMs) {
+std::optional<int64_t> Store::FindSessionPlayer(const Digest& ticketHash, int64_t nowMs) {
     auto query = db_.Prepare("SELECT player_id FROM sessions WHERE ticket_hash = ?1 AND expires_at > ?2");
     query.BindBlob(1, ticketHash.data(), ticketHash.size()).Bind(2, nowMs);
     if (!query.Step()) {
@@ -52,7 +51,7 @@ int64_t Store::DeleteExpiredSessions(int64_t nowMs, int64_t limit) {
     return db_.Changes();
 }
 
-void Store::TrimSessions(int64_t playerId, const Sha256::Digest& keep, int64_t maxSessions, int64_t nowMs) {
+void Store::TrimSessions(int64_t playerId, const Digest& keep, int64_t maxSessions, int64_t nowMs) {
     db_.Prepare("DELETE FROM sessions WHERE player_id = ?1 AND expires_at <= ?2")
         .Bind(1, playerId)
         .Bind(2, nowMs)
@@ -249,21 +248,24 @@ std::vector<LedgerMismatch> Store::FindLedgerMismatches() {
 
 void Store::InsertAdvertView(const StoredAdvertView& view) {
     db_.Prepare(
-           "INSERT INTO advert_views (view_id, player_id, card_id, format, unit, loaded_ms, claimed) VALUES "
-           "(?1, ?2, ?3, ?4, ?5, ?6, 0)")
+           "INSERT INTO advert_views (view_id, player_id, card_id, format, unit, loaded_ms, claimed, kind, "
+           "reward_code, reward_amount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?9)")
         .Bind(1, view.viewId)
         .Bind(2, view.playerId)
         .Bind(3, view.cardId)
         .Bind(4, view.format)
         .Bind(5, view.unit)
         .Bind(6, view.loadedMs)
+        .Bind(7, view.kind)
+        .Bind(8, view.rewardCode)
+        .Bind(9, view.rewardAmount)
         .Run();
 }
 
 std::optional<StoredAdvertView> Store::FindAdvertView(std::string_view viewId) {
     auto query = db_.Prepare(
-        "SELECT view_id, player_id, card_id, format, unit, loaded_ms, outcome, claimed FROM advert_views "
-        "WHERE view_id = ?1");
+        "SELECT view_id, player_id, card_id, format, unit, loaded_ms, outcome, claimed, kind, reward_code, "
+        "reward_amount FROM advert_views WHERE view_id = ?1");
     query.Bind(1, viewId);
     if (!query.Step()) {
         return std::nullopt;
@@ -277,6 +279,9 @@ std::optional<StoredAdvertView> Store::FindAdvertView(std::string_view viewId) {
     view.loadedMs = query.ColumnInt(5);
     view.outcome = query.ColumnIsNull(6) ? std::string() : query.ColumnText(6);
     view.claimed = query.ColumnInt(7) != 0;
+    view.kind = query.ColumnText(8);
+    view.rewardCode = query.ColumnText(9);
+    view.rewardAmount = query.ColumnInt(10);
     return view;
 }
 

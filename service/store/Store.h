@@ -9,7 +9,7 @@
 
 #include "service/store/Connection.h"
 #include "service/store/StoreRecords.h"
-#include "service/util/Sha256.h"
+#include "service/util/Digest.h"
 
 namespace service {
 
@@ -25,14 +25,14 @@ public:
     std::optional<int64_t> FindPlayer(std::string_view customId);
     int64_t CreatePlayer(std::string_view customId, int64_t nowMs);
 
-    void InsertSession(const Sha256::Digest& ticketHash, int64_t playerId, int64_t nowMs, int64_t expiresMs);
+    void InsertSession(const Digest& ticketHash, int64_t playerId, int64_t nowMs, int64_t expiresMs);
     /// The player of an unexpired session.
-    std::optional<int64_t> FindSessionPlayer(const Sha256::Digest& ticketHash, int64_t nowMs);
+    std::optional<int64_t> FindSessionPlayer(const Digest& ticketHash, int64_t nowMs);
     /// Deletes at most `limit` expired sessions of any player; returns how many went.
     int64_t DeleteExpiredSessions(int64_t nowMs, int64_t limit);
     /// Ends the player's expired sessions and all but the newest `maxSessions`; `keep` (the session
     /// just issued) always stays.
-    void TrimSessions(int64_t playerId, const Sha256::Digest& keep, int64_t maxSessions, int64_t nowMs);
+    void TrimSessions(int64_t playerId, const Digest& keep, int64_t maxSessions, int64_t nowMs);
 
     std::map<std::string, std::string> AllPlayerData(int64_t playerId);
     std::optional<std::string> PlayerDataValue(int64_t playerId, std::string_view key);

@@ -49,6 +49,11 @@ struct StoredAdvertView {
     /// "earned" or "closed" once reported; empty before.
     std::string outcome;
     bool claimed = false;
+    /// What the view is for (the advert kind's name, fixed by its unit), and what it pays once
+    /// earned: a currency and the amount drawn at its load (no code: it pays nothing itself).
+    std::string kind;
+    std::string rewardCode;
+    int64_t rewardAmount = 0;
 };
 
 /// One business day of a player, from its start to its settlement or abandonment.

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/render/Renderer.h"
 
@@ -16,6 +18,26 @@ namespace test {
 struct Pixel {
     int r, g, b;
     int Brightness() const { return r + g + b; }
+};
+
+/// A rectangle of the canvas (origin at the centre, y up).
+struct Area {
+    engine::Vector2 min, max;
+    static Area Around(engine::Vector2 centre, engine::Vector2 size) {
+        return {centre - size / 2.f, centre + size / 2.f};
+    }
+    /// Where an object's rectangle is drawn.
+    static Area Of(const engine::GameObject& object) {
+        engine::Vector2 corners[4];
+        object.transform()->GetRootCorners(corners);
+        return {corners[0], corners[2]};
+    }
+};
+
+/// A drawn picture kept to compare a later one with.
+struct Kept {
+    int w = 0, h = 0;
+    std::vector<Uint32> pixels;
 };
 
 /// A hidden 1080 × 1920 window with the game's renderer on SDL's software renderer, for render
@@ -70,7 +92,93 @@ public:
                 static_cast<int>(v & 0xff)};
     }
 
+    /// The picture drawn last, kept.
+    Kept Keep() const {
+        Kept kept;
+        if (!frame) {
+            ADD_FAILURE() << "nothing drawn to keep";
+            return kept;
+        }
+        kept.w = frame->w;
+        kept.h = frame->h;
+        kept.pixels.resize(static_cast<size_t>(kept.w) * static_cast<size_t>(kept.h));
+        for (int y = 0; y < kept.h; ++y) {
+            for (int x = 0; x < kept.w; ++x) {
+                kept.pixels[static_cast<size_t>(y * kept.w + x)] = Raw(x, y);
+            }
+        }
+        return kept;
+    }
+    /// The share (0 to 1) of the pixels of `area` that the last picture draws differently from `before`
+    /// (a channel off by more than 24).
+    double Changed(const Kept& before, Area area) const {
+        int changed = 0, total = 0;
+        ForEach(area, [&](int x, int y) {
+            const Uint32 a = Raw(x, y), b = before.pixels[static_cast<size_t>(y * before.w + x)];
+            ++total;
+            for (int shift : {0, 8, 16}) {
+                if (std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)) >
+                    24) {
+                    ++changed;
+                    break;
+                }
+            }
+        });
+        return total ? static_cast<double>(changed) / total : 0;
+    }
+    /// The share (0 to 1) of the pixels of `area` in the last picture for which `test(Pixel)` holds.
+    template <class Test>
+    double ShareOf(Area area, Test test) const {
+        int hits = 0, total = 0;
+        ForEach(area, [&](int x, int y) {
+            const Uint32 v = Raw(x, y);
+            ++total;
+            hits += test(Pixel{static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
+                               static_cast<int>(v & 0xff)})
+                        ? 1
+                        : 0;
+        });
+        return total ? static_cast<double>(hits) / total : 0;
+    }
+    /// The mean colour over `area` of the last picture.
+    Pixel Mean(Area area) const {
+        long r = 0, g = 0, b = 0, n = 0;
+        ForEach(area, [&](int x, int y) {
+            const Uint32 v = Raw(x, y);
+            r += (v >> 16) & 0xff;
+            g += (v >> 8) & 0xff;
+            b += v & 0xff;
+            ++n;
+        });
+        if (n == 0) {
+            return {0, 0, 0};
+        }
+        return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+    }
+
 private:
+    Uint32 Raw(int x, int y) const {
+        return static_cast<const Uint32*>(frame->pixels)[y * (frame->pitch / 4) + x];
+    }
+    // Visits the picture's pixels inside `area`; an area off the picture, or nothing drawn, fails.
+    template <class Fn>
+    void ForEach(Area area, Fn fn) const {
+        const int x0 = static_cast<int>(std::floor(area.min.x + 540)),
+                  x1 = static_cast<int>(std::ceil(area.max.x + 540));
+        const int y0 = static_cast<int>(std::floor(960 - area.max.y)),
+                  y1 = static_cast<int>(std::ceil(960 - area.min.y));
+        if (!frame || x0 < 0 || y0 < 0 || x1 > frame->w || y1 > frame->h || x0 >= x1 || y0 >= y1) {
+            ADD_FAILURE() << "area (" << area.min.x << ", " << area.min.y << ") – (" << area.max.x << ", "
+                          << area.max.y << ") is not on the drawn picture";
+            return;
+        }
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                fn(x, y);
+            }
+        }
+    }
+
     SDL_Window* window = nullptr;
     SDL_Surface* frame = nullptr;
 };

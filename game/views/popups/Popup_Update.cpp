@@ -77,12 +77,6 @@ void Popup_Update::SetUpdateList(const std::string& text) {
     }
 }
 
-void Popup_Update::AddUpdateList(const std::string& text) {
-    if (engine::Text* notes = GetText(Texts::Text_Update)) {
-        notes->SetText(notes->text() + text);
-    }
-}
-
 void Popup_Update::CheckSizeScrollActive() {
     engine::Text* notes = GetText(Texts::Text_Update);
     engine::Scrollbar* bar = GetScrollbar(Scrollbars::Scrollbar_Update);

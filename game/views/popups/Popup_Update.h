@@ -24,7 +24,6 @@ public:
     std::string GetVersion() const override;
     /// Replaces the notes and scrolls back to their top.
     void SetUpdateList(const std::string& text) override;
-    void AddUpdateList(const std::string& text);
     /// Enables Btn_Ok when the notes fit the visible area; otherwise disables it and follows the
     /// scroll bar, enabling it at the end of the scroll.
     void CheckSizeScrollActive() override;

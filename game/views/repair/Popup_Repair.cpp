@@ -234,8 +234,7 @@ void Popup_Repair::OnRandomUpgrade() {
         return;
     }
     RefreshRoulletUI(false);
-    const TitleSkill* skill = skills.titleTable.GetRandomPick();
-    engine::StartRoutine(this, OnCoRandom(skill, Buy(skill, false)));
+    engine::StartRoutine(this, OnCoRandom(Buy(nullptr, false)));
 }
 
 void Popup_Repair::OnTargetUpgrade() {
@@ -252,29 +251,41 @@ void Popup_Repair::OnTargetUpgrade() {
         return;
     }
     RefreshRoulletUI(false);
-    engine::StartRoutine(this, OnCoTarget(&found->second, Buy(&found->second, true)));
+    engine::StartRoutine(this, OnCoTarget(Buy(&found->second, true)));
 }
 
 std::shared_ptr<Popup_Repair::Settle> Popup_Repair::Buy(const TitleSkill* skill, bool gems) {
     auto settle = std::make_shared<Settle>();
-    const int index = skill->index;
+    service::PurchaseRequest request{.kind = gems ? service::PurchaseKind::RepairTarget
+                                                  : service::PurchaseKind::RepairRandom};
+    if (gems && skill) {
+        request.skill = skill->index;
+    }
     Managers::Backend().Purchase(
-        service::PurchaseRequest{
-            .kind = gems ? service::PurchaseKind::RepairTarget : service::PurchaseKind::RepairRandom,
-            .skill = index},
-        [settle, skill, index](const service::PurchaseAnswer& answer) {
-            // The level is the player's once the service has taken the price, shop open or not.
+        std::move(request),
+        [settle](const service::PurchaseAnswer& answer) {
+            // The levels are the service's: the record takes them from the answer, shop open or not.
+            const auto& all = Managers::Data().Title_SkillData();
+            auto raised = answer.skill ? all.find(static_cast<Title_SkillLabel>(*answer.skill)) : all.end();
             if (GameData* record = Managers::Game().GameData()) {
-                record->repairSkillDict[index] =
-                    static_cast<int>(answer.level.value_or(record->repairSkillDict[index] + 1));
+                for (const auto& [index, level] : answer.levels) {
+                    record->repairSkillDict[static_cast<int>(index)] = static_cast<int>(level);
+                }
+                if (answer.skill && answer.level) {
+                    record->repairSkillDict[static_cast<int>(*answer.skill)] =
+                        static_cast<int>(*answer.level);
+                }
             }
             SkillManager& skills = Managers::Skill();
-            if (skills.titleTable.CheckSkillTable(skill)) {
-                skills.titleTable.Remove(skill);
+            if (raised != all.end()) {
+                settle->skill = &raised->second;
+                if (skills.titleTable.CheckSkillTable(settle->skill)) {
+                    skills.titleTable.Remove(settle->skill);
+                }
             }
             skills.RefreshTitleTable();
             settle->answered = true;
-            settle->accepted = true;
+            settle->accepted = settle->skill != nullptr;
         },
         [settle, skill, gems](const service::Error& error) {
             if (error.code == service::errc::kInsufficientFunds) {
@@ -282,7 +293,7 @@ std::shared_ptr<Popup_Repair::Settle> Popup_Repair::Buy(const TitleSkill* skill,
             } else if (error.code == service::errc::kLimitReached) {
                 // The service has the skill at its maximum: no random level may land on it again.
                 Alarm::Make(Define::AlarmType::RepairSkill_Max);
-                if (Managers::Skill().titleTable.CheckSkillTable(skill)) {
+                if (skill && Managers::Skill().titleTable.CheckSkillTable(skill)) {
                     Managers::Skill().titleTable.Remove(skill);
                 }
             }
@@ -291,11 +302,11 @@ std::shared_ptr<Popup_Repair::Settle> Popup_Repair::Buy(const TitleSkill* skill,
     return settle;
 }
 
-engine::Routine Popup_Repair::OnCoRandom(const TitleSkill* skill, std::shared_ptr<Settle> settle) {
+engine::Routine Popup_Repair::OnCoRandom(std::shared_ptr<Settle> settle) {
     engine::Toggle* skip = GetToggle(Toggles::Toggle_Skip);
     engine::GameObject* layer = GetObject(GameObjects::SkillLayer);
     if (!(skip && skip->isOn()) && layer && layer->transform()->childCount() > 0) {
-        // For show only: the flashed boxes do not decide the level.
+        // For show only: the service draws the level, and the roulette ends on the skill it names.
         for (int i = 0; i < kRouletteFlashes; ++i) {
             engine::GameObject* box = Box(engine::Random::Range(0, layer->transform()->childCount()));
             Tint(box, kFlash);
@@ -308,15 +319,15 @@ engine::Routine Popup_Repair::OnCoRandom(const TitleSkill* skill, std::shared_pt
             Tint(box, engine::Color::white());
         }
     }
-    co_await OnCoTarget(skill, std::move(settle));
+    co_await OnCoTarget(std::move(settle));
 }
 
-engine::Routine Popup_Repair::OnCoTarget(const TitleSkill* skill, std::shared_ptr<Settle> settle) {
+engine::Routine Popup_Repair::OnCoTarget(std::shared_ptr<Settle> settle) {
     while (!settle->answered) {
         co_await engine::NextFrame();
     }
     if (settle->accepted) {
-        co_await UpperSkillPoint(skill);
+        co_await UpperSkillPoint(settle->skill);
     } else {
         Unlock();
     }

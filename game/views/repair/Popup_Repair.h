@@ -50,20 +50,23 @@ public:
     struct Settle {
         bool answered = false;
         bool accepted = false;
+        /// The skill that rose, as the service answered (it draws the random upgrade's).
+        const TitleSkill* skill = nullptr;
     };
 
-    /// The random upgrade: the roulette (unless skipped), then the level of `skill` once the service
-    /// has accepted it.
-    engine::Routine OnCoRandom(const TitleSkill* skill, std::shared_ptr<Settle> settle);
+    /// The random upgrade: the roulette (unless skipped), then the level of the skill the service
+    /// drew once it has answered.
+    engine::Routine OnCoRandom(std::shared_ptr<Settle> settle);
 
 private:
-    /// Waits for the service's answer: the level of `skill` when it accepted, the buttons back when
-    /// it did not. The targeted upgrade is only this; the random one ends with it.
-    engine::Routine OnCoTarget(const TitleSkill* skill, std::shared_ptr<Settle> settle);
+    /// Waits for the service's answer: the level of the skill it names when it accepted, the
+    /// buttons back when it did not. The targeted upgrade is only this; the random one ends with it.
+    engine::Routine OnCoTarget(std::shared_ptr<Settle> settle);
     /// Shows a level the service has granted: the box flashes, its level text changes, and the
     /// popup unlocks a second later.
     engine::Routine UpperSkillPoint(const TitleSkill* skill);
-    /// Sends the level to the service; `settle` learns the answer.
+    /// Sends the level to the service (of `skill` for gems; for gold the service draws it);
+    /// `settle` learns the answer.
     std::shared_ptr<Settle> Buy(const TitleSkill* skill, bool gems);
     void Unlock();
     void RaiseRefreshUI();

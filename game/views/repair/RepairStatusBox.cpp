@@ -65,15 +65,6 @@ void RepairStatusBox::OnCreateHead() {
     }
 }
 
-int RepairStatusBox::CountingActivate() const {
-    const GameData* record = Managers::Game().GameData();
-    int count = 0;
-    for (const auto& [label, skill] : Managers::Data().Title_SkillData()) {
-        count += record && LevelOf(*record, skill.index) > 0 ? 1 : 0;
-    }
-    return count;
-}
-
 void RepairStatusBox::OnHead() {
     PlayEffectSound("SFX/NormalButtonDown");
     if (auto* status = Managers::UI().ShowPopupUI<Popup_RepairStatus>()) {

@@ -20,8 +20,6 @@ public:
     void Init() override;
     void Init(Popup_Repair* _repair);
     void OnCreateHead();
-    /// How many title skills have a level above 0.
-    int CountingActivate() const;
 
     /// "▶  " and the description of every raised title skill, in index order, at most `limit` of
     /// them (0: all), one line each. The status popup shows them all.

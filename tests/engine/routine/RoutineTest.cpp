@@ -179,6 +179,122 @@ TEST_F(RoutineTest, ExceptionsTravelToTheParentAndAnUncaughtOneIsLoggedAndEndsTh
     EXPECT_TRUE(capture.Contains("Routine on 'Thrower' failed: boom"));
 }
 
+// Whatever waits on a routine that throws gets the failure and goes on: a parent awaiting a child,
+// a routine waiting for a started one to end, a routine whose wait condition throws. Each waiter
+// is handed the exception at its co_await; none is left waiting.
+TEST_F(RoutineTest, AThrowEndsTheWaitOfWhateverWaitsOnItWithTheFailure) {
+    auto failLater = []() -> Routine {
+        co_await NextFrame();
+        co_await NextFrame();
+        throw std::runtime_error("boom");
+    };
+    auto waitFor = [](RoutineHandle target, std::string* got, bool* resumed) -> Routine {
+        try {
+            co_await WaitForRoutine(target);
+        } catch (const std::exception& e) {
+            *got = e.what();
+        }
+        *resumed = true;
+    };
+
+    auto waitForLater = [waitFor](const RoutineHandle* target, std::string* got, bool* resumed) -> Routine {
+        co_await NextFrame();
+        co_await waitFor(*target, got, resumed);
+    };
+
+    log::Capture capture;
+    // One waiter started before the target (it is tested first in every frame, so the failure has
+    // to outlast the frame it happened in) and one after it.
+    std::string gotA, gotB;
+    bool resumedA = false, resumedB = false;
+    RoutineHandle target;
+    StartRoutine(nullptr, waitForLater(&target, &gotA, &resumedA));
+    target = StartRoutine(nullptr, failLater());
+    StartRoutine(nullptr, waitFor(target, &gotB, &resumedB));
+    Engine::Frame(0.1f);
+    EXPECT_FALSE(resumedA);
+    EXPECT_FALSE(resumedB);
+    for (int i = 0; i < 3 && !(resumedA && resumedB); ++i) {
+        Engine::Frame(0.1f);
+        StartRoutine(nullptr, OneFrame());  // reuses freed slots in between
+    }
+    EXPECT_TRUE(resumedA);
+    EXPECT_TRUE(resumedB);
+    EXPECT_EQ(gotA, "boom");
+    EXPECT_EQ(gotB, "boom");
+    // The waiters took the failure over: it is not reported a second time as uncaught.
+    EXPECT_FALSE(capture.Contains("failed: boom"));
+
+    // A routine that ends without throwing, or is stopped, releases its waiter without an error.
+    std::string got = "untouched";
+    bool resumed = false;
+    RoutineHandle stopped = StartRoutine(nullptr, Seconds(100));
+    StartRoutine(nullptr, waitFor(stopped, &got, &resumed));
+    Engine::Frame(0.1f);
+    EXPECT_FALSE(resumed);
+    stopped.Stop();
+    Engine::Frame(0.1f);
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(got, "untouched");
+
+    // A waiter with no handler fails in turn, and that failure is logged where it went uncaught.
+    auto unhandled = [](RoutineHandle target) -> Routine { co_await WaitForRoutine(target); };
+    RoutineHandle second = StartRoutine(nullptr, failLater());
+    RoutineHandle waiter = StartRoutine(MakeOwner("Waiter"), unhandled(second));
+    for (int i = 0; i < 4; ++i) {
+        Engine::Frame(0.1f);
+    }
+    EXPECT_FALSE(waiter.IsRunning());
+    EXPECT_TRUE(capture.Contains("Routine on 'Waiter' failed: boom"));
+    EXPECT_EQ(RoutineScheduler::runningCount(), 0u);
+}
+
+TEST_F(RoutineTest, AWaitConditionThatThrowsEndsTheWaitWithTheFailureUpToTheParent) {
+    auto child = []() -> Routine {
+        co_await WaitUntil([]() -> bool {
+            if (Time::frameCount() == 2) {
+                throw std::runtime_error("condition broke");
+            }
+            return false;
+        });
+    };
+    std::string caught;
+    bool resumed = false;
+    auto parent = [child](std::string* caught, bool* resumed) -> Routine {
+        try {
+            co_await child();
+        } catch (const std::exception& e) {
+            *caught = e.what();
+        }
+        *resumed = true;
+    };
+    StartRoutine(nullptr, parent(&caught, &resumed));
+    Engine::Frame(0.1f);
+    EXPECT_FALSE(resumed);
+    Engine::Frame(0.1f);
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(caught, "condition broke");
+    EXPECT_EQ(RoutineScheduler::runningCount(), 0u);
+}
+
+TEST_F(RoutineTest, AWaiterStoppedBeforeTheEndLetsTheEndedRoutineGo) {
+    auto waitFor = [](RoutineHandle target) -> Routine { co_await WaitForRoutine(target); };
+    auto failLater = []() -> Routine {
+        co_await NextFrame();
+        throw std::runtime_error("late");
+    };
+    size_t before = RoutineFramePool::liveBlocks();
+    log::Capture capture;
+    RoutineHandle target = StartRoutine(nullptr, failLater());
+    RoutineHandle waiter = StartRoutine(nullptr, waitFor(target));
+    waiter.Stop();
+    Engine::Frame(0.1f);
+    // No one waits any more, so the failure is the target's own and is logged as such.
+    EXPECT_TRUE(capture.Contains("Routine on the root runner failed: late"));
+    EXPECT_EQ(RoutineScheduler::runningCount(), 0u);
+    EXPECT_EQ(RoutineFramePool::liveBlocks(), before);
+}
+
 namespace {
 
 Routine HoldGuards(int* destroyed, int* ran) {

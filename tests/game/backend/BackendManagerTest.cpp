@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,10 +10,13 @@
 #include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
+#include "game/data/Labels.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/SaveData.h"
+#include "service/api/Purchase.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 #include "tests/support/FakeCalls.h"
 
@@ -35,6 +40,14 @@ protected:
     static GameManager& game() { return Managers::Game(); }
 
     void Store(service::PlayerDataMap data) {
+        // The daily record is the service's now; one stored by an earlier build goes into the store.
+        if (auto record = data.find("GameData"); record != data.end()) {
+            gametest::PutInStore("GameData", record->second);
+            data.erase(record);
+        }
+        if (data.empty()) {
+            return;
+        }
         auto done =
             Ask<service::Done>([&](service::BackendClient& c, auto cb) { c.UpdatePlayerData(data, cb); });
         ASSERT_TRUE(done.ok) << done.error.Report();
@@ -58,19 +71,45 @@ protected:
 }  // namespace
 
 TEST_F(BackendManagerTest, PlayerDataAnswersAreAppliedByTheStoredRecords) {
-    const int year = engine::LocalClock::Now().Year();
+    const engine::DateTime now = engine::LocalClock::Now();
+    constexpr int kRefilled = -1;  // the day's fresh count from the title data
+    // A daily record with today's gas charges spent, on day 3 of attendance with today's check done.
+    auto spentOn = [](int year, int month, int day) {
+        return [=](GameData& d) {
+            d.log_year = year;
+            d.log_month = month;
+            d.log_day = day;
+            d.gasChargeCount_Gold = 0;
+            d.attendance_count = 3;
+            d.attendance_check = true;
+        };
+    };
     struct Case {
         const char* name;
         service::PlayerDataMap stored;
+        std::function<void(GameData&)> daily;  // a daily record to store, made from a fresh one
         bool runLoaded;
+        int gasChargeCount_Gold;
+        int attendance_count;
+        bool attendance_check;  // today's attendance already taken
     };
     const std::vector<Case> cases = {
-        {"nothing stored (a new account)", {}, false},
-        {"the run stored as the text null", {{"SaveData", "null"}}, false},
-        {"the daily record stored as the literal null", {{"GameData", "null"}, {"SaveData", "null"}}, false},
+        {"nothing stored (a new account)", {}, nullptr, false, kRefilled, 1, false},
+        {"the run stored as the text null", {{"SaveData", "null"}}, nullptr, false, kRefilled, 1, false},
+        {"the daily record stored as the literal null",
+         {{"GameData", "null"}, {"SaveData", "null"}},
+         nullptr,
+         false,
+         kRefilled,
+         1,
+         false},
         // The day in progress is the service's open day; a record an earlier build stored under
         // "SaveData" is not taken for it.
-        {"a run stored by an earlier build", {{"SaveData", "<run>"}}, false},
+        {"a run stored by an earlier build", {{"SaveData", "<run>"}}, nullptr, false, kRefilled, 1, false},
+        // The day rolled over since: the counts refill and attendance moves to the next day.
+        {"a daily record of an earlier day", {}, spentOn(2020, 1, 1), false, kRefilled, 4, false},
+        // Still the same day: what was spent stays spent.
+        {"a daily record of today", {}, spentOn(now.Year(), now.Month(), now.Day()), false, 0, 3, true},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -81,14 +120,27 @@ TEST_F(BackendManagerTest, PlayerDataAnswersAreAppliedByTheStoredRecords) {
         if (stored.count("SaveData") && stored["SaveData"] == "<run>") {
             stored["SaveData"] = StoredRun();
         }
+        if (c.daily) {
+            GameData daily(true, Managers::Data());
+            c.daily(daily);
+            stored["GameData"] = daily.ToJson();
+        }
         if (!stored.empty()) {
             Store(stored);
         }
         LoadUserData();
         ASSERT_TRUE(backend().isLoad_UserData());
-        ASSERT_NE(game().GameData(), nullptr) << "a fresh daily record where none could be read";
-        EXPECT_EQ(game().GameData()->log_year, year) << "the daily roll-over ran";
-        EXPECT_EQ(game().GameData()->attendance_count, 1);
+        const GameData* daily = game().GameData();
+        ASSERT_NE(daily, nullptr) << "a fresh daily record where none could be read";
+        EXPECT_EQ(std::vector<int>({daily->log_year, daily->log_month, daily->log_day}),
+                  std::vector<int>({now.Year(), now.Month(), now.Day()}));
+        const int refilled =
+            static_cast<int>(Managers::Data().TitleValue(Label_TitleData::FireGasCharge_Gold_Count));
+        ASSERT_GT(refilled, 0) << "the title data grants gas charges, so a refill shows";
+        EXPECT_EQ(daily->gasChargeCount_Gold,
+                  c.gasChargeCount_Gold == kRefilled ? refilled : c.gasChargeCount_Gold);
+        EXPECT_EQ(daily->attendance_count, c.attendance_count);
+        EXPECT_EQ(daily->attendance_check, c.attendance_check);
         EXPECT_EQ(game().SaveData() != nullptr, c.runLoaded);
     }
 }
@@ -101,23 +153,25 @@ TEST_F(BackendManagerTest, AnUnreadableStoredRecordStopsTheLoadAndIsNeverOverwri
     EXPECT_EQ(log().Count("Get UserData Error"), 1);
     backend().Save();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
-    EXPECT_EQ(StoredPlayerData()["GameData"], "{\"repairSkillDict\": \"broken\"");
+    EXPECT_EQ(gametest::StoredValue("GameData"), "{\"repairSkillDict\": \"broken\"");
 }
 
-TEST_F(BackendManagerTest, SavingWritesBothRecordsExceptInTheTutorial) {
+TEST_F(BackendManagerTest, SavingWritesTheDayExceptInTheTutorial) {
     LoadUserData();
     game().InitSaveData();
     backend().nowState = BackendManager::State::Tutorial;
     backend().Save();
     EXPECT_EQ(backend().pendingCalls(), 0u) << "nothing may be sent during the tutorial";
-    EXPECT_TRUE(StoredPlayerData().empty());
+    EXPECT_EQ(StoredPlayerData().count("SaveData"), 0u);
 
+    // The day is the game's to save; the daily record is the service's, whatever the game holds.
     backend().nowState = BackendManager::State::Lobby;
+    game().GameData()->repairSkillDict[0] = 5;
     backend().Save();
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
     service::PlayerDataMap stored = StoredPlayerData();
-    EXPECT_EQ(stored["GameData"], game().GameData()->ToJson());
     EXPECT_EQ(stored["SaveData"], game().SaveData()->ToJson());
+    EXPECT_EQ(nlohmann::json::parse(stored["GameData"])["repairSkillDict"]["0"], 0);
     EXPECT_EQ(log().Count("Successful user data send!"), 1);
 }
 
@@ -136,7 +190,6 @@ TEST_F(BackendManagerTest, SaveDataClearWritesNullOnlyWhenARunIsStored) {
     EXPECT_EQ(log().Count("SaveData Remove"), 1);
     service::PlayerDataMap stored = StoredPlayerData();
     EXPECT_EQ(stored["SaveData"], "null");
-    EXPECT_EQ(stored["GameData"], game().GameData()->ToJson());
 }
 
 TEST_F(BackendManagerTest, TheLobbyTimerAsksOnceBelowZeroAndNotWhenFull) {
@@ -184,20 +237,30 @@ TEST_F(BackendManagerTest, CurrencyChangesFollowTheServiceAnswer) {
     const std::vector<std::pair<Define::AlarmType, int>>& alarms = fakeRewards.alarms;
     const std::vector<std::string>& sounds = fakeSounds.sounds;
     const int gas = game().fireGas();
+    const int gold = game().burnGold();
 
-    backend().AccumlateGas(7);
+    // A grant the service decides (the daily box: 300 gold, 5 gems, 10 gas) reaches the wallet with
+    // its banners once answered.
+    backend().Purchase(service::PurchaseRequest{.kind = service::PurchaseKind::DailyBox}, nullptr, nullptr);
     EXPECT_EQ(game().fireGas(), gas) << "the wallet changes only when the service has answered";
-    Step();
-    EXPECT_EQ(game().fireGas(), gas + 7);
+    StepUntil([] { return backend().purchasesInFlight() == 0; }, 10);
+    EXPECT_EQ(game().fireGas(), gas + 10);
+    EXPECT_EQ(game().burnGold(), gold + 300);
     EXPECT_EQ(alarms,
-              (std::vector<std::pair<Define::AlarmType, int>>{{Define::AlarmType::GetReward_Gas, 7}}));
+              (std::vector<std::pair<Define::AlarmType, int>>{{Define::AlarmType::GetReward_Gem, 5},
+                                                              {Define::AlarmType::GetReward_Gold, 300},
+                                                              {Define::AlarmType::GetReward_Gas, 10}}));
     EXPECT_EQ(sounds, (std::vector<std::string>{"SFX/BuyPriceSuccess"}));
-    EXPECT_EQ(backend().pendingCalls(), 1u) << "fire gas asks for the currencies again";
-    Step();
+    StepUntil([] { return backend().pendingCalls() == 0; }, 10);
 
-    backend().AccumlateGold(100);
-    Step();
-    EXPECT_EQ(game().burnGold(), 100);
-    EXPECT_EQ(alarms.size(), 2u);
-    EXPECT_EQ(sounds.size(), 2u);
+    // A spend the service prices (a day's start) reaches the wallet from its answer, with no banner.
+    bool started = false;
+    backend().StartDay(false, [&](const BackendManager::DayOutcome& outcome) {
+        EXPECT_EQ(outcome.error, nullptr) << outcome.message;
+        started = true;
+    });
+    EXPECT_EQ(game().fireGas(), gas + 10);
+    StepUntil([&] { return started; }, 10);
+    EXPECT_EQ(game().fireGas(), gas + 10 - 5);
+    EXPECT_EQ(alarms.size(), 3u);
 }

@@ -40,7 +40,6 @@ protected:
 
 TEST_F(GameManagerTest, InitWithoutTitleSkillLevelsGivesTheBaseStats) {
     StartDay();
-    engine::log::Capture cap;
     ASSERT_TRUE(game.Init());
     EXPECT_FLOAT_EQ(game.heatPushIncrease, Base(B::HeatIncrease));
     EXPECT_FLOAT_EQ(game.heatPerDecrease, Base(B::HeatPerSecond));
@@ -62,13 +61,6 @@ TEST_F(GameManagerTest, InitWithoutTitleSkillLevelsGivesTheBaseStats) {
     EXPECT_FLOAT_EQ(game.cartHeatLimit(), 0);
     EXPECT_EQ(game.sequence(), Seq::Open);
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
-
-    auto lines = cap.Lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "############ 초기 능력치 적용 시작 ############");
-    EXPECT_EQ(lines.back(), "게임 상태 : Open");
-    EXPECT_TRUE(cap.Contains("== 화력 상승량 =="));
-    EXPECT_TRUE(cap.Contains("== 붕어빵 대성공 확률 =="));
 }
 
 TEST_F(GameManagerTest, TitleSkillsRaiseTheirStats) {
@@ -79,15 +71,12 @@ TEST_F(GameManagerTest, TitleSkillsRaiseTheirStats) {
     SetTitleSkill(1, 0.02f, 5);
     SetTitleSkill(13, 0.2f, 5);
     StartDay();
-    engine::log::Capture cap;
     ASSERT_TRUE(game.Init());
     EXPECT_FLOAT_EQ(game.burnExcellent(), Base(B::BurnExcellent) + 3);
     EXPECT_FLOAT_EQ(game.guestVisitDelay, Base(B::GuestVisitDelay) - 1);
     EXPECT_FLOAT_EQ(game.burnPriceBonus(), 2);
     EXPECT_FLOAT_EQ(game.finallyResult, 10);
     EXPECT_FLOAT_EQ(game.burnCookTimeBonus, Base(B::BurnTimeBonus) - 1);
-    EXPECT_TRUE(cap.Contains("적용값 : 2"));
-    EXPECT_TRUE(cap.Contains(engine::Format("최종 능력치 : {0}%", game.finallyResult)));
 }
 
 TEST_F(GameManagerTest, TitleSkillEightShortensThePenaltyOfAFailedOrder) {
@@ -104,7 +93,6 @@ TEST_F(GameManagerTest, NewDayRecordTakesTheRepairShopLevels) {
     SetTitleSkill(11, 0.6f, 1);  // truncated to no free selection
     Load();
     ApplyLevels();
-    engine::log::Capture cap;
     game.InitSaveData();
     const SaveData& day = *game.SaveData();
     EXPECT_EQ(day.selectSkillDict.size(), 45u);
@@ -116,8 +104,6 @@ TEST_F(GameManagerTest, NewDayRecordTakesTheRepairShopLevels) {
     EXPECT_EQ(day.pickCount, 1);
     EXPECT_EQ(day.selectCount, 0);
     EXPECT_EQ(day.refreshCount_AD, 1);
-    EXPECT_TRUE(cap.Contains("저장된 게임 데이터가 없습니다."));
-    EXPECT_TRUE(cap.Contains("== 영업시간 =="));
 
     // A stored day being continued is kept.
     game.SaveData()->cartLv = 4;
@@ -129,12 +115,7 @@ TEST_F(GameManagerTest, NewDayRecordTakesTheRepairShopLevels) {
 TEST_F(GameManagerTest, ContinuedDayWithAPendingSelectionOpensLevelUpAfterOpen) {
     StartDay();
     game.SaveData()->selectCount = 3;
-    engine::log::Capture cap;
     ASSERT_TRUE(game.Init());
-    auto lines = cap.Lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "게임 상태 : Open");
-    EXPECT_EQ(lines.back(), "게임 상태 : Levelup");
     EXPECT_EQ(game.sequence(), Seq::Levelup);
     EXPECT_EQ(game.SaveData()->selectCount, 3);
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0);
@@ -191,30 +172,28 @@ TEST_F(GameManagerTest, InitRefusesWithoutTheRecordsOrCompleteData) {
     EXPECT_EQ(game.sequence(), Seq::Server);
 }
 
-TEST_F(GameManagerTest, WalletAndStatLogBlocks) {
+TEST_F(GameManagerTest, WalletAndStatChangesAddUpAndRefreshTheViewsStillListening) {
     Load();
     int refreshed = 0;
     int token = game.AddRefreshUI([&] { ++refreshed; });
-    engine::log::Capture cap;
     game.SetBurnGold(500);
     game.AddBurnGold(-100);
     EXPECT_EQ(game.burnGold(), 400);
     EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(cap.Lines(),
-              (std::vector<std::string>{"== 붕어금화 ==", "사용 : -100", "최종 붕어금화 : 400"}));
     game.RemoveRefreshUI(token);
+    const int gas = game.fireGas();
     game.AddFireGas(5);
-    EXPECT_EQ(refreshed, 1);
-    EXPECT_TRUE(cap.Contains("최종 화력가스 : 5"));
+    EXPECT_EQ(game.fireGas(), gas + 5);
+    EXPECT_EQ(refreshed, 1) << "a view that left is not called";
 
-    cap.Clear();
+    const float excellent = game.burnExcellent(), push = game.heatPushIncrease, bonus = game.burnPriceBonus();
     game.AddBurnExcellent(2.5f);
     game.AddHeatPushIncrease(0.1f);
     game.AddBurnPriceBonus(3);
-    EXPECT_EQ(cap.Lines(),
-              (std::vector<std::string>{"== 붕어빵 대성공 확률 ==", "적용값 : 2.5%", "최종 능력치 : 2.5%",
-                                        "== 화력 상승량 ==", "적용값 : 0.1", "최종 능력치 : 0.1",
-                                        "== 붕어빵 판매금액 보너스 ==", "적용값 : 3", "최종 능력치 : 3"}));
+    game.AddBurnExcellent(1);
+    EXPECT_FLOAT_EQ(game.burnExcellent(), excellent + 3.5f);
+    EXPECT_FLOAT_EQ(game.heatPushIncrease, push + 0.1f);
+    EXPECT_FLOAT_EQ(game.burnPriceBonus(), bonus + 3);
 }
 
 TEST_F(GameManagerTest, WaitingCounterShowsTheLineAndTheOrderZone) {

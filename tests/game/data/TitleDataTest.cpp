@@ -35,8 +35,8 @@ bool HasProblem(const std::vector<std::string>& problems, std::string_view text)
 
 TEST(ShippedTitleData, IsCompleteAndSound) {
     auto map = Shipped();
-    // The game's 105 keys and the shop's daily gift.
-    EXPECT_EQ(map.size(), 106u);
+    // The game's 105 keys, the shop's daily gift and the free advert boxes' rewards.
+    EXPECT_EQ(map.size(), 107u);
     auto problems = CheckTitleData(map);
     for (const auto& p : problems) {
         ADD_FAILURE() << p;

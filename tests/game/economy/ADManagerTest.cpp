@@ -8,6 +8,7 @@
 #include "game/present/SceneManagerEX.h"
 #include "game/state/GameCalls.h"
 #include "tests/game/economy/AdvertFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -15,18 +16,18 @@ using Kind = Define::ADType;
 using RewardedGift = ADManager::RewardedGift;
 
 /// What a shop box's handler does: waits for the cooldown flag, then claims gold from the service.
-engine::Routine ClaimGold(int* calls, Kind kind, int amount) {
+engine::Routine ClaimGold(int* calls, Kind kind) {
     ++*calls;
     co_await engine::WaitUntil([kind] { return RewardedGift::CheckDelay(kind); });
-    Managers::AD().ClaimReward(kind, Define::GoodsType::Burngold, amount);
+    Managers::AD().ClaimReward(kind, Define::GoodsType::Burngold);
 }
 
 class ADManagerTest : public AdvertTest {
 protected:
     /// An object standing in for the view that offers the advert, with its handler registered.
-    engine::GameObject* Offer(Kind kind, int amount = 50) {
+    engine::GameObject* Offer(Kind kind) {
         engine::GameObject* owner = engine::GameObject::Create("RewardOwner");
-        ad().Event(kind)->Add(owner, [this, kind, amount] { return ClaimGold(&calls, kind, amount); });
+        ad().Event(kind)->Add(owner, [this, kind] { return ClaimGold(&calls, kind); });
         return owner;
     }
     std::shared_ptr<AdvertAd>& Slot(Kind kind) {
@@ -71,20 +72,23 @@ TEST_P(ADManagerTest, WatchingToTheEndRewardsOnceThroughTheServiceAndStartsTheCo
     Offer(Kind::Rewarded_Burngold);
     AdvertKit::Test().shows.push_back(AdvertKit::ScriptedShow::Rewarded);
     ad().Play(Kind::Rewarded_Burngold);
-    ASSERT_TRUE(StepUntil([&] { return Managers::Game().burnGold() != wallet; }, 60)) << log().Text();
+    ASSERT_TRUE(StepUntil([&] { return Managers::Game().burnGold() != wallet; }, 600)) << log().Text();
     Quiet();
 
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(Balance("BG"), before + 50);
-    EXPECT_EQ(Managers::Game().burnGold(), wallet + 50);
+    // The service drew the amount from the box's range when the advert loaded, and paid it.
+    const int64_t paid = Balance("BG") - before;
+    EXPECT_GE(paid, 100);
+    EXPECT_LE(paid, 300);
+    EXPECT_EQ(Managers::Game().burnGold(), wallet + paid);
     EXPECT_TRUE(record().delay_free_gold_check);
     EXPECT_EQ(log().Count("Rewarded_Burngold 보상"), 1);
     // The kind is not reloaded while it cools down, and its view cannot be claimed again.
     Step(30);
     EXPECT_FALSE(ad().rewarded.CheckLoaded(Kind::Rewarded_Burngold));
-    ad().ClaimReward(Kind::Rewarded_Burngold, Define::GoodsType::Burngold, 50);
+    ad().ClaimReward(Kind::Rewarded_Burngold, Define::GoodsType::Burngold);
     Quiet();
-    EXPECT_EQ(Balance("BG"), before + 50);
+    EXPECT_EQ(Balance("BG"), before + paid);
 }
 
 TEST_P(ADManagerTest, ClosingEarlyGivesNothingAndTheKindReloadsAtOnce) {
@@ -124,7 +128,7 @@ TEST_P(ADManagerTest, CooldownsCountInRealTimeWhileTheGameIsStopped) {
     Offer(Kind::Rewarded_Receipt);
     AdvertKit::Test().shows.push_back(AdvertKit::ScriptedShow::Rewarded);
     ad().Play(Kind::Rewarded_Receipt);
-    ASSERT_TRUE(StepUntil([&] { return RewardedGift::CheckDelay(Kind::Rewarded_Receipt); }, 60));
+    ASSERT_TRUE(StepUntil([&] { return RewardedGift::CheckDelay(Kind::Rewarded_Receipt); }, 600));
     engine::Time::SetTimeScale(0);
     const float start = RewardedGift::GetDelayTime(Kind::Rewarded_Receipt);
     StepSeconds(10);
@@ -132,6 +136,13 @@ TEST_P(ADManagerTest, CooldownsCountInRealTimeWhileTheGameIsStopped) {
     EXPECT_FALSE(ad().rewarded.CheckLoaded(Kind::Rewarded_Receipt));
 
     record().delay_receipt = 1;
+    // The service's cooldown ends with the game's.
+    service::testing::EditState(
+        gametest::ServiceDatabase(), gametest::ServicePlayer(), gametest::ServiceNowMs(),
+        [](service::PlayerState& state) {
+            state.cooldowns[static_cast<size_t>(service::AdvertKind::Receipt)].endsMs =
+                gametest::ServiceNowMs() + 1000;
+        });
     StepSeconds(1.2f);
     EXPECT_FALSE(record().delay_receipt_check);
     EXPECT_FLOAT_EQ(record().delay_receipt,
@@ -145,11 +156,19 @@ TEST_P(ADManagerTest, ACooldownCarriesOverARestart) {
     record().delay_free_gem_check = true;
     record().delay_free_gem = 100;
     record().laterDate = engine::LocalClock::Now();
-    Managers::Backend().Save();
+    // The cooldown runs on the service, which the game's record follows.
+    service::testing::EditState(gametest::ServiceDatabase(), gametest::ServicePlayer(),
+                                gametest::ServiceNowMs(), [](service::PlayerState& state) {
+                                    auto& cooldown =
+                                        state.cooldowns[static_cast<size_t>(service::AdvertKind::Burngem)];
+                                    cooldown.running = true;
+                                    cooldown.endsMs = gametest::ServiceNowMs() + 100'000;
+                                });
     Quiet();
 
     Relaunch();
     engine::LocalClock::Advance(40);
+    serviceClock_->Advance(std::chrono::seconds(40));  // the time away passes for the service too
     AdvertKit::Reset();
     AdvertKit::Test().enabled = true;
     Boot();

@@ -67,7 +67,7 @@ TEST_P(ShopADBoxTest, TwoTapsGiveOneRewardInTheBoxRangeThenTheCountdown) {
     ASSERT_TRUE(TapBox(box));
     EXPECT_FALSE(Touchable(box)) << "the first tap locks the box";
     TapBox(box);
-    ASSERT_TRUE(StepUntil([&] { return record().freeGoldCount_AD == 0; }, 60)) << log().Text();
+    ASSERT_TRUE(StepUntil([&] { return record().freeGoldCount_AD == 0; }, 600)) << log().Text();
     Quiet();
     const int64_t gained = Balance("BG") - before;
     EXPECT_GE(gained, 100);

@@ -4,6 +4,7 @@
 #include "game/views/attendance/AttendanceBox.h"
 #include "game/views/attendance/Popup_Attendance.h"
 #include "tests/game/lobby/LobbyFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ protected:
         Managers::UI().CloseAllPopupUI();
         engine::LocalClock::Advance(days * 24 * 3600.0);
         Record().CheckDate(Managers::Data(), Managers::Calls().later);
+        gametest::PushRecordToService(Record());  // the service's day rolled over alike
         Managers::Backend().Save();
         Settle();
     }
@@ -73,6 +75,7 @@ TEST_F(AttendanceTest, TheFirstStartOpensTheCalendarByItselfOnDayOne) {
 
 TEST_F(AttendanceTest, DayThreeTakenStaysTakenAndTheLobbyDoesNotAskAgainThatDay) {
     Record().attendance_count = 3;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Reopen();
     EXPECT_EQ(Calendar(), "SST....");
     h.TapAt(test::Harness::CanvasCentre(*Day(3)));
@@ -96,6 +99,7 @@ TEST_F(AttendanceTest, DayThreeTakenStaysTakenAndTheLobbyDoesNotAskAgainThatDay)
 
 TEST_F(AttendanceTest, ASkippedCalendarDayNeitherSkipsNorRestartsTheCycle) {
     Record().attendance_count = 3;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Reopen();
     Take(3);
     Later(2);
@@ -110,6 +114,7 @@ TEST_F(AttendanceTest, ASkippedCalendarDayNeitherSkipsNorRestartsTheCycle) {
 
 TEST_F(AttendanceTest, DaySevenGivesAllThreeAndTheNextDayStartsOver) {
     Record().attendance_count = 7;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Reopen();
     Take(7);
     EXPECT_EQ(Managers::Game().burnGold(), 1000);
@@ -125,8 +130,10 @@ TEST_F(AttendanceTest, DaySevenGivesAllThreeAndTheNextDayStartsOver) {
 // The service refuses the gift (the fire gas would pass its ceiling): the day stays open, nothing
 // is granted, and it can be taken once there is room.
 TEST_F(AttendanceTest, ARefusedGiftLeavesTheDayUntaken) {
-    Record().attendance_count = 2;  // five fire gas
-    Managers::Backend().AccumlateGas(2'147'483'647 - 30 - 2);
+    Record().attendance_count = 2;            // five fire gas
+    gametest::PushRecordToService(Record());  // the service holds the state
+    gametest::GrantOnService("FG", 2'147'483'647 - 30 - 2);
+    Managers::Backend().GetVirtualCurrencies();
     Settle();
     Reopen();
     const int gas = Managers::Game().fireGas();

@@ -12,6 +12,7 @@
 #include "game/present/UI_Popup.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 /// The lobby of a player logged in to the in-process backend, with the daily record stored there
 /// and the popup the lobby opens by itself closed again.
@@ -30,6 +31,7 @@ protected:
                                                            answered = true;
                                                        });
         ASSERT_TRUE(StepUntil([&] { return answered; }));
+        gametest::PushRecordToService(Record());  // the service holds the record the lobby shows
         Managers::Backend().Save();
         ASSERT_TRUE(h.LoadScene("Lobby")) << h.log().Text();
         ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_VirtualCurrencieData(); }));
@@ -58,11 +60,12 @@ protected:
     /// Currency granted on the service, with the wallet following.
     void Give(int gold, int gems = 0) {
         if (gold > 0) {
-            Managers::Backend().AccumlateGold(gold);
+            gametest::GrantOnService("BG", gold);
         }
         if (gems > 0) {
-            Managers::Backend().AccumlateGem(gems);
+            gametest::GrantOnService("BD", gems);
         }
+        Managers::Backend().GetVirtualCurrencies();
         Settle();
     }
 

@@ -8,6 +8,7 @@
 #include "game/views/repair/Popup_Repair.h"
 #include "game/views/shop/Popup_Shop.h"
 #include "tests/game/lobby/LobbyFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/support/ReferenceScreen.h"
 
 // The lobby's popups drawn over the lobby by the software renderer, in the states a player sees
@@ -50,51 +51,107 @@ TEST_F(LobbyPopupRenderTest, RepairWithASkillSelectedAndTheRouletteRunning) {
     Record().repairSkillDict[2] = 3;
     Record().repairSkillDict[5] = 10;
     Record().repairSkillDict[9] = 1;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Managers::Backend().Save();
     Settle();
     Managers::Skill().RefreshTitleTable();
     Popup_Repair* repair = Open<Popup_Repair>("Popup_Repair");
-    engine::GameObject* box =
-        repair->gameObject()->Find("Panel/SkillLayer")->transform()->GetChild(6)->gameObject();
+    engine::GameObject* layer = repair->gameObject()->Find("Panel/SkillLayer");
+    const test::Area skills = test::Area::Of(*layer);
+    engine::GameObject* box = layer->transform()->GetChild(6)->gameObject();
+    Picture("repair_before_selection");
+    const test::Kept unselected = screen.Keep();
     h.TapAt(test::Harness::CanvasCentre(*box));
     Picture("repair_selected");
+    // The mark moves from the first box to the tapped one; a box that was marked neither time
+    // stays as it was.
+    EXPECT_GT(screen.Changed(unselected, test::Area::Of(*box)), 0.05) << "the selection shows";
+    engine::GameObject* other = layer->transform()->GetChild(1)->gameObject();
+    EXPECT_LT(screen.Changed(unselected, test::Area::Of(*other)), 0.005);
+
     TapIn(repair->gameObject(), "Panel/Buttons/Btn_Upgrade_Gold");
     h.Step(4);  // a few flashes of the roulette
     Picture("repair_roulette");
+    // Running, the roulette lights a different box from one frame to the next few.
+    const test::Kept flash = screen.Keep();
+    h.Step(3);
+    screen.Draw("repair_roulette_next");
+    EXPECT_GT(screen.Changed(flash, skills), 0.01) << "the roulette moves";
+
     h.StepSeconds(2.5f);
     Picture("repair_levelled");
+    // Finished, it stands still on the skill it chose.
+    const test::Kept landed = screen.Keep();
+    h.Step(3);
+    screen.Draw("repair_levelled_next");
+    EXPECT_LT(screen.Changed(landed, skills), 0.001) << "the roulette has stopped";
+
     TapIn(repair->gameObject(), "Panel/StatusLayer/RepairStatusBox/Btn_Head");
     h.StepSeconds(0.3f);
     Picture("repair_status");
+    engine::GameObject* status = repair->gameObject()->Find("Panel/StatusLayer");
+    ASSERT_NE(status, nullptr);
+    EXPECT_GT(screen.Changed(landed, test::Area::Of(*status)), 0.05) << "the status box opened";
 }
 
 TEST_F(LobbyPopupRenderTest, ShopOnEveryTab) {
     Record().gasChargeCount_Gem = 0;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Popup_Shop* shop = Open<Popup_Shop>("Popup_Shop");
     Picture("shop_goods");
+    const test::Kept goods = screen.Keep();
+    // Where the tabs' goods are drawn, not the tab bar (whose marker moves with every tab).
+    engine::GameObject* goodsLayer = shop->gameObject()->Find("Panel/Layer_Goods");
+    ASSERT_NE(goodsLayer, nullptr);
+    const test::Area panel = test::Area::Of(*goodsLayer);
     TapIn(shop->gameObject(), "Panel/Tabs/Btn_Free");
     h.StepSeconds(0.4f);
     Picture("shop_free");
+    EXPECT_GT(screen.Changed(goods, panel), 0.1) << "the free tab shows other goods";
+    const test::Kept free = screen.Keep();
+    engine::GameObject* daily = shop->gameObject()->Find("Panel/Layer_Free/DailyBox");
+    ASSERT_NE(daily, nullptr);
+    const test::Area dailyBox = test::Area::Of(*daily);
     TapIn(shop->gameObject(), "Panel/Layer_Free/DailyBox/Btn_Purchase");
     Settle();
     h.StepSeconds(2);
     Picture("shop_free_taken");
+    EXPECT_GT(screen.Changed(free, dailyBox), 0.02) << "the daily gift shows it is taken";
 }
 
 TEST_F(LobbyPopupRenderTest, AttendanceMidCycle) {
     Close();
     Record().attendance_count = 4;
+    gametest::PushRecordToService(Record());  // the service holds the state
     Open<Popup_Attendance>("Popup_Attendance");
     Picture("attendance_day4");
+    const test::Kept day4 = screen.Keep();
+    Close();
+    Record().attendance_count = 1;
+    Open<Popup_Attendance>("Popup_Attendance");
+    Picture("attendance_day1");
+    // Days two and three are stamped only in the first picture.
+    engine::GameObject* popup = h.Find("Popup_Attendance");
+    ASSERT_NE(popup, nullptr);
+    engine::GameObject* panel = popup->Find("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(screen.Changed(day4, test::Area::Of(*panel)), 0.01) << "the days passed look different";
 }
 
 TEST_F(LobbyPopupRenderTest, OptionsAndNotice) {
     Popup_Option* options = Open<Popup_Option>("Popup_Option");
+    // Where the pages are drawn, below the tab bar (whose own colours change with every tab).
+    const test::Area panel = test::Area::Of(*options->GetObject(Popup_Option::Groups::GameGroup));
     Picture("options_sound");
+    const test::Kept sound = screen.Keep();
     TapIn(options->gameObject(), "Panel/TabBar/Btn_Account");
     Picture("options_account");
+    const test::Kept account = screen.Keep();
+    EXPECT_GT(screen.Changed(sound, panel), 0.05) << "the account page replaced the sound page";
     TapIn(options->gameObject(), "Panel/TabBar/Btn_Etc");
     Picture("options_etc");
+    EXPECT_GT(screen.Changed(account, panel), 0.05) << "the last page replaced the account page";
+    EXPECT_GT(screen.Changed(sound, panel), 0.05);
     Close();
     Open<Popup_Notice>("Popup_Notice");
     Picture("notice");

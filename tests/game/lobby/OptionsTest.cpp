@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/SignIn.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Slider.h"
@@ -8,6 +9,7 @@
 #include "game/present/SoundManager.h"
 #include "game/views/options/Popup_Notice.h"
 #include "game/views/options/Popup_Option.h"
+#include "game/views/popups/Popup_Account.h"
 #include "tests/game/lobby/LobbyFixture.h"
 
 namespace {
@@ -97,6 +99,7 @@ TEST_F(OptionsTest, TabsShowTheirPagesOneAtATime) {
     TapIn(options->gameObject(), "Panel/TabBar/Btn_Account");
     EXPECT_TRUE(options->GetObject(Popup_Option::Groups::AccountGroup)->activeSelf());
     EXPECT_FALSE(options->GetObject(Popup_Option::Groups::GameGroup)->activeSelf());
+    // Not signed in yet: no account to show.
     EXPECT_EQ(TextIn(options->gameObject(), "Panel/AccountGroup/IdBox/Text_Id"), "");
     auto* label = options->GetText(Popup_Option::Texts::Text_Btn_Account);
     EXPECT_EQ(label->color(), Util::hexToColor("262b4d"));
@@ -117,4 +120,19 @@ TEST_F(OptionsTest, TheNoticeShowsTheBalancesAndFollowsATradeMadeInIt) {
     TapIn(notice->gameObject(), "Panel/Btn_Exit");
     h.Step(2);
     EXPECT_EQ(Managers::Game().RefreshHandlerCount(), handlers - 1);
+}
+
+TEST_F(OptionsTest, TheAccountPageShowsTheSignedInPlayer) {
+    // Signed in as a player does, through the sign-in popup.
+    Popup_Account* account = Open<Popup_Account>("Popup_Account");
+    ASSERT_NE(account, nullptr);
+    TapIn(account->gameObject(), "Panel/Btn_SignIn");
+    h.Step(2);
+    const std::string playerId = engine::SignIn::Authenticate().playerId;
+    ASSERT_FALSE(playerId.empty());
+    Managers::UI().CloseAllPopupUI();
+    h.Step();
+    Popup_Option* options = OpenOptions();
+    TapIn(options->gameObject(), "Panel/TabBar/Btn_Account");
+    EXPECT_EQ(TextIn(options->gameObject(), "Panel/AccountGroup/IdBox/Text_Id"), playerId);
 }

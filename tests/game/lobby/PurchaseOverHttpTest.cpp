@@ -5,6 +5,7 @@
 #include "service/api/Service.h"
 #include "service/http/HttpServer.h"
 #include "tests/game/lobby/LobbyFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ protected:
         }
         service::ServiceOptions options;
         options.databasePath = h.dataDir() / "server.sqlite";
+        gametest::ServerDatabase() = options.databasePath.string();
         options.titleDataDir = titleData;
         auto opened = service::Service::Open(options);
         ASSERT_TRUE(opened.service) << opened.problems.at(0);
@@ -35,6 +37,7 @@ protected:
     void TearDown() override {
         engine::World::Get().Reset();
         server_.reset();
+        gametest::ServerDatabase().clear();
     }
 
     void Listen(int port) {

@@ -8,6 +8,7 @@
 #include "game/views/repair/Popup_Repair.h"
 #include "game/views/repair/RepairStatusBox.h"
 #include "tests/game/lobby/LobbyFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ protected:
     void MaxAllBut(int except) {
         for (int k = 0; k < 16; ++k) {
             Record().repairSkillDict[k] = k == except ? 0 : MaxLevel(k);
+            gametest::PushRecordToService(Record());  // the service holds the state
         }
         Managers::Backend().Save();
         Settle();
@@ -93,6 +95,7 @@ TEST_F(RepairTest, TheRandomPriceGrowsWithEveryLevelOfAnyKind) {
 TEST_F(RepairTest, AMaxedSkillTurnsYellowLeavesTheTableAndRefusesATargetedLevel) {
     Give(0, 100);
     Record().repairSkillDict[3] = MaxLevel(3) - 1;  // one short
+    gametest::PushRecordToService(Record());        // the service holds the state
     Managers::Backend().Save();
     Settle();
     Popup_Repair* repair = OpenRepair();
@@ -175,6 +178,7 @@ TEST_F(RepairTest, AllMaxedOpensWithOnlyTheExitWorking) {
 TEST_F(RepairTest, TheStatusBoxShowsTheFirstThreeRaisedSkills) {
     for (int k : {1, 4, 7, 9, 12}) {
         Record().repairSkillDict[k] = 2;
+        gametest::PushRecordToService(Record());  // the service holds the state
     }
     Managers::Backend().Save();
     Settle();

@@ -7,6 +7,7 @@
 #include "game/views/shop/Popup_Shop.h"
 #include "game/views/shop/TradeBox.h"
 #include "tests/game/lobby/LobbyFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ TEST_F(ShopTest, OpensOnTheGoodsTabWithTheTradesAndTheBalances) {
 
 TEST_F(ShopTest, ATradeWithNoUsesLeftOpensLockedShowingZero) {
     Record().gasChargeCount_Gold = 0;
+    gametest::PushRecordToService(Record());  // the service holds the state
     engine::GameObject* shop = OpenShop();
     EXPECT_EQ(TextIn(shop, kGoldCount), "오늘 남은 사용 횟수: 0");
     EXPECT_FALSE(Interactable(shop, kGoldBuy));
@@ -119,6 +121,7 @@ TEST_F(ShopTest, TheFreeTabsAdvertBoxesShowTheirUsesAndARunningCooldownWheneverT
     Record().freeGoldCount_AD = 0;
     Record().delay_free_gem_check = true;
     Record().delay_free_gem = 90;
+    gametest::PushRecordToService(Record());  // the service holds the state
     engine::GameObject* shop = OpenShop();
     TapIn(shop, "Panel/Tabs/Btn_Free");
     h.Step();
@@ -131,6 +134,7 @@ TEST_F(ShopTest, TheFreeTabsAdvertBoxesShowTheirUsesAndARunningCooldownWheneverT
     TapIn(shop, "Panel/Tabs/Btn_Goods");
     TapIn(shop, "Panel/Tabs/Btn_Free");
     Record().delay_free_gem = 30;
+    gametest::PushRecordToService(Record());  // the service holds the state
     h.Step(2);
     EXPECT_EQ(TextIn(shop, kGemAdvert "Text_Label"), "00:30");
     EXPECT_EQ(h.log().Count("Failed to bind"), 0) << h.log().Text();

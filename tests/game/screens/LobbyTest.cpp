@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/views/lobby/Scene_Lobby.h"
+#include "service/api/Purchase.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
 
@@ -142,10 +143,12 @@ TEST_F(LobbyTest, PopupButtonsShowTheirPopups) {
 }
 
 TEST_F(LobbyTest, CurrencyTheBackendAddsShowsItsRewardBanner) {
-    Managers::Backend().AccumlateGem(30);
+    // A gift the service grants (the daily box holds 5 gems among its goods).
+    Managers::Backend().Purchase(service::PurchaseRequest{.kind = service::PurchaseKind::DailyBox}, nullptr,
+                                 nullptr);
     ASSERT_TRUE(StepUntil([this] { return h.Find("Text_Alarm") != nullptr; }));
-    EXPECT_EQ(TextOf("Text_Alarm"), "30개를 획득했습니다.");
+    EXPECT_EQ(TextOf("Text_Alarm"), "5개를 획득했습니다.");
     auto* icon = h.Find("Img_Icon")->GetComponent<engine::Image>();
     EXPECT_EQ(icon->sprite()->name, "Gem");
-    EXPECT_EQ(Managers::Game().burnGem(), 40);
+    EXPECT_EQ(Managers::Game().burnGem(), 15);
 }

@@ -227,8 +227,6 @@ TEST_F(CartSkillHandlerTest, AmountsAreThePowersTimesTodaysLevel) {
     skill.plusPower = 1.9f;
     handler->SetSkill(skill);
     EXPECT_EQ(handler->CalculateInteger(true), 1);
-    EXPECT_TRUE(log().Contains("스킬 \"슈퍼 화력가스\" Lv.3 활성화!"));
-    EXPECT_TRUE(log().Contains("능력치 7.5 증가!"));
 }
 
 // A day resumed after a restart: the stats come back from the stored levels alone, the lasting

@@ -82,7 +82,6 @@ TEST_P(ReceiptAdvertTest, OfflineTripleKeepsBothButtonsUsable) {
     ASSERT_TRUE(Tap("Btn_TripleCashUp"));
     Step(10);
     engine::net::Http::SetOffline(false);
-    EXPECT_TRUE(log().Contains("인터넷 연결하셈"));
     EXPECT_FALSE(Overlay());
     EXPECT_TRUE(Usable(Buttons::Btn_TripleCashUp));
     EXPECT_TRUE(Usable(Buttons::Btn_NormalCashUp));

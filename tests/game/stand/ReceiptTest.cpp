@@ -21,6 +21,7 @@
 #include "game/views/receipt/ReceiptList.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/game/startup/ServiceStore.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ protected:
                                                            answered = true;
                                                        });
         ASSERT_TRUE(StepUntil([&] { return answered; }));
+        // As on the game's own record: today's attendance gift is taken, so no calendar opens.
+        service::testing::EditState(gametest::ServiceDatabase(), gametest::ServicePlayer(),
+                                    gametest::ServiceNowMs(),
+                                    [](service::PlayerState& state) { state.attendanceTaken = true; });
     }
 
     SaveData& Day() { return *Managers::Game().SaveData(); }
@@ -128,14 +133,8 @@ protected:
         StepUntil([&] { return done; });
         return stored;
     }
-    void AddStoredGold(int64_t amount) {
-        bool done = false;
-        Managers::Backend().client().AddCurrency("BG", amount, [&](const service::Result<service::CurrencyChange>& r) {
-            ASSERT_TRUE(r.ok) << r.error.Report();
-            done = true;
-        });
-        ASSERT_TRUE(StepUntil([&] { return done; }));
-    }
+    /// Gold granted straight in the service's store (the player protocol mints nothing).
+    void AddStoredGold(int64_t amount) { gametest::GrantOnService("BG", amount); }
     /// The day the service holds open, none when it holds none.
     std::optional<service::OpenDay> OpenOnService() {
         std::optional<service::OpenDay> open;
@@ -276,7 +275,7 @@ TEST_P(ReceiptDayTest, RowsThenNormalCashUpPaysTheDayOnTheService) {
     EXPECT_EQ(stored.gold, c.payout);
     EXPECT_EQ(stored.day, "null");
     h.Step(2);
-    EXPECT_TRUE(h.log().Contains("진행된 데이터가 모두 소멸합니다."));
+    EXPECT_EQ(game.SaveData(), nullptr) << "the day's record stays gone";
     EXPECT_EQ(SoundCount("SFX/BuyPriceSuccess"), 1);
     EXPECT_NE(h.Find("Alarm"), nullptr);  // the gold reward, shown in the lobby
 }

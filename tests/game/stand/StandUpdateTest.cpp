@@ -43,6 +43,24 @@ TEST_F(OpenTimeTest, TheDayClosesOnTheFrameAfterTheOpenTimeRunsOut) {
     EXPECT_EQ(popups.size(), 1u);
 }
 
+TEST_F(OpenTimeTest, ALevelUpInTheFrameTheDayClosesOpensNoSelectionOverTheReceipt) {
+    StartDay();
+    SaveData& day = *Managers::Game().SaveData();
+    const int level = day.cartLv;
+    day.SetOpenTime(0.01f);
+    Step();
+    ASSERT_EQ(Managers::Game().sequence(), Sequence::Open);
+    // The bar has just filled as the time runs out.
+    expBar->SetFillAmount(1);
+    Managers::Cart().isExpUpper = true;
+    Step();
+    EXPECT_EQ(Managers::Game().sequence(), Sequence::Close);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Popup_Receipt"}));
+    EXPECT_EQ(day.cartLv, level) << "the closed day levels no more";
+    Step(10);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Popup_Receipt"}));
+}
+
 TEST_F(StandUpdateTest, TheTutorialRunsTheClockOnlyInItsOpenTimeStep) {
     StartDay();
     Managers::Backend().nowState = BackendManager::State::Tutorial;  // at its first step

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,16 +12,20 @@
 #include "engine/net/Http.h"
 #include "engine/platform/SignIn.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/time/LocalClock.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
+#include "game/data/DataManager.h"
 #include "game/present/UIManager.h"
+#include "game/present/UI_Popup.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/views/popups/Popup_Internet.h"
+#include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 
 namespace {
@@ -43,6 +51,10 @@ class StartupRoadTest : public StartupTest {
 protected:
     Scene_LoadingTitle* Title() { return Managers::UI().GetSceneUI<Scene_LoadingTitle>(); }
     NetworkManager* Network() { return Find("@Managers")->GetComponent<NetworkManager>(); }
+    static std::string ReadProfile() {
+        std::ifstream in(engine::SignIn::ProfilePath());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
     /// Runs the frames after the sign-in until the load has finished, recording the title screen.
     Observed RunRoad(int limit = 300) {
@@ -133,12 +145,15 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     EXPECT_EQ(std::count(seen.texts.begin(), seen.texts.end(), "로그인 시도중..."), 0);
     EXPECT_EQ(seen.barTargets, (std::vector<float>{5, 20, 50, 100}));
     EXPECT_EQ(seen.handleStates, (std::vector<int>{0, 1, 2, 5}));  // DOUGH, VLOW, LOW, VBURNT
-    for (const char* line :
-         {"인터넷1", "로그인2", "Successful login/account create!", "타이틀3", "타이틀 데이터 로드 성공",
-          "유저4", "Recieved user data!", "유저 데이터 로드 성공", "재화5", "유저 재화 로드 성공",
-          "Successful user data send!"}) {
-        EXPECT_EQ(log().Count(line), 1) << line;
-    }
+    // Each step went through once (the bar moved to each step's target once, above): signed in,
+    // and the title data, the player data and the currencies all loaded.
+    EXPECT_FALSE(Network()->account().empty());
+    EXPECT_TRUE(Network()->isTitleDataSuccess);
+    EXPECT_TRUE(Network()->isUserDataSuccess);
+    EXPECT_TRUE(Network()->isVirtualCurrenciesSuccess);
+    EXPECT_TRUE(Managers::Backend().isLoad_TitleData());
+    EXPECT_TRUE(Managers::Backend().isLoad_UserData());
+    EXPECT_TRUE(Managers::Backend().isLoad_VirtualCurrencieData());
 
     // The touch screen comes with the player-data probe; the touch itself once the data are in.
     ASSERT_GE(seen.firstBaseGroupFrame, 0);
@@ -147,13 +162,18 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     EXPECT_LE(seen.userDataFrame, seen.firstTouchFrame);
     EXPECT_EQ(Find("LoadingGroup"), nullptr);
 
-    // A new account: a fresh daily record, no stored run, and the save wrote both.
+    // A new account: a fresh daily record (the service's, which the game's equals), no stored run,
+    // and the save wrote the run.
     GameManager& game = Managers::Game();
     ASSERT_NE(game.GameData(), nullptr);
     EXPECT_EQ(game.SaveData(), nullptr);
     service::PlayerDataMap stored = StoredPlayerData();
     EXPECT_EQ(stored["SaveData"], "null");
-    EXPECT_EQ(stored["GameData"], game.GameData()->ToJson());
+    auto withoutTime = [](std::string json) {
+        const size_t at = json.find("\"laterDate\"");
+        return json.erase(at, json.find(',', at) - at);
+    };
+    EXPECT_EQ(withoutTime(stored["GameData"]), withoutTime(game.GameData()->ToJson()));
     EXPECT_GT(game.fireGasMax, 0);
     EXPECT_GT(game.fireGas(), 0);
 
@@ -166,7 +186,7 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     ASSERT_NE(game.SaveData(), nullptr);
     EXPECT_EQ(game.SaveData()->dayId.size(), 32u);
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Tutorial);
-    EXPECT_EQ(log().Count("Loading Scene Clear."), 1);
+    EXPECT_EQ(Find("Scene_LoadingTitle"), nullptr) << "the loading screen has gone with its scene";
 }
 
 TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
@@ -176,10 +196,13 @@ TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
     RunRoad();
     ASSERT_TRUE(LoadFinished()) << log().Text();
     const std::string account = Network()->account();
+    const std::string profile = ReadProfile();
     // Progress made during the first run: a title-skill level and gold, both through the backend.
     Managers::Game().GameData()->repairSkillDict[0] = 3;
+    gametest::PushRecordToService(*Managers::Game().GameData());
     Managers::Backend().Save();
-    Managers::Backend().AccumlateGold(250);
+    gametest::GrantOnService("BG", 250);
+    Managers::Backend().GetVirtualCurrencies();
     StepUntil([] { return Managers::Backend().pendingCalls() == 0; });
     ASSERT_EQ(Managers::Game().burnGold(), 250);
 
@@ -193,7 +216,7 @@ TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
     ASSERT_NE(Managers::Game().GameData(), nullptr);
     EXPECT_EQ(Managers::Game().GameData()->repairSkillDict[0], 3);
     EXPECT_EQ(Managers::Game().burnGold(), 250);
-    EXPECT_EQ(log().Count("New local profile"), 1);
+    EXPECT_EQ(ReadProfile(), profile) << "the second sign-in kept the first profile";
 }
 
 TEST_F(StartupRoadTest, WithTheTutorialDoneTheTouchGoesToTheLobbyAndTheLoadEndLeavesItsState) {
@@ -212,7 +235,7 @@ TEST_F(StartupRoadTest, WithTheTutorialDoneTheTouchGoesToTheLobbyAndTheLoadEndLe
         << "the end of the load took the state back";
     EXPECT_EQ(engine::World::Get().activeSceneName(), "Lobby");
     EXPECT_EQ(Managers::Game().SaveData(), nullptr) << "the lobby makes the day's record itself";
-    EXPECT_EQ(log().Count("Successful user data send!"), 1);
+    EXPECT_EQ(StoredPlayerData()["SaveData"], "null") << "the load's save went through";
 }
 
 TEST_F(StartupRoadTest, OfflineStopsAtTheFirstStepAndRetryAfterGoingOnlineContinues) {
@@ -226,23 +249,28 @@ TEST_F(StartupRoadTest, OfflineStopsAtTheFirstStepAndRetryAfterGoingOnlineContin
     auto* popup = Managers::UI().TopPopup();
     ASSERT_NE(dynamic_cast<Popup_Internet*>(popup), nullptr);
     EXPECT_EQ(dynamic_cast<Popup_Internet*>(popup)->message(), Popup_Internet::kDefaultMessage);
-    EXPECT_EQ(log().Count("로그인2"), 0) << "the road stops at the first step";
+    // The road stops at the first step: no login, so no title data asked for.
+    EXPECT_FALSE(Network()->isTitleDataSuccess);
+    EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
     float bar = title->GetSlider(Scene_LoadingTitle::Sliders::Slider_Loading)->value();
     EXPECT_GT(bar, 0);
     EXPECT_LE(bar, 5);
 
-    // Still offline: the retry fails again and opens another popup.
+    // Still offline: the retry closes the popup, probes again, fails again and opens another one.
+    engine::Weak<UI_Popup> first(popup);
     ASSERT_TRUE(Tap("Btn_Retry"));
     Step(3);
+    EXPECT_FALSE(first) << "the first popup closed";
     EXPECT_EQ(Managers::UI().popupCount(), 1);
-    EXPECT_EQ(log().Count("인터넷1"), 2);
+    EXPECT_NE(dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup()), nullptr);
+    EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
 
     engine::net::Http::SetOffline(false);
     ASSERT_TRUE(Tap("Btn_Retry"));
     RunRoad();
     EXPECT_TRUE(LoadFinished()) << log().Text();
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Loading);
-    EXPECT_EQ(log().Count("Successful user data send!"), 1);
+    EXPECT_EQ(StoredPlayerData()["SaveData"], "null") << "the load's save went through";
 }
 
 TEST_F(StartupRoadTest, OfflineAtALaterStepRetriesThatStep) {
@@ -251,7 +279,9 @@ TEST_F(StartupRoadTest, OfflineAtALaterStepRetriesThatStep) {
     ASSERT_TRUE(Tap("Btn_SignIn"));
     // The network drops while the title-data probe is out (its answer still comes: the probe was
     // made online), so the player-data probe after it fails.
-    ASSERT_TRUE(StepUntil([&] { return log().Count("Successful login/account create!") == 1; }));
+    ASSERT_TRUE(StepUntil([&] {
+        return Title()->GetText(Scene_LoadingTitle::Texts::Text_Loading)->text() == "재료 손질중...";
+    }));
     engine::net::Http::SetOffline(true);
     ASSERT_TRUE(StepUntil([&] { return Find("Popup_Internet") != nullptr; }));
     EXPECT_EQ(Title()->GetText(Scene_LoadingTitle::Texts::Text_Loading)->text(), "사업자 등록증이 없습니다!");
@@ -262,8 +292,9 @@ TEST_F(StartupRoadTest, OfflineAtALaterStepRetriesThatStep) {
     ASSERT_TRUE(Tap("Btn_Retry"));
     RunRoad();
     EXPECT_TRUE(LoadFinished()) << log().Text();
-    EXPECT_EQ(log().Count("유저4"), 2);
-    EXPECT_EQ(log().Count("Successful login/account create!"), 1);
+    // The retry ran the player-data step (not the road from its start) and it went through.
+    EXPECT_TRUE(Network()->isUserDataSuccess);
+    EXPECT_TRUE(Managers::Backend().isLoad_UserData());
     EXPECT_EQ(Managers::UI().popupCount(), 1) << "the update notes open once";
 }
 
@@ -288,7 +319,9 @@ TEST_F(StartupRoadTest, AServiceThatCannotStartIsExplainedOnThePopup) {
 
 TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAndRetries) {
     // The probe answers, but the backend is a server that is not there.
-    engine::net::Http::SetLocalHost("probe", [](const std::string&) {
+    int probes = 0;
+    engine::net::Http::SetLocalHost("probe", [&probes](const std::string&) {
+        ++probes;
         return engine::net::HttpResponse{true, 200, "ok", {}};
     });
     BackendSettings::Current().probeUrl = "local://probe/";
@@ -298,15 +331,33 @@ TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAn
     Step();
     ASSERT_TRUE(Tap("Btn_SignIn"));
     ASSERT_TRUE(StepUntil([&] { return Find("Popup_Internet") != nullptr; }));
-    EXPECT_EQ(log().Count("Login Error"), 1);
+    EXPECT_EQ(probes, 2) << "the connection step's probe and the login step's";
     auto* popup = dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup());
     ASSERT_NE(popup, nullptr);
     EXPECT_NE(popup->message().find("서버와 통신하지 못했습니다."), std::string::npos);
     EXPECT_NE(popup->message().find("cannot reach the backend"), std::string::npos) << popup->message();
     // "다시 시도" runs the login step again: its probe, then the login, which fails the same way.
+    engine::Weak<UI_Popup> first(popup);
     ASSERT_TRUE(Tap("Btn_Retry"));
-    ASSERT_TRUE(StepUntil([&] { return log().Count("Login Error") == 2; }));
-    EXPECT_EQ(log().Count("로그인2"), 2);
+    ASSERT_TRUE(StepUntil([&] { return !first && Find("Popup_Internet") != nullptr; }));
+    EXPECT_EQ(probes, 3) << "only the login step ran again";
+    EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::None);
+    EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
+}
+
+// A backend that would not be safe to reach is not reached, and the popup says why instead of
+// blaming the player's internet: plain http to another machine without --insecure-http.
+TEST_F(StartupRoadTest, AnInsecureBackendAddressIsRefusedAndExplained) {
+    BackendSettings::Current().transport = BackendSettings::Transport::Http;
+    BackendSettings::Current().httpUrl = "http://shop.bungeo.invalid:8470";
+    ASSERT_TRUE(LoadScene("Loading"));
+    Step();
+    ASSERT_TRUE(Tap("Btn_SignIn"));
+    ASSERT_TRUE(StepUntil([&] { return Find("Popup_Internet") != nullptr; }));
+    auto* popup = dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->message().find("암호화되지 않은 주소"), std::string::npos) << popup->message();
+    EXPECT_NE(log().Text().find("use https://"), std::string::npos) << log().Text();
 }
 
 TEST_F(StartupRoadTest, PausingAndQuittingSaveThroughTheProbe) {
@@ -317,22 +368,38 @@ TEST_F(StartupRoadTest, PausingAndQuittingSaveThroughTheProbe) {
     ASSERT_TRUE(LoadFinished()) << log().Text();
     GameData* record = Managers::Game().GameData();
     record->freeGoldCount_AD = 2;
+    const engine::DateTime longAgo = engine::LocalClock::Now().AddSeconds(-3600);
+    record->laterDate = longAgo;
 
+    // The pause notes when the player left and stores the record.
     engine::Input::InjectPause(true);
-    ASSERT_TRUE(StepUntil([&] { return log().Count("Successful user data send!") == 2; }, 20));
-    EXPECT_EQ(log().Count("어플 잠깐 내림"), 1);
-    EXPECT_EQ(StoredPlayerData()["GameData"], record->ToJson());
+    ASSERT_TRUE(StepUntil([&] { return record->laterDate.SecondsSince(longAgo) > 3000; }, 20))
+        << "the time of leaving";
+    ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }, 20));
+    // The pause saves the day; the daily record stays the service's, whatever the game changed.
+    EXPECT_EQ(nlohmann::json::parse(StoredPlayerData()["GameData"])["freeGoldCount_AD"], 1);
+    EXPECT_EQ(record->freeGoldCount_AD, 2);
+    // Back on another day: the daily counts roll over.
+    record->log_year = 2020;
     engine::Input::InjectPause(false);
     Step(2);
-    EXPECT_EQ(log().Count("어플 잠깐 내렸다가 다시 복귀함"), 1);
+    EXPECT_EQ(record->log_year, engine::LocalClock::Now().Year());
+    EXPECT_EQ(record->freeGoldCount_AD,
+              GameData::FreeAdvertDailyMax(Define::ADType::Rewarded_Burngold, Managers::Data()));
 
     // Offline at the quit: nothing is written and the player is told.
+    // (The service renders the record's time of leaving as it answers, so that one field differs.)
+    auto storedRecord = [this] {
+        auto record = nlohmann::json::parse(StoredPlayerData()["GameData"]);
+        record.erase("laterDate");
+        return record;
+    };
+    const nlohmann::json stored = storedRecord();
     engine::net::Http::SetOffline(true);
     record->freeGoldCount_AD = 3;
     engine::Input::InjectQuit();
     Step(3);
-    EXPECT_EQ(log().Count("어플 강제 종료함"), 1);
-    EXPECT_EQ(log().Count("Successful user data send!"), 2);
     EXPECT_NE(Find("Popup_Internet"), nullptr);
-    EXPECT_NE(StoredPlayerData()["GameData"], record->ToJson());
+    EXPECT_EQ(storedRecord(), stored);
+    EXPECT_EQ(storedRecord()["freeGoldCount_AD"], 1);
 }

@@ -11,6 +11,8 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
+#include "game/backend/BackendManager.h"
+#include "game/backend/NetworkManager.h"
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
 #include "game/present/UIManager.h"
@@ -72,7 +74,11 @@ TEST_F(StartupScreensTest, SignInKeepsOneProfileAndNeverReplacesADamagedOne) {
     ASSERT_TRUE(Tap("Btn_SignIn"));
     EXPECT_NE(Find("Popup_Account"), nullptr);
     EXPECT_FALSE(Find("Text_SignInError")->GetComponent<engine::Text>()->text().empty());
-    EXPECT_EQ(log().Count("인터넷1"), 0);
+    // No account, so the loading road has not started.
+    auto* network = Find("@Managers")->GetComponent<NetworkManager>();
+    EXPECT_TRUE(!network || network->account().empty());
+    EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::None);
+    EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
 }
 
 TEST_F(StartupScreensTest, TheNotesGateTheirButtonOnScrollingToTheEnd) {
@@ -171,8 +177,9 @@ TEST_F(StartupScreensTest, OnlyAPublishedDifferentVersionAsksForTheUpdate) {
               "<color=#f2b6c0>최신버전 v.9.9.9</color>으로 업데이트 해주세요!\n현재버전 v." +
                   VersionManager::ApplicationVersion());
     EXPECT_EQ(Managers::Version().newAppVersion, "9.9.9");
+    // The desktop build has no store to go to: the request stays, as the update is still due.
     ASSERT_TRUE(Tap("Btn_Store"));
-    EXPECT_EQ(log().Count("스토어 이동"), 1);
+    EXPECT_EQ(Managers::UI().TopPopup(), request);
     ASSERT_TRUE(Tap("Btn_Help"));
     EXPECT_NE(Find("Popup_RequestTip"), nullptr);
     ASSERT_TRUE(Tap("Btn_Close"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 namespace service::testing {
 
 namespace {
+
+using nlohmann::json;
 
 std::string Card(const std::string& image, const std::string& extra = "") {
     return R"({"title": "카드", "text": "설명", "image": ")" + image + "\"" + extra + "}";
@@ -73,8 +77,15 @@ TEST(AdvertCatalogTest, ReadsOnlyPlainCardsInsideItsDirectory) {
     EXPECT_FALSE(AdvertCatalog::Load(dir / "none", 1024).problems.empty());
 }
 
+// On the shipped title data: the free-gold box pays 100 to 300 gold once a day with a 600 s
+// cooldown, the free-gem box 1 to 3 gems three times a day, the fire-gas advert 5 gas.
 class AdvertProtocolTest : public ProtocolTest {
 protected:
+    static constexpr const char* kGold = "house-rewarded-burngold";
+    static constexpr const char* kGem = "house-rewarded-burngem";
+    static constexpr const char* kRefresh = "house-rewarded-refresh";
+
+    void WriteTitleData(const std::filesystem::path& dir) override { CopyShippedTitleData(dir); }
     void Configure(ServiceOptions& options) override {
         const auto cards = dir_ / "cards";
         WriteCard(cards, "tip", Card("tip.png", R"(, "formats": ["rewarded"])"));
@@ -86,17 +97,26 @@ protected:
         options.adverts.fillPercent = fillPercent;
     }
 
-    Result<AdvertView> Load(const std::string& ticket, const std::string& format) {
+    Result<AdvertView> Load(const std::string& ticket, const std::string& format,
+                            const std::string& unit = "house-rewarded-burngold") {
         return Protocol::DecodeAdvertView(
-            Raw("POST", Protocol::kAdvertLoad, ticket, Protocol::AdvertLoadRequest(format, "house-test")));
+            Raw("POST", Protocol::kAdvertLoad, ticket, Protocol::AdvertLoadRequest(format, unit)));
     }
     Result<Done> Report(const std::string& ticket, const std::string& viewId, const std::string& outcome) {
         return Protocol::DecodeReported(
             Raw("POST", Protocol::kAdvertReport, ticket, Protocol::AdvertReportRequest(viewId, outcome)));
     }
-    Result<CurrencyChange> Claim(const std::string& ticket, const std::string& viewId, int64_t amount) {
+    Result<CurrencyChange> Claim(const std::string& ticket, const std::string& viewId) {
         return Protocol::DecodeCurrencyChange(
-            Raw("POST", Protocol::kAdvertClaim, ticket, Protocol::AdvertClaimRequest(viewId, "BG", amount)));
+            Raw("POST", Protocol::kAdvertClaim, ticket, Protocol::AdvertClaimRequest(viewId)));
+    }
+    /// A view of `unit` loaded, watched for its countdown and reported earned.
+    std::string Earned(const std::string& ticket, const std::string& unit) {
+        auto view = Load(ticket, "rewarded", unit);
+        EXPECT_TRUE(view.ok) << view.error.Report();
+        clock_->Advance(std::chrono::seconds(5));
+        EXPECT_TRUE(Report(ticket, view.value.viewId, "earned").ok);
+        return view.value.viewId;
     }
 
     int fillPercent = 100;
@@ -110,7 +130,7 @@ protected:
     }
 };
 
-TEST_P(AdvertProtocolTest, AnEarnedViewPaysOnceHoweverOftenItIsClaimed) {
+TEST_P(AdvertProtocolTest, AnEarnedViewPaysWhatItsKindFixesOnceHoweverOftenItIsClaimed) {
     const std::string player = Login("viewer");
     auto view = Load(player, "rewarded");
     ASSERT_TRUE(view.ok) << view.error.Report();
@@ -119,24 +139,72 @@ TEST_P(AdvertProtocolTest, AnEarnedViewPaysOnceHoweverOftenItIsClaimed) {
     EXPECT_EQ(view.value.countdownSeconds, 5);
     EXPECT_EQ(view.value.viewId.size(), 32u);
 
-    // Not earned yet: nothing to pay.
-    EXPECT_EQ(Claim(player, view.value.viewId, 100).error.code, errc::kConflict);
+    // Not earned yet: nothing to pay; and it cannot be earned before its countdown has run.
+    EXPECT_EQ(Claim(player, view.value.viewId).error.code, errc::kConflict);
+    clock_->Advance(std::chrono::milliseconds(4999));
+    EXPECT_EQ(Report(player, view.value.viewId, "earned").error.code, errc::kConflict);
+    EXPECT_EQ(Claim(player, view.value.viewId).error.code, errc::kConflict) << "it stays unearned";
+    clock_->Advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(Report(player, view.value.viewId, "earned").ok);
     EXPECT_EQ(Report(player, view.value.viewId, "closed").error.code, errc::kConflict) << "reported once";
 
-    auto paid = Claim(player, view.value.viewId, 100);
+    auto paid = Claim(player, view.value.viewId);
     ASSERT_TRUE(paid.ok) << paid.error.Report();
-    EXPECT_EQ(paid.value.change, 100);
-    auto again = Claim(player, view.value.viewId, 100);
+    EXPECT_EQ(paid.value.code, "BG");
+    EXPECT_GE(paid.value.change, 100);
+    EXPECT_LE(paid.value.change, 300);
+    auto again = Claim(player, view.value.viewId);
     ASSERT_TRUE(again.ok) << "a repeat after a lost answer gets the first answer";
     EXPECT_EQ(again.value.balance, paid.value.balance);
-    EXPECT_EQ(Balance(player, "BG"), 100);
+    EXPECT_EQ(Balance(player, "BG"), paid.value.change);
+    EXPECT_EQ(json::parse(DataOf(player).at("GameData"))["freeGoldCount_AD"], 0);
 
     // Another player cannot claim or report this view.
     const std::string other = Login("other");
-    EXPECT_EQ(Claim(other, view.value.viewId, 100).error.code, errc::kNotFound);
+    EXPECT_EQ(Claim(other, view.value.viewId).error.code, errc::kNotFound);
     EXPECT_EQ(Report(other, view.value.viewId, "earned").error.code, errc::kNotFound);
     EXPECT_EQ(Balance(other, "BG"), 0);
+}
+
+TEST_P(AdvertProtocolTest, TheGemBoxPaysGems) {
+    const std::string player = Login("gems");
+    auto paid = Claim(player, Earned(player, kGem));
+    ASSERT_TRUE(paid.ok) << paid.error.Report();
+    EXPECT_EQ(paid.value.code, "BD");
+    EXPECT_GE(paid.value.change, 1);
+    EXPECT_LE(paid.value.change, 3);
+}
+
+// The cooldown starts when a view earns; while it runs no view of the kind loads or earns, and a
+// kind's uses of the day are its cap whatever the client keeps.
+TEST_P(AdvertProtocolTest, CooldownsAndDailyCapsAreTheServicesOwn) {
+    const std::string player = Login("capped");
+    auto early = Load(player, "rewarded", kGold);  // loaded before the first one earns
+    ASSERT_TRUE(early.ok);
+    ASSERT_TRUE(Claim(player, Earned(player, kGold)).ok);
+    const int64_t gold = Balance(player, "BG");
+
+    auto cooling = Load(player, "rewarded", kGold);
+    EXPECT_EQ(cooling.error.code, errc::kLimitReached) << cooling.error.Report();
+    clock_->Advance(std::chrono::seconds(5));
+    EXPECT_EQ(Report(player, early.value.viewId, "earned").error.code, errc::kLimitReached)
+        << "a view loaded earlier earns nothing during the cooldown";
+    EXPECT_EQ(Claim(player, early.value.viewId).error.code, errc::kConflict);
+    json record = json::parse(DataOf(player).at("GameData"));
+    EXPECT_EQ(record["delay_free_gold_check"], true);
+    EXPECT_GT(record["delay_free_gold"].get<double>(), 590.0);
+
+    clock_->Advance(std::chrono::seconds(600));
+    auto capped = Load(player, "rewarded", kGold);
+    EXPECT_EQ(capped.error.code, errc::kLimitReached) << "the free-gold box is once a day";
+    EXPECT_EQ(Balance(player, "BG"), gold);
+
+    // Another kind has its own cooldown and cap; a refresh pays no currency.
+    const std::string refresh = Earned(player, kRefresh);
+    EXPECT_EQ(Claim(player, refresh).error.code, errc::kInvalidArgument);
+
+    clock_->Advance(std::chrono::hours(24));  // the next day refills the box
+    EXPECT_TRUE(Load(player, "rewarded", kGold).ok);
 }
 
 TEST_P(AdvertProtocolTest, ClosedViewsAndBadClaimsPayNothing) {
@@ -144,45 +212,50 @@ TEST_P(AdvertProtocolTest, ClosedViewsAndBadClaimsPayNothing) {
     auto closed = Load(player, "rewarded");
     ASSERT_TRUE(closed.ok);
     ASSERT_TRUE(Report(player, closed.value.viewId, "closed").ok);
-    EXPECT_EQ(Claim(player, closed.value.viewId, 10).error.code, errc::kConflict);
+    EXPECT_EQ(Claim(player, closed.value.viewId).error.code, errc::kConflict);
 
     clock_->Advance(std::chrono::hours(24 * 20));  // December, when the interstitial card shows
-    auto interstitial = Load(player, "interstitial");
+    auto interstitial = Load(player, "interstitial", "house-interstitial");
     ASSERT_TRUE(interstitial.ok) << interstitial.error.Report();
     EXPECT_EQ(interstitial.value.skipSeconds, 2);
+    clock_->Advance(std::chrono::seconds(5));
     EXPECT_EQ(Report(player, interstitial.value.viewId, "earned").error.code, errc::kInvalidArgument);
+    EXPECT_EQ(Claim(player, interstitial.value.viewId).error.code, errc::kInvalidArgument);
 
-    auto earned = Load(player, "rewarded");
-    ASSERT_TRUE(Report(player, earned.value.viewId, "earned").ok);
+    const std::string earned = Earned(player, kGold);
     struct Case {
-        std::string viewId;
-        int64_t amount;
+        std::string body;
         const char* code;
     };
     const std::vector<Case> cases = {
-        {earned.value.viewId, 0, errc::kInvalidArgument},
-        {earned.value.viewId, 501, errc::kInvalidArgument},
-        {"not-a-view", 10, errc::kInvalidArgument},
-        {std::string(32, 'a'), 10, errc::kNotFound},
+        {R"({"viewId":")" + earned + R"(","code":"BD"})", errc::kBadRequest},
+        {R"({"viewId":")" + earned + R"(","amount":100000})", errc::kBadRequest},
+        {R"({"viewId":"not-a-view"})", errc::kInvalidArgument},
+        {R"({"viewId":")" + std::string(32, 'a') + R"("})", errc::kNotFound},
+        {R"({})", errc::kBadRequest},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Claim(player, c.viewId, c.amount).error.code, c.code) << c.viewId << " " << c.amount;
+        EXPECT_EQ(Protocol::DecodeError(Raw("POST", Protocol::kAdvertClaim, player, c.body)).code, c.code)
+            << c.body;
     }
     EXPECT_EQ(Balance(player, "BG"), 0);
 
-    // Members a call does not know are refused rather than ignored.
+    // Members a call does not know are refused rather than ignored; a unit fixes its format.
     auto strict = Raw("POST", Protocol::kAdvertLoad, player,
-                      R"({"format": "rewarded", "unit": "house-test", "reward": 1000})");
+                      R"({"format": "rewarded", "unit": "house-rewarded-burngold", "reward": 1000})");
     EXPECT_EQ(Protocol::DecodeError(strict).code, errc::kBadRequest);
     EXPECT_EQ(Load(player, "banner").error.code, errc::kInvalidArgument);
+    EXPECT_EQ(Load(player, "rewarded", "house-test").error.code, errc::kInvalidArgument);
+    EXPECT_EQ(Load(player, "interstitial", kGold).error.code, errc::kInvalidArgument);
+    EXPECT_EQ(Load(player, "rewarded", "house-interstitial").error.code, errc::kInvalidArgument);
 }
 
 TEST_P(AdvertProtocolTest, SeasonalCardsShowOnlyInTheirMonths) {
     const std::string player = Login("season");
     // The clock starts in November: the only interstitial card is December's.
-    EXPECT_EQ(Load(player, "interstitial").error.code, errc::kNoFill);
+    EXPECT_EQ(Load(player, "interstitial", "house-interstitial").error.code, errc::kNoFill);
     clock_->Advance(std::chrono::hours(24 * 20));
-    auto december = Load(player, "interstitial");
+    auto december = Load(player, "interstitial", "house-interstitial");
     ASSERT_TRUE(december.ok) << december.error.Report();
     EXPECT_EQ(december.value.cardId, "winter");
 }

@@ -24,10 +24,25 @@ protected:
 
     std::string Player(const std::string& name, const json& levels = json::object()) {
         std::string ticket = Login(name);
-        auto body =
-            Protocol::PlayerDataUpdateRequest({{"GameData", json{{"repairSkillDict", levels}}.dump()}});
-        EXPECT_EQ(Raw("POST", Protocol::kPlayerDataUpdate, ticket, body.value).status, 200);
+        // The levels are the service's to keep: set straight in the store, as a bought level would be.
+        EditState(StoreLocation(), PlayerOf(ticket), clock_->Now().count(), [&](PlayerState& state) {
+            for (const auto& [skill, level] : levels.items()) {
+                state.levels[std::stoi(skill)] = level.get<int64_t>();
+            }
+        });
         return ticket;
+    }
+
+    /// Every title skill's level as the service answers them: those named, the others at 0.
+    static RepairLevels Levels(std::initializer_list<std::pair<const int, int64_t>> named) {
+        RepairLevels all;
+        for (int skill = 0; skill < 16; ++skill) {
+            all[skill] = 0;
+        }
+        for (const auto& [skill, level] : named) {
+            all[skill] = level;
+        }
+        return all;
     }
 
     Result<DayStarted> Start(const std::string& ticket, const std::string& operationId, bool boost = false) {
@@ -79,7 +94,7 @@ TEST_P(BusinessDayTest, AStartSpendsTheGasAndRecordsTheDayOnceWhateverTheRepeats
     EXPECT_EQ(day.balances.at("FG"), 25);
     EXPECT_EQ(day.startedAt, clock_->Now().count());
     EXPECT_FALSE(day.boost);
-    EXPECT_EQ(day.levels, (RepairLevels{{1, 2}, {14, 3}}));
+    EXPECT_EQ(day.levels, Levels({{1, 2}, {14, 3}}));
     EXPECT_EQ(Balance(ticket, "FG"), 25);
 
     // A lost answer: the same id answers the same day and spends nothing more.
@@ -115,23 +130,26 @@ TEST_P(BusinessDayTest, AStartSpendsTheGasAndRecordsTheDayOnceWhateverTheRepeats
 TEST_P(BusinessDayTest, ARefusedStartSpendsNothingAndOpensNoDay) {
     struct Case {
         const char* what;
-        json levels;
+        const char* plantedLevel;  // stored for title skill 14 straight in the store, or none
         int64_t gasSpentBefore;
         bool boost;
         const char* code;
     };
     const Case cases[] = {
-        {"a boosted start with 5 gas", json::object(), 25, true, "insufficient_funds"},
-        {"a start with no gas", json::object(), 30, false, "insufficient_funds"},
-        {"a negative stored level", {{"14", -1}}, 0, false, "invalid_argument"},
-        {"a huge stored level", {{"14", int64_t{1'000'000'000'000}}}, 0, false, "invalid_argument"},
-        {"a level that is not a whole number", {{"14", 2.5}}, 0, false, "invalid_argument"},
-        {"a level of no title skill", {{"16", 1}}, 0, false, "invalid_argument"},
+        {"a boosted start with 5 gas", nullptr, 25, true, "insufficient_funds"},
+        {"a start with no gas", nullptr, 30, false, "insufficient_funds"},
+        {"a negative stored level", "-1", 0, false, "storage_error"},
+        {"a huge stored level", "1000000000000", 0, false, "storage_error"},
+        {"a level that is not a whole number", "2.5", 0, false, "storage_error"},
+        {"a level that is no number", "abc", 0, false, "storage_error"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string ticket = Player("p" + std::to_string(n++), c.levels);
+        std::string ticket = Player("p" + std::to_string(n++));
+        if (c.plantedLevel != nullptr) {
+            PlantLevel(StoreLocation(), PlayerOf(ticket), 14, c.plantedLevel);
+        }
         if (c.gasSpentBefore > 0) {
             SpendGas(ticket, c.gasSpentBefore);
             ASSERT_FALSE(HasFatalFailure());
@@ -187,7 +205,7 @@ TEST_P(BusinessDayTest, CheckpointsKeepTheLatestStateAndAnotherMachineSeesTheDay
     EXPECT_EQ(open.dayId, day.dayId);
     EXPECT_EQ(open.startedAt, day.startedAt);
     EXPECT_EQ(open.seed, day.seed);
-    EXPECT_EQ(open.levels, (RepairLevels{{5, 4}}));
+    EXPECT_EQ(open.levels, Levels({{5, 4}}));
     EXPECT_EQ(open.seq, 3);
     EXPECT_EQ(open.state, R"({"openTime":120,"selectCount":1})");
 
@@ -269,7 +287,7 @@ TEST_P(BusinessDayTest, ATripleSettlementSpendsAReceiptAdvertEarnedDuringTheDay)
     EXPECT_EQ(Balance(ticket, "BG"), 3000);
     // The view paid; it pays nothing else.
     auto claim = Protocol::DecodeCurrencyChange(
-        Raw("POST", Protocol::kAdvertClaim, ticket, Protocol::AdvertClaimRequest(view, "BG", 10)));
+        Raw("POST", Protocol::kAdvertClaim, ticket, Protocol::AdvertClaimRequest(view)));
     EXPECT_FALSE(claim.ok);
     EXPECT_EQ(Balance(ticket, "BG"), 3000);
 }

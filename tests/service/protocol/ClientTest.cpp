@@ -36,7 +36,7 @@ TEST(BackendClientTest, InProcessServiceKeepsThePlayersDataBetweenRuns) {
             ASSERT_TRUE(r.ok) << r.error.Report();
             loggedIn = true;
             // A save made just before the client goes away is still written.
-            client->UpdatePlayerData({{"GameData", "{\"day\":3}"}}, {});
+            client->UpdatePlayerData({{"Notes", "{\"day\":3}"}}, {});
             client->StartDay("day-1", false, {});
         });
         PollUntil(*client, [&] { return loggedIn; });
@@ -47,8 +47,8 @@ TEST(BackendClientTest, InProcessServiceKeepsThePlayersDataBetweenRuns) {
         Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("player-1", true, done); });
     ASSERT_TRUE(login.ok);
     EXPECT_FALSE(login.value.newlyCreated);
-    auto data = Await<PlayerDataMap>(*client, [&](auto done) { client->GetPlayerData(done); });
-    EXPECT_EQ(data.value, (PlayerDataMap{{"GameData", "{\"day\":3}"}}));
+    auto data = Await<PlayerDataMap>(*client, [&](auto done) { client->GetPlayerData({"Notes"}, done); });
+    EXPECT_EQ(data.value, (PlayerDataMap{{"Notes", "{\"day\":3}"}}));
     auto inventory = Await<Inventory>(*client, [&](auto done) { client->GetInventory(done); });
     EXPECT_EQ(inventory.value.currencies["FG"].balance, 25);
 }

@@ -17,6 +17,8 @@
 #include "service/http/HttpServer.h"
 #include "service/util/ManualClock.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/StoreHelpers.h"
+#include "tests/service/TlsTestMode.h"
 
 namespace service::testing {
 
@@ -73,11 +75,16 @@ protected:
             ASSERT_TRUE(opened.service) << opened.problems.at(0);
             ownedService_ = std::move(opened.service);
             service_ = ownedService_.get();
-            server_ = std::make_unique<HttpServer>(*service_, HttpServerOptions{"127.0.0.1", 0, 8, "0.1.0"});
+            HttpServerOptions http{"127.0.0.1", 0, 8, "0.1.0"};
+            if (TlsTestMode::On()) {
+                http.tlsCertFile = TlsTestMode::Get().certFile;
+                http.tlsKeyFile = TlsTestMode::Get().keyFile;
+            }
+            server_ = std::make_unique<HttpServer>(*service_, http);
             std::string error;
             ASSERT_TRUE(server_->Start(error)) << error;
-            baseUrl_ = "http://127.0.0.1:" + std::to_string(server_->Port());
-            transport_ = std::make_unique<HttpTransport>(HttpTransportOptions{baseUrl_});
+            baseUrl_ = TestUrl(server_->Port());
+            transport_ = std::make_unique<HttpTransport>(ClientOptions(baseUrl_));
         }
     }
 
@@ -98,7 +105,7 @@ protected:
                 },
                 options);
         }
-        return BackendClient::Http(HttpTransportOptions{baseUrl_}, options);
+        return BackendClient::Http(ClientOptions(baseUrl_), options);
     }
 
     WireResponse Raw(const char* method, const char* path, const std::string& ticket,
@@ -129,6 +136,14 @@ protected:
         return answer.value;
     }
 
+    /// The keys the player wrote: all player data but the economy record the service renders.
+    PlayerDataMap OwnDataOf(const std::string& ticket) {
+        PlayerDataMap data = DataOf(ticket);
+        EXPECT_EQ(data.count("GameData"), 1u) << "the service always renders the economy record";
+        data.erase("GameData");
+        return data;
+    }
+
     Result<CurrencyChange> Change(const std::string& ticket, const char* path, const std::string& code,
                                   int64_t amount) {
         return Protocol::DecodeCurrencyChange(
@@ -148,6 +163,23 @@ protected:
                           .status,
                       200);
         }
+    }
+
+    /// Gold, gems or gas straight into the store (the player protocol has no call that mints).
+    Result<CurrencyChange> Grant(const std::string& ticket, const std::string& code, int64_t amount) {
+        auto player = service_->Authenticate(ticket);
+        EXPECT_TRUE(player.ok) << player.error.Report();
+        return GrantCurrency(StoreLocation(), player.value, code, amount, clock_->Now().count());
+    }
+
+    int64_t PlayerOf(const std::string& ticket) {
+        auto player = service_->Authenticate(ticket);
+        EXPECT_TRUE(player.ok) << player.error.Report();
+        return player.value;
+    }
+
+    std::string StoreLocation() const {
+        return db_.Postgres() ? db_.Location() : (dir_ / "backend.sqlite").string();
     }
 
     int64_t LedgerRows() { return db_.Rows("ledger"); }

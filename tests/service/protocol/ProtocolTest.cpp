@@ -24,7 +24,7 @@ TEST_P(ProtocolTest, LoginTwiceWithTheSameIdReachesTheSamePlayer) {
     EXPECT_EQ(first.value.ticket.size(), 64u);
 
     // Both tickets work, on the same data.
-    ASSERT_TRUE(Change(first.value.ticket, Protocol::kCurrencyAdd, "BG", 7).ok);
+    ASSERT_TRUE(Grant(first.value.ticket, "BG", 7).ok);
     EXPECT_EQ(Balance(second.value.ticket, "BG"), 7);
 }
 
@@ -59,41 +59,64 @@ TEST_P(ProtocolTest, LedgerEqualsBalanceAfterARandomSequence) {
     std::string ticket = Login("alice");
     std::mt19937 random(12345);
     std::map<std::string, int64_t> model = {{"BG", 0}, {"BD", 10}};
-    const std::string codes[] = {"BG", "BD"};
+    const std::string codes[] = {"BG", "BD", "FG"};
+    int refusals = 0;
     for (int step = 0; step < 300; ++step) {
-        const std::string& code = codes[random() % 2];
+        const std::string& code = codes[random() % 3];
+        bool add = random() % 2 == 0;
         int64_t amount = 1 + random() % 20;
         if (random() % 10 == 0) {
             clock_->Advance(std::chrono::seconds(random() % 900));
         }
-        auto answer = Change(ticket, Protocol::kCurrencyAdd, code, amount);
-        ASSERT_TRUE(answer.ok) << "step " << step << ": " << answer.error.Report();
-        model[code] += amount;
-        EXPECT_EQ(answer.value.change, amount);
+        auto answer =
+            add ? Grant(ticket, code, amount) : Change(ticket, Protocol::kCurrencySubtract, code, amount);
+        if (code == "FG") {
+            if (answer.ok) {
+                EXPECT_EQ(answer.value.change, add ? amount : -amount);
+            } else {
+                EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
+            }
+            continue;
+        }
+        bool shouldRefuse = !add && model[code] < amount;
+        ASSERT_EQ(answer.ok, !shouldRefuse) << "step " << step << ": " << answer.error.Report();
+        if (shouldRefuse) {
+            EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
+            ++refusals;
+            continue;
+        }
+        model[code] += add ? amount : -amount;
+        EXPECT_EQ(answer.value.change, add ? amount : -amount);
         EXPECT_EQ(answer.value.balance, model[code]);
     }
+    EXPECT_GT(refusals, 0);
     Inventory inventory = InventoryOf(ticket);
     EXPECT_EQ(inventory.currencies["BG"].balance, model["BG"]);
     EXPECT_EQ(inventory.currencies["BD"].balance, model["BD"]);
     EXPECT_THAT(service_->Audit(), ::testing::IsEmpty());
 }
 
-// A player spends only through the calls that price what they buy (a purchase, a day's start);
-// the raw subtraction is no route of the player protocol.
-TEST_P(ProtocolTest, TheRawSubtractionIsGone) {
+TEST_P(ProtocolTest, OverdraftIsRefusedAndChangesNothing) {
     std::string ticket = Login("alice");
     Inventory before = InventoryOf(ticket);
+    clock_->Advance(1h);
     int64_t ledgerBefore = LedgerRows();
     for (const auto& [code, entry] : before.currencies) {
-        auto answer = Raw("POST", "/v1/currency/subtract", ticket, Protocol::CurrencyRequest(code, 1));
-        EXPECT_EQ(answer.status, 404) << code;
-        EXPECT_EQ(Protocol::DecodeError(answer).code, errc::kNotFound);
+        auto answer = Change(ticket, Protocol::kCurrencySubtract, code, entry.balance + 1);
+        ASSERT_FALSE(answer.ok) << code;
+        EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
+        EXPECT_THAT(answer.error.message, ::testing::HasSubstr(code));
     }
     EXPECT_EQ(LedgerRows(), ledgerBefore);
     Inventory after = InventoryOf(ticket);
     for (const auto& [code, entry] : before.currencies) {
         EXPECT_EQ(after.currencies[code].balance, entry.balance) << code;
     }
+    // Taking exactly the balance is allowed and leaves zero.
+    auto all = Change(ticket, Protocol::kCurrencySubtract, "BD", 10);
+    ASSERT_TRUE(all.ok);
+    EXPECT_EQ(all.value.change, -10);
+    EXPECT_EQ(all.value.balance, 0);
 }
 
 TEST_P(ProtocolTest, AmountsMustBePositiveWholeNumbers) {
@@ -105,15 +128,18 @@ TEST_P(ProtocolTest, AmountsMustBePositiveWholeNumbers) {
         const char* code;
     };
     const Case cases[] = {
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":0})", errc::kInvalidArgument},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":-5})", errc::kInvalidArgument},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":3000000000})", errc::kInvalidArgument},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":18446744073709551615})", errc::kInvalidArgument},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1.5})", errc::kBadRequest},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":"5"})", errc::kBadRequest},
-        {Protocol::kCurrencyAdd, R"({"code":"BG"})", errc::kBadRequest},
-        {Protocol::kCurrencyAdd, R"({"code":5,"amount":1})", errc::kBadRequest},
-        {Protocol::kCurrencyAdd, R"({"code":"XX","amount":1})", errc::kNotFound},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":0})", errc::kInvalidArgument},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":-5})", errc::kInvalidArgument},
+        {Protocol::kCurrencySubtract, R"({"code":"BD","amount":-5})", errc::kInvalidArgument},
+        {Protocol::kCurrencySubtract, R"({"code":"BD","amount":0})", errc::kInvalidArgument},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":3000000000})", errc::kInvalidArgument},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":18446744073709551615})",
+         errc::kInvalidArgument},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1.5})", errc::kBadRequest},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":"5"})", errc::kBadRequest},
+        {Protocol::kCurrencySubtract, R"({"code":"BG"})", errc::kBadRequest},
+        {Protocol::kCurrencySubtract, R"({"code":5,"amount":1})", errc::kBadRequest},
+        {Protocol::kCurrencySubtract, R"({"code":"XX","amount":1})", errc::kNotFound},
     };
     for (const auto& c : cases) {
         auto answer = Protocol::DecodeCurrencyChange(Raw("POST", c.path, ticket, c.body));
@@ -127,8 +153,8 @@ TEST_P(ProtocolTest, AmountsMustBePositiveWholeNumbers) {
 
 TEST_P(ProtocolTest, BalanceCeilingIsNeverPassed) {
     std::string ticket = Login("alice");
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencyAdd, "BG", 2'000'000'000).ok);
-    auto over = Change(ticket, Protocol::kCurrencyAdd, "BG", 200'000'000);
+    ASSERT_TRUE(Grant(ticket, "BG", 2'000'000'000).ok);
+    auto over = Grant(ticket, "BG", 200'000'000);
     ASSERT_FALSE(over.ok);
     EXPECT_EQ(over.error.code, errc::kBalanceLimit);
     EXPECT_EQ(Balance(ticket, "BG"), 2'000'000'000);
@@ -144,10 +170,9 @@ TEST_P(ProtocolTest, MissingWrongAndExpiredTicketsAreRefusedEverywhere) {
     const Call calls[] = {
         {"GET", Protocol::kTitleData, ""},
         {"POST", Protocol::kPlayerDataGet, "{}"},
-        {"POST", Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x"}})"},
+        {"POST", Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"x"}})"},
         {"GET", Protocol::kInventory, ""},
-        {"POST", Protocol::kCurrencyAdd, R"({"code":"BG","amount":1})"},
-        {"POST", Protocol::kDayStart, R"({"operationId":"s"})"},
+        {"POST", Protocol::kCurrencySubtract, R"({"code":"BD","amount":1})"},
     };
     std::string unknown(64, 'a');
     std::string altered = ticket;
@@ -166,7 +191,7 @@ TEST_P(ProtocolTest, MissingWrongAndExpiredTicketsAreRefusedEverywhere) {
             EXPECT_EQ(Protocol::DecodeError(answer).code, errc::kUnauthorized);
         }
     }
-    EXPECT_TRUE(DataOf(ticket).empty());
+    EXPECT_TRUE(OwnDataOf(ticket).empty());
 
     clock_->Advance(std::chrono::hours(24 * 30) - 1s);
     EXPECT_EQ(Raw("GET", Protocol::kInventory, ticket, "").status, 200);
@@ -180,20 +205,19 @@ TEST_P(ProtocolTest, MissingWrongAndExpiredTicketsAreRefusedEverywhere) {
 TEST_P(ProtocolTest, ATicketReachesOnlyItsOwnPlayer) {
     std::string alice = Login("alice");
     std::string bob = Login("bob");
-    ASSERT_EQ(Raw("POST", Protocol::kPlayerDataUpdate, alice, R"({"data":{"GameData":"alice's"}})").status,
-              200);
-    ASSERT_TRUE(Change(alice, Protocol::kCurrencyAdd, "BG", 500).ok);
-    ASSERT_TRUE(Change(bob, Protocol::kCurrencyAdd, "BD", 4).ok);
+    ASSERT_EQ(Raw("POST", Protocol::kPlayerDataUpdate, alice, R"({"data":{"Notes":"alice's"}})").status, 200);
+    ASSERT_TRUE(Grant(alice, "BG", 500).ok);
+    ASSERT_TRUE(Change(bob, Protocol::kCurrencySubtract, "BD", 4).ok);
 
-    EXPECT_TRUE(DataOf(bob).empty());
+    EXPECT_TRUE(OwnDataOf(bob).empty());
     auto keyed =
-        Protocol::DecodePlayerData(Raw("POST", Protocol::kPlayerDataGet, bob, R"({"keys":["GameData"]})"));
+        Protocol::DecodePlayerData(Raw("POST", Protocol::kPlayerDataGet, bob, R"({"keys":["Notes"]})"));
     ASSERT_TRUE(keyed.ok);
     EXPECT_TRUE(keyed.value.empty());
     EXPECT_EQ(Balance(bob, "BG"), 0);
-    EXPECT_EQ(Balance(bob, "BD"), 14);
+    EXPECT_EQ(Balance(bob, "BD"), 6);
 
-    EXPECT_EQ(DataOf(alice), (PlayerDataMap{{"GameData", "alice's"}}));
+    EXPECT_EQ(OwnDataOf(alice), (PlayerDataMap{{"Notes", "alice's"}}));
     EXPECT_EQ(Balance(alice, "BG"), 500);
     EXPECT_EQ(Balance(alice, "BD"), 10);
 }
@@ -203,7 +227,7 @@ TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
     int64_t ledgerBefore = LedgerRows();
     std::string longKey(65, 'k');
     std::string bigValue(8 * 1024 + 1, 'v');
-    std::string hugeBody = R"({"data":{"GameData":")" + std::string(70 * 1024, 'v') + R"("}})";
+    std::string hugeBody = R"({"data":{"Notes":")" + std::string(70 * 1024, 'v') + R"("}})";
     struct Case {
         const char* path;
         std::string body;
@@ -211,23 +235,23 @@ TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
     };
     const Case cases[] = {
         {Protocol::kPlayerDataUpdate, "not json", errc::kBadRequest},
-        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x"})", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"x"})", errc::kBadRequest},
         {Protocol::kPlayerDataUpdate, "[]", errc::kBadRequest},
         {Protocol::kPlayerDataUpdate, "", errc::kBadRequest},
-        {Protocol::kPlayerDataUpdate, R"({"data":"GameData"})", errc::kBadRequest},
-        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x","SaveData":1}})", errc::kBadRequest},
-        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x","SaveData":null}})", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":"Notes"})", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"x","SaveData":1}})", errc::kBadRequest},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"x","SaveData":null}})", errc::kBadRequest},
         {Protocol::kPlayerDataUpdate, R"({"data":{}})", errc::kInvalidArgument},
         {Protocol::kPlayerDataUpdate, R"({"data":{"Game Data":"x"}})", errc::kInvalidArgument},
         {Protocol::kPlayerDataUpdate, R"({"data":{"":"x"}})", errc::kInvalidArgument},
         {Protocol::kPlayerDataUpdate, R"({"data":{")" + longKey + R"(":"x"}})", errc::kInvalidArgument},
         {Protocol::kPlayerDataUpdate, R"({"data":{"a":"1","b":"2","c":"3","d":"4","e":"5"}})",
          errc::kLimitExceeded},
-        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"x","SaveData":")" + bigValue + R"("}})",
+        {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"x","SaveData":")" + bigValue + R"("}})",
          errc::kLimitExceeded},
         {Protocol::kPlayerDataUpdate, hugeBody, errc::kPayloadTooLarge},
-        {Protocol::kPlayerDataGet, R"({"keys":"GameData"})", errc::kBadRequest},
-        {Protocol::kPlayerDataGet, R"({"keys":["GameData",3]})", errc::kBadRequest},
+        {Protocol::kPlayerDataGet, R"({"keys":"Notes"})", errc::kBadRequest},
+        {Protocol::kPlayerDataGet, R"({"keys":["Notes",3]})", errc::kBadRequest},
         {Protocol::kPlayerDataGet, R"({"keys":["Game Data"]})", errc::kInvalidArgument},
         {Protocol::kLogin, R"({"customId":""})", errc::kInvalidArgument},
         {Protocol::kLogin, R"({"customId":"a b","createAccount":true})", errc::kInvalidArgument},
@@ -241,7 +265,7 @@ TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
         EXPECT_EQ(Protocol::DecodeError(answer).code, c.code) << c.path << " " << c.body.substr(0, 80);
         EXPECT_EQ(answer.status, Protocol::StatusFor(c.code)) << c.path << " " << c.body.substr(0, 80);
     }
-    EXPECT_TRUE(DataOf(ticket).empty());
+    EXPECT_TRUE(OwnDataOf(ticket).empty());
     EXPECT_EQ(LedgerRows(), ledgerBefore);
     EXPECT_FALSE(
         Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("carol", false))).ok);
@@ -257,18 +281,18 @@ TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
         std::string body;
     };
     const Case cases[] = {
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1e400})"},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":-1e400})"},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":99999999999999999999999})"},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1} {"code":"BG","amount":1})"},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1} x)"},
-        {Protocol::kCurrencyAdd, std::string(R"({"code":"BG","amount":1})") + '\0' + "trailing"},
-        {Protocol::kCurrencyAdd, R"({"code":"BG","amount":1,"amount":100})"},
-        {Protocol::kCurrencyAdd, R"({"code":"XX","code":"BG","amount":1})"},
-        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"a","GameData":"b"}})"},
-        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"a"},"data":{"SaveData":"b"}})"},
-        {Protocol::kPlayerDataUpdate, R"({"data":{"GameData":"a"}} {})"},
-        {Protocol::kPlayerDataGet, R"({"keys":["GameData"]}])"},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1e400})"},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":-1e400})"},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":99999999999999999999999})"},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1} {"code":"BG","amount":1})"},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1} x)"},
+        {Protocol::kCurrencySubtract, std::string(R"({"code":"BG","amount":1})") + '\0' + "trailing"},
+        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1,"amount":100})"},
+        {Protocol::kCurrencySubtract, R"({"code":"XX","code":"BG","amount":1})"},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"a","Notes":"b"}})"},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"a"},"data":{"SaveData":"b"}})"},
+        {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"a"}} {})"},
+        {Protocol::kPlayerDataGet, R"({"keys":["Notes"]}])"},
         {Protocol::kPlayerDataGet, std::string(40, '[') + std::string(40, ']')},
         {Protocol::kDaySettle, R"({"dayId":"a","payout":5,"dayId":"b"})"},
         {Protocol::kDaySettle, R"({"dayId":"a","payout":1e400})"},
@@ -285,11 +309,12 @@ TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
         EXPECT_EQ(Protocol::DecodeError(answer).code, errc::kBadRequest) << c.path << " " << c.body;
     }
     EXPECT_EQ(LedgerRows(), ledgerBefore);
-    EXPECT_TRUE(DataOf(ticket).empty());
+    EXPECT_TRUE(OwnDataOf(ticket).empty());
     EXPECT_FALSE(
         Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("carol", false))).ok);
     // Whitespace around the value is still fine.
-    EXPECT_EQ(Raw("POST", Protocol::kCurrencyAdd, ticket, " {\"code\":\"BG\",\"amount\":1}\n").status, 200);
+    EXPECT_EQ(Raw("POST", Protocol::kCurrencySubtract, ticket, " {\"code\":\"BD\",\"amount\":1}\n").status,
+              200);
 }
 
 TEST_P(ProtocolTest, KeyLimitCountsEveryKeyAPlayerHolds) {
@@ -300,12 +325,12 @@ TEST_P(ProtocolTest, KeyLimitCountsEveryKeyAPlayerHolds) {
     ASSERT_EQ(update(R"({"data":{"a":"1","b":"1","c":"1","d":"1"}})").status, 200);
     auto refused = update(R"({"data":{"e":"1","f":"1","g":"1"}})");
     EXPECT_EQ(Protocol::DecodeError(refused).code, errc::kLimitExceeded);
-    EXPECT_EQ(DataOf(ticket).size(), 4u);
+    EXPECT_EQ(OwnDataOf(ticket).size(), 4u);
     EXPECT_EQ(update(R"({"data":{"e":"1","f":"1"}})").status, 200);
     // Overwriting held keys adds none.
     EXPECT_EQ(update(R"({"data":{"a":"2","b":"2","e":"2","f":"2"}})").status, 200);
-    EXPECT_EQ(DataOf(ticket).size(), 6u);
-    EXPECT_EQ(DataOf(ticket)["a"], "2");
+    EXPECT_EQ(OwnDataOf(ticket).size(), 6u);
+    EXPECT_EQ(OwnDataOf(ticket)["a"], "2");
 }
 
 TEST_P(ProtocolTest, UnknownPathsAndWrongMethodsAreRefused) {
@@ -321,8 +346,7 @@ TEST_P(ProtocolTest, UnknownPathsAndWrongMethodsAreRefused) {
 TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
     std::string ticket = Login("alice");
     auto gas = [&] { return InventoryOf(ticket).currencies["FG"]; };
-    SpendGas(ticket, 10);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 10).ok);
     EXPECT_EQ(gas().balance, 20);
     EXPECT_EQ(gas().recharge->secondsToNext, 300);
 
@@ -335,9 +359,9 @@ TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
 
     // Spending below the maximum does not restart the unit already accruing.
     clock_->Advance(100s);
-    SpendGas(ticket, 5);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(gas().balance, 16);
+    auto spent = Change(ticket, Protocol::kCurrencySubtract, "FG", 5);
+    ASSERT_TRUE(spent.ok);
+    EXPECT_EQ(spent.value.balance, 16);
     EXPECT_EQ(gas().recharge->secondsToNext, 200);
 
     clock_->Advance(std::chrono::seconds(300 * 100));
@@ -345,14 +369,14 @@ TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
     EXPECT_EQ(gas().recharge->secondsToNext, 0);
 
     // Above the maximum a balance stays where additions put it and does not recharge.
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencyAdd, "FG", 10).ok);
+    ASSERT_TRUE(Grant(ticket, "FG", 10).ok);
     clock_->Advance(10h);
     EXPECT_EQ(gas().balance, 40);
-    SpendGas(ticket, 5);
+    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 5).ok);
     clock_->Advance(10h);
     EXPECT_EQ(gas().balance, 35);
     // Falling below the maximum starts the clock from that moment.
-    SpendGas(ticket, 10);
+    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 10).ok);
     EXPECT_EQ(gas().recharge->secondsToNext, 300);
     clock_->Advance(300s);
     EXPECT_EQ(gas().balance, 26);
@@ -372,37 +396,38 @@ TEST_P(ProtocolTest, TypedClientRoundTripsEveryCall) {
 
     auto empty = Await<PlayerDataMap>(*client, [&](auto done) { client->GetPlayerData(done); });
     ASSERT_TRUE(empty.ok);
-    EXPECT_TRUE(empty.value.empty());
+    EXPECT_EQ(empty.value.size(), 1u) << "only the economy record the service renders";
 
     const std::string gameData = "{\"이름\":\"붕어\",\"quote\":\"\\\"\",\"line\":\"a\\nb\"}\n";
     auto saved = Await<Done>(*client, [&](auto done) {
-        client->UpdatePlayerData({{"GameData", gameData}, {"SaveData", "null"}}, done);
+        client->UpdatePlayerData({{"Notes", gameData}, {"SaveData", "null"}}, done);
     });
     ASSERT_TRUE(saved.ok) << saved.error.Report();
-    auto all = Await<PlayerDataMap>(*client, [&](auto done) { client->GetPlayerData(done); });
-    EXPECT_EQ(all.value, (PlayerDataMap{{"GameData", gameData}, {"SaveData", "null"}}));
+    auto all = Await<PlayerDataMap>(*client, [&](auto done) {
+        client->GetPlayerData({"Notes", "SaveData"}, done);
+    });
+    EXPECT_EQ(all.value, (PlayerDataMap{{"Notes", gameData}, {"SaveData", "null"}}));
     auto some = Await<PlayerDataMap>(*client, [&](auto done) {
         client->GetPlayerData({"SaveData", "Nope"}, done);
     });
     EXPECT_EQ(some.value, (PlayerDataMap{{"SaveData", "null"}}));
 
-    auto added = Await<CurrencyChange>(*client, [&](auto done) { client->AddCurrency("BG", 120, done); });
-    ASSERT_TRUE(added.ok);
-    EXPECT_EQ(added.value.change, 120);
-    auto started = Await<DayStarted>(*client, [&](auto done) { client->StartDay("day-1", false, done); });
-    ASSERT_TRUE(started.ok) << started.error.Report();
-    EXPECT_EQ(started.value.changes, (std::map<std::string, int64_t>{{"FG", -5}}));
-    EXPECT_EQ(started.value.balances.at("FG"), 25);
-    auto refused = Await<DayStarted>(*client, [&](auto done) { client->StartDay("day-2", false, done); });
+    auto spent = Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("BD", 3, done); });
+    ASSERT_TRUE(spent.ok);
+    EXPECT_EQ(spent.value.change, -3);
+    auto taken = Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("FG", 5, done); });
+    ASSERT_TRUE(taken.ok);
+    EXPECT_EQ(taken.value.code, "FG");
+    EXPECT_EQ(taken.value.change, -5);
+    EXPECT_EQ(taken.value.balance, 25);
+    auto refused =
+        Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("BD", 8, done); });
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error.code, errc::kConflict);
-    auto abandoned =
-        Await<DayAbandoned>(*client, [&](auto done) { client->AbandonDay(started.value.dayId, done); });
-    ASSERT_TRUE(abandoned.ok) << abandoned.error.Report();
+    EXPECT_EQ(refused.error.code, errc::kInsufficientFunds);
 
     auto inventory = Await<Inventory>(*client, [&](auto done) { client->GetInventory(done); });
     ASSERT_TRUE(inventory.ok);
-    EXPECT_EQ(inventory.value.currencies["BG"].balance, 120);
+    EXPECT_EQ(inventory.value.currencies["BD"].balance, 7);
     EXPECT_EQ(inventory.value.currencies["FG"].balance, 25);
     EXPECT_EQ(inventory.value.currencies["FG"].recharge->secondsToNext, 300);
 }
@@ -412,7 +437,7 @@ TEST_P(ProtocolTest, TypedClientRefusesTextThatIsNotUtf8WithoutSendingIt) {
     ASSERT_TRUE(
         Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("alice", true, done); }).ok);
     auto refused = Await<Done>(*client, [&](auto done) {
-        client->UpdatePlayerData({{"GameData", "\xff\xfe"}}, done);
+        client->UpdatePlayerData({{"Notes", "\xff\xfe"}}, done);
     });
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error.code, errc::kInvalidArgument);
@@ -435,16 +460,17 @@ TEST_P(ProtocolTest, ContinuationsRunInsidePollInCallOrder) {
         client->GetInventory(
             [&](const Result<Inventory>& inv) { order.push_back(inv.ok ? "nested" : "nested failed"); });
     });
-    client->AddCurrency(
-        "BG", 1, [&](const Result<CurrencyChange>& r) { order.push_back(r.ok ? "add 1" : "add 1 failed"); });
-    client->AddCurrency("BG", 2, [&](const Result<CurrencyChange>& r) {
-        order.push_back(r.ok && r.value.balance == 3 ? "add 2" : "add 2 wrong");
+    client->SubtractCurrency("BD", 1, [&](const Result<CurrencyChange>& r) {
+        order.push_back(r.ok ? "take 1" : "take 1 failed");
+    });
+    client->SubtractCurrency("BD", 2, [&](const Result<CurrencyChange>& r) {
+        order.push_back(r.ok && r.value.balance == 7 ? "take 2" : "take 2 wrong");
     });
     EXPECT_TRUE(order.empty());
     EXPECT_EQ(client->PendingCount(), 3u);
 
     client->Poll();
-    EXPECT_EQ(order, (std::vector<std::string>{"login", "add 1", "add 2"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"login", "take 1", "take 2"}));
     EXPECT_EQ(client->PendingCount(), 1u);
     client->Poll();
     EXPECT_EQ(order.back(), "nested");

@@ -12,6 +12,7 @@
 
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
+#include "tests/service/StoreHelpers.h"
 #include "tests/service/server/ServerFixture.h"
 
 namespace service::testing {
@@ -42,14 +43,14 @@ protected:
         }
     }
 
-    Result<CurrencyChange> AddGold(HttpTransport& transport, const std::string& ticket) {
-        return Protocol::DecodeCurrencyChange(
-            transport.Send({"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 1)}));
+    Result<CurrencyChange> SpendGold(HttpTransport& transport, const std::string& ticket) {
+        return Protocol::DecodeCurrencyChange(transport.Send(
+            {"POST", Protocol::kCurrencySubtract, ticket, Protocol::CurrencyRequest("BG", 1)}));
     }
 
     /// The player's gold as server `s` answers it.
     int64_t GoldOn(int s, const std::string& ticket) {
-        HttpTransport transport(HttpTransportOptions{Url(ports_[s])});
+        HttpTransport transport(ClientOptions(Url(ports_[s])));
         auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
         EXPECT_TRUE(inventory.ok) << "server " << s << ": " << inventory.error.Report();
         return inventory.value.currencies["BG"].balance;
@@ -66,11 +67,12 @@ protected:
     std::array<int, kServers> ports_{};
 };
 
-// One player's ticket from the first server, used on all three by 64 clients at once, each adding
-// 1 gold 50 times to the same balance: every add lands once, and the ledger holds one row for each.
-TEST_F(ManyServersTest, ClientsOnEveryServerAddToOneBalanceAndEachAddLandsOnce) {
-    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+// One player's ticket from the first server, used on all three by 64 clients at once, each spending
+// 1 gold 50 times from the same balance: every spend lands once, and the ledger holds one row for each.
+TEST_F(ManyServersTest, ClientsOnEveryServerSpendFromOneBalanceAndEachSpendLandsOnce) {
+    HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
+    Fund("shared", 1'000'000);
     int64_t before = GoldOn(0, ticket);
     for (int s = 1; s < kServers; ++s) {
         EXPECT_EQ(GoldOn(s, ticket), before) << "the ticket from server 0 is honoured by server " << s;
@@ -81,9 +83,9 @@ TEST_F(ManyServersTest, ClientsOnEveryServerAddToOneBalanceAndEachAddLandsOnce) 
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
-            HttpTransport transport(HttpTransportOptions{Url(ports_[c % kServers])});
+            HttpTransport transport(ClientOptions(Url(ports_[c % kServers])));
             for (int n = 0; n < kAddsPerClient; ++n) {
-                auto added = AddGold(transport, ticket);
+                auto added = SpendGold(transport, ticket);
                 if (!added.ok) {
                     ADD_FAILURE() << "client " << c << " on server " << c % kServers << ": "
                                   << added.error.Report();
@@ -100,7 +102,7 @@ TEST_F(ManyServersTest, ClientsOnEveryServerAddToOneBalanceAndEachAddLandsOnce) 
 
     const int64_t total = int64_t{kClients} * kAddsPerClient;
     for (int s = 0; s < kServers; ++s) {
-        EXPECT_EQ(GoldOn(s, ticket), before + total) << "server " << s;
+        EXPECT_EQ(GoldOn(s, ticket), before - total) << "server " << s;
     }
     EXPECT_EQ(db_.Rows("ledger"), ledgerBefore + total);
     EXPECT_TRUE(AuditClean());
@@ -109,14 +111,15 @@ TEST_F(ManyServersTest, ClientsOnEveryServerAddToOneBalanceAndEachAddLandsOnce) 
 // Each server names its database, with the password masked, and shows the password nowhere, even
 // when its writes race the others'.
 TEST_F(ManyServersTest, NoServerShowsTheDatabasePassword) {
-    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+    HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
+    Fund("shared", 1'000'000);
     std::vector<std::thread> clients;
     for (int c = 0; c < kServers * 4; ++c) {
         clients.emplace_back([&, c] {
-            HttpTransport transport(HttpTransportOptions{Url(ports_[c % kServers])});
+            HttpTransport transport(ClientOptions(Url(ports_[c % kServers])));
             for (int n = 0; n < 20; ++n) {
-                EXPECT_TRUE(AddGold(transport, ticket).ok);
+                EXPECT_TRUE(SpendGold(transport, ticket).ok);
             }
         });
     }
@@ -138,7 +141,7 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
     constexpr int kRounds = 8;
     constexpr int kCopiesPerServer = 4;
     constexpr int64_t kPayout = 100;
-    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+    HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "settler", true);
     int64_t before = GoldOn(0, ticket);
 
@@ -154,7 +157,7 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
         std::vector<int64_t> balances(kServers * kCopiesPerServer, -1);
         for (int c = 0; c < kServers * kCopiesPerServer; ++c) {
             copies.emplace_back([&, c] {
-                HttpTransport transport(HttpTransportOptions{Url(ports_[c % kServers])});
+                HttpTransport transport(ClientOptions(Url(ports_[c % kServers])));
                 while (!go) {
                     std::this_thread::yield();
                 }
@@ -179,11 +182,12 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
 }
 
 // A server dies without warning in the middle of the run; its clients move on to the next server,
-// as a load balancer would send them. Every add a server acknowledged is in the balance, and the
-// balance is exactly what the ledger says was added.
+// as a load balancer would send them. Every spend a server acknowledged is in the balance, and the
+// balance is exactly what the ledger says was spent.
 TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
-    HttpTransport first(HttpTransportOptions{Url(ports_[0])});
+    HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
+    Fund("shared", 1'000'000);
     int64_t before = GoldOn(1, ticket);
     int64_t ledgerBefore = db_.Rows("ledger");
 
@@ -193,21 +197,21 @@ TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             int server = c % kServers;
-            auto transport = std::make_unique<HttpTransport>(HttpTransportOptions{Url(ports_[server])});
+            auto transport = std::make_unique<HttpTransport>(ClientOptions(Url(ports_[server])));
             for (int n = 0; n < kAddsPerClient;) {
-                if (AddGold(*transport, ticket).ok) {
+                if (SpendGold(*transport, ticket).ok) {
                     ++acknowledged;
                     ++n;
                     continue;
                 }
-                // Only the killed server fails a call; the add in flight may or may not have landed.
+                // Only the killed server fails a call; the spend in flight may or may not have landed.
                 ++unanswered;
                 if (server != 0) {
                     ADD_FAILURE() << "client " << c << " refused by a live server " << server;
                     return;
                 }
                 server = 1 + c % (kServers - 1);
-                transport = std::make_unique<HttpTransport>(HttpTransportOptions{Url(ports_[server])});
+                transport = std::make_unique<HttpTransport>(ClientOptions(Url(ports_[server])));
             }
         });
     }
@@ -220,11 +224,11 @@ TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     }
     EXPECT_EQ(servers_[0]->Wait(), 128 + SIGKILL);
 
-    int64_t gained = GoldOn(1, ticket) - before;
-    EXPECT_GE(gained, acknowledged.load());
-    EXPECT_LE(gained, acknowledged.load() + unanswered.load());
-    EXPECT_EQ(GoldOn(2, ticket) - before, gained);
-    EXPECT_EQ(db_.Rows("ledger") - ledgerBefore, gained);
+    int64_t spent = before - GoldOn(1, ticket);
+    EXPECT_GE(spent, acknowledged.load());
+    EXPECT_LE(spent, acknowledged.load() + unanswered.load());
+    EXPECT_EQ(before - GoldOn(2, ticket), spent);
+    EXPECT_EQ(db_.Rows("ledger") - ledgerBefore, spent);
     EXPECT_TRUE(AuditClean());
 }
 

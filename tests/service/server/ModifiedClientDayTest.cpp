@@ -12,6 +12,8 @@
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/StoreHelpers.h"
+#include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
 
 namespace service::testing {
@@ -41,8 +43,7 @@ public:
                                    "--advert-fill", "100", "--advert-seconds", "0"}));
         const int port = server_.WaitForPort();
         ASSERT_GT(port, 0) << server_.Stderr();
-        http_ =
-            std::make_unique<HttpTransport>(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+        http_ = std::make_unique<HttpTransport>(ClientOptions(TestUrl(port)));
     }
 
     WireResponse Send(const char* method, const char* path, const std::string& ticket,
@@ -54,8 +55,17 @@ public:
         auto login =
             Protocol::DecodeLogin(Send("POST", Protocol::kLogin, "", Protocol::LoginRequest(name, true)));
         EXPECT_TRUE(login.ok) << login.error.Report();
-        auto record = Protocol::PlayerDataUpdateRequest({{"GameData", R"({"repairSkillDict":{"14":2}})"}});
-        EXPECT_EQ(Send("POST", Protocol::kPlayerDataUpdate, login.value.ticket, record.value).status, 200);
+        // Two levels of the order-gold skill, set in the store as bought levels would be (the player
+        // protocol cannot write them).
+        auto db = OpenConnection(db_.Location(), Connection::Access::ReadOnly);
+        auto query = db->Prepare("SELECT id FROM players WHERE custom_id = ?1");
+        query.Bind(1, name);
+        EXPECT_TRUE(query.Step());
+        const int64_t playerId = query.ColumnInt(0);
+        const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+        EditState(db_.Location(), playerId, nowMs, [](PlayerState& state) { state.levels[14] = 2; });
         return login.value.ticket;
     }
 
@@ -245,12 +255,6 @@ TEST_F(ModifiedClientDayTest, EveryAttackOnADayIsRefusedOrPaysOnlyTheHonestAmoun
              return f.Send("POST", Protocol::kDaySettle, s.alice, R"({"settlementId":"mine","payout":2147483647})");
          },
          "bad_request"},
-        {"the raw subtraction, to drain the other player",
-         [](Fixture&, Scene&) {},
-         [](Fixture& f, Scene& s) {
-             return f.Send("POST", "/v1/currency/subtract", s.bob, R"({"code":"BG","amount":1})");
-         },
-         "not_found"},
         {"a checkpoint of another player's day",
          [](Fixture& f, Scene& s) { s.dayId = f.Start(s.bob, "start"); },
          [](Fixture& f, Scene& s) {

@@ -9,6 +9,8 @@
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/StoreHelpers.h"
+#include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
 
 namespace service::testing {
@@ -38,7 +40,7 @@ protected:
         return port;
     }
 
-    static std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+    static std::string Url(int port) { return TestUrl(port); }
 
     static std::string Login(HttpTransport& t, bool create) {
         auto answer = Protocol::DecodeLogin(
@@ -47,17 +49,27 @@ protected:
         return answer.value.ticket;
     }
 
-    /// A player with `gold` gold and `trades` gold trades left today.
-    static void Prepare(HttpTransport& t, const std::string& ticket, int64_t gold, int trades) {
-        json record = {{"repairSkillDict", json::object()}, {"gasChargeCount_Gold", trades}};
-        auto body = Protocol::PlayerDataUpdateRequest({{"GameData", record.dump()}});
-        ASSERT_TRUE(
-            Protocol::DecodeUpdate(t.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value})).ok);
+    /// The id of the fixture's player "p".
+    int64_t PlayerId() {
+        auto db = OpenConnection(db_.Location(), Connection::Access::ReadOnly);
+        auto query = db->Prepare("SELECT id FROM players WHERE custom_id = 'p'");
+        EXPECT_TRUE(query.Step());
+        return query.ColumnInt(0);
+    }
+
+    static int64_t NowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+
+    /// The player gets `gold` more gold and `trades` gold trades left today (at most the day's 3).
+    void Prepare(int64_t gold, int trades) {
         if (gold > 0) {
-            ASSERT_TRUE(Protocol::DecodeCurrencyChange(t.Send({"POST", Protocol::kCurrencyAdd, ticket,
-                                                               Protocol::CurrencyRequest("BG", gold)}))
-                            .ok);
+            ASSERT_TRUE(GrantCurrency(db_.Location(), PlayerId(), "BG", gold, NowMs()).ok);
         }
+        EditState(db_.Location(), PlayerId(), NowMs(),
+                  [&](PlayerState& state) { state.tradeGoldLeft = trades; });
     }
 
     struct State {
@@ -98,9 +110,9 @@ TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurren
     ServerProcess server;
     int port = Launch(server, true);
     ASSERT_GT(port, 0);
-    HttpTransport t(HttpTransportOptions{Url(port)});
+    HttpTransport t(ClientOptions(Url(port)));
     std::string ticket = Login(t, true);
-    Prepare(t, ticket, 299, 20);
+    Prepare(299, 3);
 
     State before = Read(t, ticket);
     auto short_ = Trade(t, ticket, "short");
@@ -111,27 +123,23 @@ TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurren
     EXPECT_EQ(after.gas, before.gas);
     EXPECT_EQ(after.tradesLeft, before.tradesLeft);
 
-    ASSERT_TRUE(Protocol::DecodeCurrencyChange(
-                    t.Send({"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 1)}))
-                    .ok);
+    Prepare(1, 3);
     ASSERT_TRUE(Trade(t, ticket, "once").ok);
     auto repeat = Trade(t, ticket, "once");
     ASSERT_TRUE(repeat.ok);
     EXPECT_TRUE(repeat.value.repeated);
     State once = Read(t, ticket);
     EXPECT_EQ(once.gold, 0);
-    EXPECT_EQ(once.tradesLeft, 19);
+    EXPECT_EQ(once.tradesLeft, 2);
     EXPECT_EQ(once.gas, before.gas + 5);
 
-    // Gold for four trades, sixteen buyers at once, each on its own connection.
-    ASSERT_TRUE(Protocol::DecodeCurrencyChange(t.Send({"POST", Protocol::kCurrencyAdd, ticket,
-                                                       Protocol::CurrencyRequest("BG", 4 * 300 + 10)}))
-                    .ok);
+    // Gold for one trade of the two left, sixteen buyers at once, each on its own connection.
+    Prepare(300 + 10, 2);
     std::atomic<int> accepted{0};
     std::vector<std::thread> buyers;
     for (int b = 0; b < 16; ++b) {
         buyers.emplace_back([&, b] {
-            HttpTransport own(HttpTransportOptions{Url(port)});
+            HttpTransport own(ClientOptions(Url(port)));
             if (Trade(own, ticket, "rush-" + std::to_string(b)).ok) {
                 ++accepted;
             }
@@ -140,10 +148,10 @@ TEST_F(PurchaseServerTest, ShortFundsChangeNothingARepeatAppliesOnceAndConcurren
     for (auto& buyer : buyers) {
         buyer.join();
     }
-    EXPECT_EQ(accepted, 4);
+    EXPECT_EQ(accepted, 1);
     State rushed = Read(t, ticket);
     EXPECT_EQ(rushed.gold, 10);
-    EXPECT_EQ(rushed.tradesLeft, 15);
+    EXPECT_EQ(rushed.tradesLeft, 1);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), 0);
     EXPECT_TRUE(AuditClean());
@@ -158,8 +166,9 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
         ServerProcess server;
         int port = Launch(server, true);
         ASSERT_GT(port, 0);
-        HttpTransport t(HttpTransportOptions{Url(port)});
-        Prepare(t, Login(t, true), kRounds * 300, kRounds);
+        HttpTransport t(ClientOptions(Url(port)));
+        Login(t, true);
+        Prepare(kRounds * 300, 3);
         server.Signal(SIGTERM);
         ASSERT_EQ(server.Wait(), 0);
     }
@@ -168,12 +177,13 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         const std::string id = "kill-" + std::to_string(round);
+        Prepare(0, 3);  // the day allows 3 trades; each round buys one
         State before;
         {
             ServerProcess server;
             int port = Launch(server, false);
             ASSERT_GT(port, 0);
-            HttpTransport t(HttpTransportOptions{Url(port)});
+            HttpTransport t(ClientOptions(Url(port)));
             std::string ticket = Login(t, false);
             before = Read(t, ticket);
             std::thread buyer([&] { Trade(t, ticket, id); });
@@ -185,7 +195,7 @@ TEST_F(PurchaseServerTest, KillingTheServerMidPurchaseLeavesAllOrNothing) {
         ServerProcess server;
         int port = Launch(server, false);
         ASSERT_GT(port, 0);
-        HttpTransport t(HttpTransportOptions{Url(port)});
+        HttpTransport t(ClientOptions(Url(port)));
         std::string ticket = Login(t, false);
         State landed = Read(t, ticket);
         const bool whole = landed.gold == before.gold - 300 && landed.gas == before.gas + 5 &&

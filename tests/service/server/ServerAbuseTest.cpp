@@ -46,7 +46,8 @@ protected:
     }
 
     static bool HealthAnswers(int port) {
-        httplib::Client client("127.0.0.1", port);
+        httplib::Client client(TestUrl(port));
+        TrustTestAuthority(client);
         client.set_connection_timeout(kPatience);
         client.set_read_timeout(kPatience);
         auto answer = client.Get("/health");
@@ -110,7 +111,7 @@ TEST_F(ServerAbuseTest, BodiesOverTheLimitAreRefusedWhileTheyArrive) {
     }
     EXPECT_EQ(refused.load(), 10);
     EXPECT_TRUE(HealthAnswers(port));
-    HttpTransport transport(HttpTransportOptions{Url(port)});
+    HttpTransport transport(ClientOptions(Url(port)));
     EXPECT_FALSE(Login(transport, "after", true).empty());
 }
 
@@ -126,7 +127,12 @@ TEST_F(ServerAbuseTest, SlowConnectionsCannotStarveTheServer) {
                      << " open files; a thousand connections need more";
     }
     ServerProcess server;
-    int port = LaunchWithTitleData(server, {"--max-connections", "1004", "--header-timeout-ms", "3000"});
+    // The thousand connections must all be open before the first one's head deadline. Over TLS
+    // each handshake takes this build several milliseconds (OpenSSL's many allocations under the
+    // sanitizers), one after another.
+    const std::string headerTimeout = TlsTestMode::On() ? "20000" : "3000";
+    int port =
+        LaunchWithTitleData(server, {"--max-connections", "1004", "--header-timeout-ms", headerTimeout});
     ASSERT_GT(port, 0);
 
     std::vector<RawConnection> slow;
@@ -208,12 +214,13 @@ TEST_F(ServerAbuseTest, StopEndsPromptlyAndFinishesTheCallsUnderWay) {
         std::atomic<int64_t> total{0};
         for (int w = 0; w < kWriters; ++w) {
             writers.emplace_back([&, w] {
-                HttpTransport transport(HttpTransportOptions{Url(port)});
+                HttpTransport transport(ClientOptions(Url(port)));
                 std::string ticket = Login(transport, "writer-" + std::to_string(w), true);
                 for (int64_t n = 1;; ++n) {
-                    auto added = Protocol::DecodeCurrencyChange(transport.Send(
-                        {"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 1)}));
-                    if (!added.ok) {
+                    auto body = Protocol::PlayerDataUpdateRequest({{"Count", std::to_string(n)}});
+                    auto saved = Protocol::DecodeUpdate(
+                        transport.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value}));
+                    if (!saved.ok) {
                         return;
                     }
                     acked[w] = n;
@@ -238,14 +245,15 @@ TEST_F(ServerAbuseTest, StopEndsPromptlyAndFinishesTheCallsUnderWay) {
     ServerProcess restarted;
     int port = Launch(restarted);
     ASSERT_GT(port, 0);
-    HttpTransport transport(HttpTransportOptions{Url(port)});
+    HttpTransport transport(ClientOptions(Url(port)));
     for (int w = 0; w < kWriters; ++w) {
         std::string ticket = Login(transport, "writer-" + std::to_string(w), false);
-        auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
-        ASSERT_TRUE(inventory.ok);
-        int64_t gold = inventory.value.currencies["BG"].balance;
-        EXPECT_GE(gold, acked[w].load()) << "writer " << w;
-        EXPECT_LE(gold, acked[w].load() + 1) << "writer " << w;
+        auto stored = Protocol::DecodePlayerData(transport.Send(
+            {"POST", Protocol::kPlayerDataGet, ticket, Protocol::PlayerDataGetRequest({"Count"})}));
+        ASSERT_TRUE(stored.ok);
+        const int64_t count = stored.value.count("Count") ? std::stoll(stored.value.at("Count")) : 0;
+        EXPECT_GE(count, acked[w].load()) << "writer " << w;
+        EXPECT_LE(count, acked[w].load() + 1) << "writer " << w;
     }
     restarted.Signal(SIGTERM);
     EXPECT_EQ(restarted.Wait(), 0);
@@ -351,13 +359,13 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
     std::vector<std::string> args = {
         "--db", db, "--listen", "127.0.0.1:0", "--title-data", (dir_ / "td").string()};
     std::map<std::string, std::string> acked;
-    int64_t ackedGold = 0;
+    int64_t ackedGems = 10;
     {
         ServerProcess server;
         ASSERT_TRUE(disk.Mounted() ? server.Start(args) : StartWithFileSizeLimit(server, args, kDiskBytes));
         int port = server.WaitForPort();
         ASSERT_GT(port, 0) << server.Stderr();
-        HttpTransport transport(HttpTransportOptions{Url(port)});
+        HttpTransport transport(ClientOptions(Url(port)));
         std::string ticket = Login(transport, "saver", true);
         Error refusal;
         for (int i = 0; i < 60 && refusal.code.empty(); ++i) {
@@ -372,10 +380,10 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
             } else {
                 refusal = updated.error;
             }
-            auto added = Protocol::DecodeCurrencyChange(
-                transport.Send({"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 3)}));
-            if (added.ok) {
-                ackedGold = added.value.balance;
+            auto spent = Protocol::DecodeCurrencyChange(transport.Send(
+                {"POST", Protocol::kCurrencySubtract, ticket, Protocol::CurrencyRequest("BD", 1)}));
+            if (spent.ok) {
+                ackedGems = spent.value.balance;
             }
         }
         ASSERT_FALSE(refusal.code.empty()) << "the disk never filled";
@@ -386,7 +394,7 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
         auto stored =
             Protocol::DecodePlayerData(transport.Send({"POST", Protocol::kPlayerDataGet, ticket, "{}"}));
         ASSERT_TRUE(stored.ok) << stored.error.Report();
-        EXPECT_EQ(stored.value.size(), acked.size());
+        EXPECT_EQ(stored.value.size(), acked.size() + 1);  // and the economy record, rendered
         server.Signal(SIGTERM);
         auto code = server.WaitFor(3 * kPatience);
         ASSERT_TRUE(code);
@@ -399,7 +407,7 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
     ASSERT_TRUE(server.Start({"--db", db, "--listen", "127.0.0.1:0"}));
     int port = server.WaitForPort();
     ASSERT_GT(port, 0) << server.Stderr();
-    HttpTransport transport(HttpTransportOptions{Url(port)});
+    HttpTransport transport(ClientOptions(Url(port)));
     std::string ticket = Login(transport, "saver", false);
     auto stored =
         Protocol::DecodePlayerData(transport.Send({"POST", Protocol::kPlayerDataGet, ticket, "{}"}));
@@ -410,7 +418,7 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
     }
     auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
     ASSERT_TRUE(inventory.ok);
-    EXPECT_GE(inventory.value.currencies["BG"].balance, ackedGold);
+    EXPECT_LE(inventory.value.currencies["BD"].balance, ackedGems);
     auto body = Protocol::PlayerDataUpdateRequest({{"After", "room again"}});
     EXPECT_TRUE(
         Protocol::DecodeUpdate(transport.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value})).ok);

@@ -11,6 +11,8 @@
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/service/StoreHelpers.h"
+#include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
 
 namespace service::testing {
@@ -25,6 +27,15 @@ protected:
 
     /// The `--db` of the test: a SQLite file, or a PostgreSQL schema of its own in the second run.
     std::string Db() const { return db_.Location(); }
+
+    /// Gold for the player to spend, granted straight into the database (the protocol mints none).
+    void Fund(const std::string& customId, int64_t gold) {
+        auto db = OpenConnection(Db(), Connection::Access::ReadOnly);
+        auto query = db->Prepare("SELECT id FROM players WHERE custom_id = ?1");
+        query.Bind(1, customId);
+        ASSERT_TRUE(query.Step()) << "no player " << customId;
+        ASSERT_TRUE(GrantCurrency(Db(), query.ColumnInt(0), "BG", gold, 0).ok);
+    }
 
     /// Starts a server on a free port of the loopback; returns its port.
     int Launch(ServerProcess& server, std::vector<std::string> extra = {}) {
@@ -43,7 +54,7 @@ protected:
         return answer.value.ticket;
     }
 
-    static std::string Url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+    static std::string Url(int port) { return TestUrl(port); }
 
     ScratchDir dir_;
     TestDatabase db_{dir_.Path()};

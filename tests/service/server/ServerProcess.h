@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/service/TlsTestMode.h"
 
 extern char** environ;
 
@@ -60,6 +63,13 @@ public:
         std::string binary = Binary().string();
         std::vector<char*> argv{binary.data()};
         std::vector<std::string> copies = args;
+        // In the TLS run every server that listens serves the test certificate.
+        if (std::find(args.begin(), args.end(), "--listen") != args.end() &&
+            std::find(args.begin(), args.end(), "--tls-cert") == args.end()) {
+            for (auto& arg : ServerTlsArgs()) {
+                copies.push_back(arg);
+            }
+        }
         for (auto& arg : copies) {
             argv.push_back(arg.data());
         }
@@ -81,7 +91,7 @@ public:
 
     /// The port from the server's "listening on" line, or -1 when it ends or stays silent first.
     int WaitForPort() {
-        const std::string marker = "listening on http://";
+        const std::string marker = "listening on ";
         std::unique_lock lock(mutex_);
         auto hasLine = [&] {
             size_t at = stdout_.find(marker);
@@ -91,7 +101,8 @@ public:
         if (!hasLine()) {
             return -1;
         }
-        size_t start = stdout_.find(marker) + marker.size();
+        // "listening on http://HOST:PORT" or "https://HOST:PORT"
+        size_t start = stdout_.find("://", stdout_.find(marker)) + 3;
         size_t colon = stdout_.find(':', start);
         return std::stoi(stdout_.substr(colon + 1));
     }

@@ -23,20 +23,22 @@ TEST_F(ServerProcessTest, KillNineLosesNoAcknowledgedWrite) {
     constexpr int kWriters = 4;
     std::vector<std::atomic<int64_t>> ackedAdds(kWriters);
     std::vector<std::atomic<int64_t>> ackedCounter(kWriters);
+    constexpr int64_t kFunds = 1'000'000;
     std::atomic<int64_t> acknowledged{0};
     {
         ServerProcess server;
         int port = Launch(server, {"--title-data", (dir_ / "td").string()});
         ASSERT_GT(port, 0);
-        std::string url = "http://127.0.0.1:" + std::to_string(port);
+        std::string url = TestUrl(port);
         std::vector<std::thread> writers;
         for (int w = 0; w < kWriters; ++w) {
             writers.emplace_back([&, w] {
-                HttpTransport transport(HttpTransportOptions{url});
+                HttpTransport transport(ClientOptions(url));
                 std::string ticket = Login(transport, "burst-" + std::to_string(w), true);
+                Fund("burst-" + std::to_string(w), kFunds);
                 for (int64_t n = 1;; ++n) {
                     auto added = Protocol::DecodeCurrencyChange(transport.Send(
-                        {"POST", Protocol::kCurrencyAdd, ticket, Protocol::CurrencyRequest("BG", 1)}));
+                        {"POST", Protocol::kCurrencySubtract, ticket, Protocol::CurrencyRequest("BG", 1)}));
                     if (!added.ok) {
                         return;
                     }
@@ -67,13 +69,13 @@ TEST_F(ServerProcessTest, KillNineLosesNoAcknowledgedWrite) {
     ServerProcess restarted;
     int port = Launch(restarted);
     ASSERT_GT(port, 0);
-    HttpTransport transport(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+    HttpTransport transport(ClientOptions(TestUrl(port)));
     for (int w = 0; w < kWriters; ++w) {
         std::string ticket = Login(transport, "burst-" + std::to_string(w), false);
         auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
         ASSERT_TRUE(inventory.ok);
         // One more than acknowledged may have landed: the write in flight when the server died.
-        int64_t gold = inventory.value.currencies["BG"].balance;
+        int64_t gold = kFunds - inventory.value.currencies["BG"].balance;  // spent
         EXPECT_GE(gold, ackedAdds[w].load()) << "writer " << w;
         EXPECT_LE(gold, ackedAdds[w].load() + 1) << "writer " << w;
         auto data = Protocol::DecodePlayerData(transport.Send(
@@ -138,7 +140,7 @@ TEST_F(ServerProcessTest, ReseedReplacesStoredTitleDataOnlyWhenValid) {
     ServerProcess server;
     int port = Launch(server);
     ASSERT_GT(port, 0);
-    HttpTransport transport(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+    HttpTransport transport(ClientOptions(TestUrl(port)));
     std::string ticket = Login(transport, "p", true);
     auto titleData = Protocol::DecodeTitleData(transport.Send({"GET", Protocol::kTitleData, ticket, ""}));
     ASSERT_TRUE(titleData.ok);
@@ -172,7 +174,8 @@ TEST_F(ServerProcessTest, ServesHealthAndThePublishedVersion) {
     int port = Launch(
         server, {"--title-data", (dir_ / "td").string(), "--version-file", (dir_ / "version.tsv").string()});
     ASSERT_GT(port, 0);
-    httplib::Client client("127.0.0.1", port);
+    httplib::Client client(TestUrl(port));
+    TrustTestAuthority(client);
     auto health = client.Get("/health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->status, 200);
@@ -190,6 +193,17 @@ TEST_F(ServerProcessTest, UnusableArgumentsAreReported) {
                   {"--db", Db(), "--title-data", (dir_ / "td").string(), "--listen", "nowhere"}, &out, &err),
               1);
     EXPECT_THAT(err, HasSubstr("--listen must be HOST:PORT"));
+    // A certificate without its key, and a file that is no certificate, stop the start.
+    const std::string notPem = (dir_ / "td" / "TitleData.json").string();
+    EXPECT_NE(ServerProcess::Run({"--db", Db(), "--listen", "127.0.0.1:0", "--tls-cert", notPem}, &out, &err),
+              0);
+    EXPECT_THAT(err, HasSubstr("--tls-key"));
+    EXPECT_EQ(
+        ServerProcess::Run(
+            {"--db", Db(), "--listen", "127.0.0.1:0", "--tls-cert", notPem, "--tls-key", notPem}, &out, &err),
+        1);
+    EXPECT_THAT(err, HasSubstr("cannot read the TLS certificate"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("listening")));
     // An audit reads what is stored and seeds nothing.
     EXPECT_EQ(ServerProcess::Run({"--db", (dir_ / "empty.sqlite").string(), "--audit"}, &out, &err), 1);
     EXPECT_THAT(err, HasSubstr("holds no title data"));
@@ -223,7 +237,7 @@ TEST_F(ServerProcessTest, ANewDatabaseStartsWithTheShippedTitleData) {
     std::ifstream in(std::filesystem::path(BUNGEO_SOURCE_DIR) / "assets" / "TitleData" / "TitleData.json");
     nlohmann::json shipped = nlohmann::json::parse(in);
     auto titleDataOf = [&](int port) {
-        HttpTransport transport(HttpTransportOptions{Url(port)});
+        HttpTransport transport(ClientOptions(Url(port)));
         std::string ticket = Login(transport, "p", true);
         auto answer = Protocol::DecodeTitleData(transport.Send({"GET", Protocol::kTitleData, ticket, ""}));
         EXPECT_TRUE(answer.ok) << answer.error.Report();
@@ -274,7 +288,7 @@ TEST_F(ServerProcessTest, ASecondServerOnTheSameDatabaseIsRefused) {
     // Admin commands still run beside it.
     EXPECT_EQ(ServerProcess::Run({"--db", Db(), "--audit"}, &out, &err), 0) << err;
     // The first one is unharmed, and once it has stopped the file is free again.
-    HttpTransport transport(HttpTransportOptions{Url(port)});
+    HttpTransport transport(ClientOptions(Url(port)));
     EXPECT_FALSE(Login(transport, "p", true).empty());
     first.Signal(SIGTERM);
     ASSERT_EQ(first.Wait(), 0);
@@ -294,7 +308,7 @@ TEST_F(ServerProcessTest, ServesTheOperatorsCardsWithItsAdvertSettings) {
     EXPECT_THAT(server.Stdout(), HasSubstr("advert card(s) from " + cards.string() + ", 1 left out"));
     EXPECT_THAT(server.Stderr() + server.Stdout(), HasSubstr("broken.json"));
 
-    HttpTransport transport(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)});
+    HttpTransport transport(ClientOptions(TestUrl(port)));
     const std::string ticket = Login(transport, "card-viewer", true);
     auto view = Protocol::DecodeAdvertView(
         transport.Send({"POST", Protocol::kAdvertLoad, ticket,

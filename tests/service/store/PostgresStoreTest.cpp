@@ -71,11 +71,11 @@ TEST_F(PostgresStoreTest, ValuesKeepTheirTypes) {
     int64_t player = store.CreatePlayer("kim", kNow);
     EXPECT_EQ(store.FindPlayer("kim"), player);
 
-    Sha256::Digest hash{};
+    Digest hash{};
     for (size_t i = 0; i < hash.size(); ++i) {
         hash[i] = static_cast<unsigned char>(i * 37);  // 0x00 first, 0xff-ish bytes later
     }
-    Sha256::Digest other = hash;
+    Digest other = hash;
     other[31] ^= 1;
     store.InsertSession(hash, player, kNow, kNow + 1000);
     EXPECT_EQ(store.FindSessionPlayer(hash, kNow), player);

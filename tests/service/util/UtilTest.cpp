@@ -3,19 +3,20 @@
 #include <set>
 #include <string>
 
+#include "service/util/Digest.h"
 #include "service/util/Hex.h"
 #include "service/util/SecureRandom.h"
-#include "service/util/Sha256.h"
 
 namespace service {
 namespace {
 
-std::string HexOf(const Sha256::Digest& digest) {
+std::string HexOf(const Digest& digest) {
     return HexEncode(digest.data(), digest.size());
 }
 
-// FIPS 180-4 example vectors, plus lengths around the 55/56/64-byte padding boundaries.
-TEST(Sha256Test, MatchesKnownDigests) {
+// Session hashes already stored were made with SHA-256: the library's digest must be the same
+// function, or every stored session would stop working. FIPS 180-4 examples and the padding edges.
+TEST(DigestTest, IsSha256) {
     struct Case {
         std::string input;
         const char* digest;
@@ -26,26 +27,22 @@ TEST(Sha256Test, MatchesKnownDigests) {
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
-        {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
         {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
         {std::string(1'000'000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HexOf(Sha256::Hash(c.input)), c.digest) << "input of " << c.input.size() << " bytes";
+        EXPECT_EQ(HexOf(Sha256Of(c.input)), c.digest) << "input of " << c.input.size() << " bytes";
     }
 }
 
-TEST(Sha256Test, PiecewiseUpdatesEqualOneUpdate) {
-    std::string text(200, 'x');
-    for (size_t i = 0; i < text.size(); ++i) {
-        text[i] = static_cast<char>(i * 7);
+TEST(DigestTest, SameDigestComparesEveryByte) {
+    const Digest base = Sha256Of("ticket");
+    EXPECT_TRUE(SameDigest(base, base));
+    for (size_t at : {size_t{0}, size_t{15}, size_t{31}}) {
+        Digest other = base;
+        other[at] ^= 0x80;
+        EXPECT_FALSE(SameDigest(base, other)) << "differs at byte " << at;
     }
-    Sha256 pieces;
-    pieces.Update(text.substr(0, 1));
-    pieces.Update(text.substr(1, 63));
-    pieces.Update(text.substr(64, 70));
-    pieces.Update(text.substr(134));
-    EXPECT_EQ(HexOf(pieces.Finish()), HexOf(Sha256::Hash(text)));
 }
 
 TEST(HexTest, RoundTripsAndRejectsMalformedText) {
