@@ -536,59 +536,62 @@ void BackendManager::StartDay(bool boost, DayDone done) {
 }
 
 void BackendManager::SendStartDay(std::shared_ptr<PendingDayCall> call) {
-    client().StartDay(call->operationId, call->boost, [this, call](const service::Result<service::DayStarted>& r) {
-        if (!r.ok) {
-            LogError("Day Start Error", r.error);
-            if (NoAnswer(r.error)) {
-                // The gas may or may not have been spent: only the same operation id can tell.
-                if (NetworkManager* net = Network()) {
-                    net->ShowInternetPopup(DayMessage(r.error, false, false),
-                                           [this, call] { SendStartDay(call); });
-                    return;
-                }
-            }
-            if (r.error.code == service::errc::kConflict) {
-                // A day is open already (another machine, or one the lobby has not offered yet):
-                // fetch it, so the lobby can offer it back instead of a new one.
-                LookForOpenDay([call, error = r.error](bool) {
-                    if (call->done) {
-                        call->done(Refused(error, false, false));
-                    }
-                });
-                return;
-            }
-            if (call->done) {
-                call->done(Refused(r.error, false, false));
-            }
-            return;
-        }
-        const service::DayStarted& started = r.value;
-        engine::log::Info(engine::Format("Day started: {0}{1}", started.dayId,
-                                         started.repeated ? " (answered again)" : ""));
-        GameManager& game = Managers::Game();
-        if (auto gas = started.balances.find(kGas); gas != started.balances.end()) {
-            game.SetFireGas(static_cast<int>(gas->second));
-        }
-        // The recharge timer restarts when gas drops below its maximum; the service keeps it.
-        GetVirtualCurrencies();
-        if (const DataManager* data = game.GetDataManager()) {
-            auto day = std::make_unique<::SaveData>(true, *data, game);
-            day->dayId = started.dayId;
-            day->SetBoostMode(started.boost);
-            game.SetSaveData(std::move(day));
-        }
-        checkpointSeq_ = 0;
-        checkpointAcknowledged_ = 0;
-        CheckpointDay();
-        // The triple cash-up takes only a receipt advert loaded during the day: one loaded in the
-        // lobby before this start is replaced.
-        if (ADManager::Rewarded& rewarded = Managers::AD().rewarded; rewarded.isInit) {
-            rewarded.ClearGift(Define::ADType::Rewarded_Receipt);
-        }
-        if (call->done) {
-            call->done({});
-        }
-    });
+    client().StartDay(call->operationId, call->boost,
+                      [this, call](const service::Result<service::DayStarted>& r) {
+                          if (!r.ok) {
+                              LogError("Day Start Error", r.error);
+                              if (NoAnswer(r.error)) {
+                                  // The gas may or may not have been spent: only the same operation id can
+                                  // tell.
+                                  if (NetworkManager* net = Network()) {
+                                      net->ShowInternetPopup(DayMessage(r.error, false, false),
+                                                             [this, call] { SendStartDay(call); });
+                                      return;
+                                  }
+                              }
+                              if (r.error.code == service::errc::kConflict) {
+                                  // A day is open already (another machine, or one the lobby has not offered
+                                  // yet): fetch it, so the lobby can offer it back instead of a new one.
+                                  LookForOpenDay([call, error = r.error](bool) {
+                                      if (call->done) {
+                                          call->done(Refused(error, false, false));
+                                      }
+                                  });
+                                  return;
+                              }
+                              if (call->done) {
+                                  call->done(Refused(r.error, false, false));
+                              }
+                              return;
+                          }
+                          const service::DayStarted& started = r.value;
+                          engine::log::Info(engine::Format("Day started: {0}{1}", started.dayId,
+                                                           started.repeated ? " (answered again)" : ""));
+                          GameManager& game = Managers::Game();
+                          if (auto gas = started.balances.find(kGas); gas != started.balances.end()) {
+                              game.SetFireGas(static_cast<int>(gas->second));
+                          }
+                          // The recharge timer restarts when gas drops below its maximum; the service keeps
+                          // it.
+                          GetVirtualCurrencies();
+                          if (const DataManager* data = game.GetDataManager()) {
+                              auto day = std::make_unique<::SaveData>(true, *data, game);
+                              day->dayId = started.dayId;
+                              day->SetBoostMode(started.boost);
+                              game.SetSaveData(std::move(day));
+                          }
+                          checkpointSeq_ = 0;
+                          checkpointAcknowledged_ = 0;
+                          CheckpointDay();
+                          // The triple cash-up takes only a receipt advert loaded during the day: one loaded
+                          // in the lobby before this start is replaced.
+                          if (ADManager::Rewarded& rewarded = Managers::AD().rewarded; rewarded.isInit) {
+                              rewarded.ClearGift(Define::ADType::Rewarded_Receipt);
+                          }
+                          if (call->done) {
+                              call->done({});
+                          }
+                      });
 }
 
 void BackendManager::CheckpointDay() {
@@ -653,54 +656,55 @@ void BackendManager::SendCheckpoint() {
 }
 
 void BackendManager::LookForOpenDay(std::function<void(bool)> answered) {
-    client().GetOpenDay([this, answered = std::move(answered)](const service::Result<service::CurrentDay>& r) {
-        auto answer = [&answered](bool found) {
-            if (answered) {
-                answered(found);
-            }
-        };
-        if (!r.ok) {
-            // The lobby still works; the next visit asks again, and a start names the open day.
-            LogError("Open Day Error", r.error);
-            answer(false);
-            return;
-        }
-        GameManager& game = Managers::Game();
-        if (!r.value.day) {
-            if (const ::SaveData* local = game.SaveData(); local && !local->dayId.empty()) {
-                game.SetSaveData(nullptr);
-            }
-            answer(false);
-            return;
-        }
-        const service::OpenDay& open = *r.value.day;
-        std::unique_ptr<::SaveData> day;
-        if (open.state) {
-            std::string error;
-            std::optional<::SaveData> stored = ::SaveData::FromJson(*open.state, error);
-            if (stored) {
-                day = std::make_unique<::SaveData>(std::move(*stored));
-            } else {
-                engine::log::Error("Open Day Error: its checkpoint cannot be read: " + error);
-            }
-        }
-        if (!day) {
-            const DataManager* data = game.GetDataManager();
-            if (!data) {
+    client().GetOpenDay(
+        [this, answered = std::move(answered)](const service::Result<service::CurrentDay>& r) {
+            auto answer = [&answered](bool found) {
+                if (answered) {
+                    answered(found);
+                }
+            };
+            if (!r.ok) {
+                // The lobby still works; the next visit asks again, and a start names the open day.
+                LogError("Open Day Error", r.error);
                 answer(false);
                 return;
             }
-            // Started, never checkpointed (the game stopped right after the start): the day
-            // begins again from its first moment; its gas was spent at the start.
-            day = std::make_unique<::SaveData>(true, *data, game);
-        }
-        day->dayId = open.dayId;
-        day->SetBoostMode(open.boost);
-        checkpointSeq_ = open.seq;
-        checkpointAcknowledged_ = open.seq;
-        game.SetSaveData(std::move(day));
-        answer(true);
-    });
+            GameManager& game = Managers::Game();
+            if (!r.value.day) {
+                if (const ::SaveData* local = game.SaveData(); local && !local->dayId.empty()) {
+                    game.SetSaveData(nullptr);
+                }
+                answer(false);
+                return;
+            }
+            const service::OpenDay& open = *r.value.day;
+            std::unique_ptr<::SaveData> day;
+            if (open.state) {
+                std::string error;
+                std::optional<::SaveData> stored = ::SaveData::FromJson(*open.state, error);
+                if (stored) {
+                    day = std::make_unique<::SaveData>(std::move(*stored));
+                } else {
+                    engine::log::Error("Open Day Error: its checkpoint cannot be read: " + error);
+                }
+            }
+            if (!day) {
+                const DataManager* data = game.GetDataManager();
+                if (!data) {
+                    answer(false);
+                    return;
+                }
+                // Started, never checkpointed (the game stopped right after the start): the day
+                // begins again from its first moment; its gas was spent at the start.
+                day = std::make_unique<::SaveData>(true, *data, game);
+            }
+            day->dayId = open.dayId;
+            day->SetBoostMode(open.boost);
+            checkpointSeq_ = open.seq;
+            checkpointAcknowledged_ = open.seq;
+            game.SetSaveData(std::move(day));
+            answer(true);
+        });
 }
 
 void BackendManager::AbandonDay(const std::string& dayId, DayDone done) {
@@ -712,7 +716,7 @@ void BackendManager::AbandonDay(const std::string& dayId, DayDone done) {
         return;
     }
     client().AbandonDay(dayId, [this, dayId, done = std::move(done)](
-                                        const service::Result<service::DayAbandoned>& r) mutable {
+                                   const service::Result<service::DayAbandoned>& r) mutable {
         if (!r.ok) {
             LogError("Day Abandon Error", r.error);
             if (NoAnswer(r.error)) {
@@ -741,7 +745,8 @@ void BackendManager::AbandonDay(const std::string& dayId, DayDone done) {
 void BackendManager::SettleDay(int64_t payout, bool triple, std::string viewId, DayDone done) {
     const ::SaveData* day = Managers::Game().SaveData();
     if (!day || day->dayId.empty()) {
-        static const service::Error none{service::errc::kConflict, "there is no day of the service to settle"};
+        static const service::Error none{service::errc::kConflict,
+                                         "there is no day of the service to settle"};
         LogError("Settle Day Error", none);
         if (done) {
             done({&none, false, "정산할 영업이 없어요."});
@@ -755,34 +760,34 @@ void BackendManager::SettleDay(int64_t payout, bool triple, std::string viewId, 
     if (triple) {
         request.viewId = std::move(viewId);
     }
-    client().SettleDay(
-        std::move(request), [this, triple, done = std::move(done)](const service::Result<service::DaySettled>& r) {
-            if (!r.ok) {
-                LogError("Settle Day Error", r.error);
-                if (done) {
-                    done(Refused(r.error, true, triple));
-                }
-                return;
-            }
-            engine::log::Info(engine::Format("Day settled: {0}{1}", r.value.dayId,
-                                             r.value.repeated ? " (already settled before)" : ""));
-            GameManager& game = Managers::Game();
-            paid_ = r.value.change;
-            game.SetBurnGold(static_cast<int>(r.value.balance));
-            if (const ::SaveData* now = game.SaveData(); now && now->dayId == r.value.dayId) {
-                game.SetSaveData(nullptr);
-            }
-            const int change = static_cast<int>(r.value.change);
-            // The receipt leaves for the lobby at once; the reward shows there.
-            Managers::Calls().later.Call(
-                &LaterWork::RunWhen, [] { return SceneNameContains("Lobby"); },
-                [this, change] {
-                    calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, Define::AlarmType::GetReward_Gold,
-                                        change);
-                    PlaySfx("SFX/BuyPriceSuccess");
-                });
+    client().SettleDay(std::move(request), [this, triple, done = std::move(done)](
+                                               const service::Result<service::DaySettled>& r) {
+        if (!r.ok) {
+            LogError("Settle Day Error", r.error);
             if (done) {
-                done({});
+                done(Refused(r.error, true, triple));
             }
-        });
+            return;
+        }
+        engine::log::Info(engine::Format("Day settled: {0}{1}", r.value.dayId,
+                                         r.value.repeated ? " (already settled before)" : ""));
+        GameManager& game = Managers::Game();
+        paid_ = r.value.change;
+        game.SetBurnGold(static_cast<int>(r.value.balance));
+        if (const ::SaveData* now = game.SaveData(); now && now->dayId == r.value.dayId) {
+            game.SetSaveData(nullptr);
+        }
+        const int change = static_cast<int>(r.value.change);
+        // The receipt leaves for the lobby at once; the reward shows there.
+        Managers::Calls().later.Call(
+            &LaterWork::RunWhen, [] { return SceneNameContains("Lobby"); },
+            [this, change] {
+                calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, Define::AlarmType::GetReward_Gold,
+                                    change);
+                PlaySfx("SFX/BuyPriceSuccess");
+            });
+        if (done) {
+            done({});
+        }
+    });
 }

@@ -7,8 +7,8 @@
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineHandle.h"
-#include "game/state/ITouchHandler.h"
 #include "game/cooking/PenManager.h"
+#include "game/state/ITouchHandler.h"
 
 namespace engine {
 class BoxCollider2D;

@@ -265,7 +265,8 @@ void Managers::Lobby_Init() {
     // The service holds the day in progress, whichever machine played it: an open day is
     // offered back from its last checkpoint.
     Backend().LookForOpenDay([](bool found) {
-        if (found && Calls().screens.Call(&GameScreens::CurrentSceneName).find("Lobby") != std::string::npos &&
+        if (found &&
+            Calls().screens.Call(&GameScreens::CurrentSceneName).find("Lobby") != std::string::npos &&
             !engine::World::Get().Find("Popup_Continue")) {
             Calls().screens.Call(&GameScreens::ShowPopup, "Popup_Continue");
         }

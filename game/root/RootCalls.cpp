@@ -122,7 +122,8 @@ void RootCalls::AbandonDay(const std::string& dayId) {
 std::vector<int> RootCalls::GrillState() const {
     std::vector<int> pans;
     for (const PenController* pan : Managers::Pen().pens) {
-        const auto [state, bakeMs] = pan ? pan->Snapshot() : std::pair<int, int>{static_cast<int>(Define::BurnState::NONE), 0};
+        const auto [state, bakeMs] =
+            pan ? pan->Snapshot() : std::pair<int, int>{static_cast<int>(Define::BurnState::NONE), 0};
         pans.push_back(state);
         pans.push_back(bakeMs);
     }

@@ -27,7 +27,8 @@ int64_t Multiply(int64_t a, int64_t b) {
 
 }  // namespace
 
-DayPayout DayPayout::Of(int64_t sales, bool boost, double bonusPercent, int64_t goodLeft, int64_t clearancePrice) {
+DayPayout DayPayout::Of(int64_t sales, bool boost, double bonusPercent, int64_t goodLeft,
+                        int64_t clearancePrice) {
     DayPayout p;
     p.sales = NonNegative(sales);
     p.boost = boost ? p.sales : 0;

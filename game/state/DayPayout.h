@@ -19,5 +19,6 @@ struct DayPayout {
 
     /// The rows of a day with `sales` gold taken, the boost on or off, a bonus of `bonusPercent`
     /// percent, and `goodLeft` pastries worth clearing at `clearancePrice` each.
-    static DayPayout Of(int64_t sales, bool boost, double bonusPercent, int64_t goodLeft, int64_t clearancePrice);
+    static DayPayout Of(int64_t sales, bool boost, double bonusPercent, int64_t goodLeft,
+                        int64_t clearancePrice);
 };

@@ -5,8 +5,8 @@
 //
 // Written form: members in field order; integers as JSON integers; floats as the shortest text that
 // reads back to the same single-precision value, always with a fractional part (60.0, 0.1); maps as
-// objects keyed "0", "1", …; lists as arrays; date-times as yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm; texts as JSON strings,
-// left out while empty (so a record that never had one writes what earlier builds wrote); lists
+// objects keyed "0", "1", …; lists as arrays; date-times as yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm; texts as JSON
+// strings, left out while empty (so a record that never had one writes what earlier builds wrote); lists
 // likewise.
 // Reading accepts any member order, ignores unknown members (names match without regard to case)
 // and leaves missing members as the record was.

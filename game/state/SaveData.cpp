@@ -33,7 +33,6 @@ SaveData::SaveData(bool /*_isFirst*/, const DataManager& data, const GameManager
     refreshCount_AD = 1;
 }
 
-
 std::string SaveData::ToJson() const {
     return RecordJson::Write(*this);
 }

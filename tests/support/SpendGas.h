@@ -27,10 +27,11 @@ inline bool SpendGas(int amount, const std::function<bool(std::function<bool()>)
                                 done = true;
                                 return;
                             }
-                            client.AbandonDay(started.value.dayId, [&](const service::Result<service::DayAbandoned>& r) {
-                                ok = r.ok;
-                                done = true;
-                            });
+                            client.AbandonDay(started.value.dayId,
+                                              [&](const service::Result<service::DayAbandoned>& r) {
+                                                  ok = r.ok;
+                                                  done = true;
+                                              });
                         });
         if (!stepUntil([&] { return done; }) || !ok) {
             return false;

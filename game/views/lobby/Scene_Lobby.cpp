@@ -125,26 +125,26 @@ void Scene_Lobby::OnGameStart() {
     }
     // The day opens on the service's answer: its gas spent there, its id given.
     starting_ = true;
-    Managers::Backend().StartDay(BoostOn(), [self = engine::Weak<Scene_Lobby>(this)](
-                                                const BackendManager::DayOutcome& outcome) {
-        Scene_Lobby* lobby = self.Get();
-        if (lobby) {
-            lobby->starting_ = false;
-        }
-        GameManager& game = Managers::Game();
-        if (!outcome.error) {
-            game.ChangeScene(Define::Scene::Game);
-            return;
-        }
-        if (!lobby) {
-            return;
-        }
-        if (const SaveData* open = game.SaveData(); open && !open->dayId.empty()) {
-            lobby->ShowPopup("Popup_Continue");
-            return;
-        }
-        lobby->ShowRefusal(outcome);
-    });
+    Managers::Backend().StartDay(
+        BoostOn(), [self = engine::Weak<Scene_Lobby>(this)](const BackendManager::DayOutcome& outcome) {
+            Scene_Lobby* lobby = self.Get();
+            if (lobby) {
+                lobby->starting_ = false;
+            }
+            GameManager& game = Managers::Game();
+            if (!outcome.error) {
+                game.ChangeScene(Define::Scene::Game);
+                return;
+            }
+            if (!lobby) {
+                return;
+            }
+            if (const SaveData* open = game.SaveData(); open && !open->dayId.empty()) {
+                lobby->ShowPopup("Popup_Continue");
+                return;
+            }
+            lobby->ShowRefusal(outcome);
+        });
 }
 
 void Scene_Lobby::ShowRefusal(const BackendManager::DayOutcome& outcome) {

@@ -68,21 +68,21 @@ void Popup_Continue::OnExitGame() {
     abandoning_ = true;
     const SaveData* day = Managers::Game().SaveData();
     const std::string dayId = day ? day->dayId : std::string();
-    Managers::Backend().AbandonDay(dayId, [self = engine::Weak<Popup_Continue>(this)](
-                                              const BackendManager::DayOutcome& outcome) {
-        Popup_Continue* popup = self.Get();
-        if (!popup) {
-            return;
-        }
-        popup->abandoning_ = false;
-        if (outcome.error) {
-            popup->confirming_ = false;
-            popup->problem_ = outcome.message;
-            popup->ShowState();
-            return;
-        }
-        popup->ClosePopupUI();
-    });
+    Managers::Backend().AbandonDay(
+        dayId, [self = engine::Weak<Popup_Continue>(this)](const BackendManager::DayOutcome& outcome) {
+            Popup_Continue* popup = self.Get();
+            if (!popup) {
+                return;
+            }
+            popup->abandoning_ = false;
+            if (outcome.error) {
+                popup->confirming_ = false;
+                popup->problem_ = outcome.message;
+                popup->ShowState();
+                return;
+            }
+            popup->ClosePopupUI();
+        });
 }
 
 void Popup_Continue::OnClose() {

@@ -125,10 +125,10 @@ void Popup_Select::Pick() {
     if (day && !day->pendingPick.empty() && static_cast<int>(day->pendingPick.size()) == n) {
         const auto table = skills.skillTable.GetItemDictReadonly();
         for (int index : day->pendingPick) {
-            auto found = std::find_if(table.begin(), table.end(),
-                                      [index](const auto& entry) { return entry.first && entry.first->index == index; });
-            if (found == table.end() ||
-                std::find(offer.begin(), offer.end(), found->first) != offer.end()) {
+            auto found = std::find_if(table.begin(), table.end(), [index](const auto& entry) {
+                return entry.first && entry.first->index == index;
+            });
+            if (found == table.end() || std::find(offer.begin(), offer.end(), found->first) != offer.end()) {
                 offer.clear();
                 break;
             }

@@ -221,20 +221,20 @@ void Popup_Receipt::Settle() {
         notice->SetActive(false);
     }
     SetCashButtonsUsable(false);
-    Managers::Backend().SettleDay(*pendingPayout, pendingTriple, pendingViewId,
-                                  [receipt = engine::Weak<Popup_Receipt>(this)](
-                                      const BackendManager::DayOutcome& outcome) {
-                                      Popup_Receipt* popup = receipt.Get();
-                                      if (!popup) {
-                                          return;
-                                      }
-                                      popup->settling_ = false;
-                                      if (outcome.error) {
-                                          popup->SettleFailed(outcome);
-                                          return;
-                                      }
-                                      popup->OnGameExit();
-                                  });
+    Managers::Backend().SettleDay(
+        *pendingPayout, pendingTriple, pendingViewId,
+        [receipt = engine::Weak<Popup_Receipt>(this)](const BackendManager::DayOutcome& outcome) {
+            Popup_Receipt* popup = receipt.Get();
+            if (!popup) {
+                return;
+            }
+            popup->settling_ = false;
+            if (outcome.error) {
+                popup->SettleFailed(outcome);
+                return;
+            }
+            popup->OnGameExit();
+        });
 }
 
 void Popup_Receipt::SettleFailed(const BackendManager::DayOutcome& outcome) {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/text/NetFormat.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/routine/Waits.h"
+#include "engine/text/NetFormat.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

@@ -24,9 +24,9 @@
 #include "game/state/PoolManager.h"
 #include "game/state/RoutineRunner.h"
 #include "game/state/SaveData.h"
-#include "tests/support/SpendGas.h"
 #include "tests/support/FakeCalls.h"
 #include "tests/support/Harness.h"
+#include "tests/support/SpendGas.h"
 
 /// The headless engine on the built assets, the game's managers, and a "@UI_Root" with its five
 /// containers, as every screen of the game has.

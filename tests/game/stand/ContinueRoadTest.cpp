@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -20,8 +20,8 @@
 #include "tests/game/startup/StartupFixture.h"
 
 // A day interrupted by the game going away, then offered back from the service at the next start;
-// a day given up from the offer or through the check-out, which leaves nothing to offer. The whole road each time: sign-in, the
-// load, the lobby, the day, the quit, a new process on the same data directory.
+// a day given up from the offer or through the check-out, which leaves nothing to offer. The whole road each
+// time: sign-in, the load, the lobby, the day, the quit, a new process on the same data directory.
 namespace {
 
 class ContinueRoadTest : public StartupTest {
@@ -96,7 +96,8 @@ protected:
         std::optional<service::OpenDay> open = OpenOnService();
         EXPECT_TRUE(open && open->state);
         std::string error;
-        std::optional<SaveData> day = open && open->state ? SaveData::FromJson(*open->state, error) : std::nullopt;
+        std::optional<SaveData> day =
+            open && open->state ? SaveData::FromJson(*open->state, error) : std::nullopt;
         EXPECT_TRUE(day) << error;
         return day ? *day : SaveData{};
     }

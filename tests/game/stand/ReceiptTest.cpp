@@ -187,7 +187,13 @@ TEST(ReceiptPayout, RowsAddUpToTheTotalInSixtyFourBits) {
         {"a bonus below -100 % takes no gold away", 1000, false, -300, 2, 5, {1000, 0, -3000, 10, 0}},
         // Past 2^24 a float sum drops whole units (16,777,217 became 16,777,216).
         {"whole units past 2^24", 16'777'217, false, 10, 0, 0, {16'777'217, 0, 1'677'721, 0, 18'454'938}},
-        {"an extreme day saturates instead of wrapping", kMax, true, 0, kMax, kMax, {kMax, kMax, 0, kMax, kMax}},
+        {"an extreme day saturates instead of wrapping",
+         kMax,
+         true,
+         0,
+         kMax,
+         kMax,
+         {kMax, kMax, 0, kMax, kMax}},
         {"a huge bonus saturates too", kMax / 2, false, 1e30, 0, 0, {kMax / 2, 0, kMax, 0, kMax}},
         {"negative counters count as none", -5, true, 10, -3, 5, {0, 0, 0, 0, 0}},
     };
@@ -258,9 +264,12 @@ TEST_P(ReceiptDayTest, RowsThenNormalCashUpPaysTheDayOnTheService) {
     EXPECT_EQ(SoundCount("SFX/Receipt"), 8);
     // The rows' labels say what the figures are made of.
     auto label = [&](Type type) {
-        return receipt->receiptLists.at(static_cast<size_t>(type))->GetText(ReceiptList::Texts::Text_Type)->text();
+        return receipt->receiptLists.at(static_cast<size_t>(type))
+            ->GetText(ReceiptList::Texts::Text_Type)
+            ->text();
     };
-    EXPECT_EQ(label(Type::TotalBurn).find("부스트 ×2") != std::string::npos, c.boost) << label(Type::TotalBurn);
+    EXPECT_EQ(label(Type::TotalBurn).find("부스트 ×2") != std::string::npos, c.boost)
+        << label(Type::TotalBurn);
     EXPECT_NE(label(Type::TotalBonus).find(engine::Format("{0:F1}%", c.bonus)), std::string::npos);
     // The total shown is what the service is asked for, and pays.
     EXPECT_EQ(RowText(*receipt, Type::TotalGold), engine::ThousandsText(static_cast<long long>(c.payout)));
@@ -514,9 +523,8 @@ TEST_F(ReceiptTest, ASettlementSentAgainPaysOnce) {
 TEST_F(ReceiptTest, ADayLeftOnItsReceiptLeadsBackToThatReceipt) {
     Day().burnGold = 120;
     ASSERT_NE(CloseDay(), nullptr);
-    ASSERT_TRUE(StepUntil([] {
-        return !Managers::Backend().checkpointInFlight() && Managers::Backend().pendingCalls() == 0;
-    }));
+    ASSERT_TRUE(StepUntil(
+        [] { return !Managers::Backend().checkpointInFlight() && Managers::Backend().pendingCalls() == 0; }));
     const std::string id = Day().dayId;
 
     engine::World::Get().Reset();

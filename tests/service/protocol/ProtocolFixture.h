@@ -155,13 +155,14 @@ protected:
     void SpendGas(const std::string& ticket, int64_t amount) {
         ASSERT_EQ(amount % 5, 0);
         for (; amount > 0; amount -= amount >= 10 ? 10 : 5) {
-            auto started = Protocol::DecodeDayStarted(Raw("POST", Protocol::kDayStart, ticket,
-                                                          Protocol::DayStartRequest("spend-" + std::to_string(++spends_),
-                                                                                    amount >= 10)));
+            auto started = Protocol::DecodeDayStarted(
+                Raw("POST", Protocol::kDayStart, ticket,
+                    Protocol::DayStartRequest("spend-" + std::to_string(++spends_), amount >= 10)));
             ASSERT_TRUE(started.ok) << started.error.Report();
-            ASSERT_EQ(Raw("POST", Protocol::kDayAbandon, ticket, Protocol::DayAbandonRequest(started.value.dayId))
-                          .status,
-                      200);
+            ASSERT_EQ(
+                Raw("POST", Protocol::kDayAbandon, ticket, Protocol::DayAbandonRequest(started.value.dayId))
+                    .status,
+                200);
         }
     }
 

@@ -161,8 +161,9 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
                 while (!go) {
                     std::this_thread::yield();
                 }
-                auto settled = Protocol::DecodeDaySettled(transport.Send(
-                    {"POST", Protocol::kDaySettle, ticket, Protocol::Encode(DaySettleRequest{id, kPayout, false, ""})}));
+                auto settled = Protocol::DecodeDaySettled(
+                    transport.Send({"POST", Protocol::kDaySettle, ticket,
+                                    Protocol::Encode(DaySettleRequest{id, kPayout, false, ""})}));
                 ASSERT_TRUE(settled.ok) << settled.error.Report();
                 balances[c] = settled.value.balance;
                 firstAnswers += settled.value.repeated ? 0 : 1;

@@ -252,7 +252,8 @@ TEST_F(ModifiedClientDayTest, EveryAttackOnADayIsRefusedOrPaysOnlyTheHonestAmoun
         {"the old settlement by an id of the client's own",
          [](Fixture& f, Scene& s) { s.dayId = f.Start(s.alice, "start"); },
          [](Fixture& f, Scene& s) {
-             return f.Send("POST", Protocol::kDaySettle, s.alice, R"({"settlementId":"mine","payout":2147483647})");
+             return f.Send("POST", Protocol::kDaySettle, s.alice,
+                           R"({"settlementId":"mine","payout":2147483647})");
          },
          "bad_request"},
         {"a checkpoint of another player's day",
