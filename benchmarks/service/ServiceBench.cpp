@@ -1,7 +1,8 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
-// loopback (update player data at 1, 8 and 64 keep-alive clients; a purchase and the business day's calls
-// at 8, updates at 8 over TLS; updates on PostgreSQL with one server and with three on one database), and the
-// cost of one update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
+// loopback (update player data and spend currency at 1, 8 and 64 keep-alive clients, a purchase and
+// the business day's calls at 8, updates at 8 over TLS; updates on PostgreSQL with one server and with three
+// on one database), and the cost of one update through the in-process client. Summary lines go to
+// $BUNGEO_BENCH_SUMMARY.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -69,10 +70,10 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
-/// The calls a load run sends: a save of the day and one other record, or a gold trade for fire
-/// gas (a new operation id every time, by a player rich enough for the whole run). Business days
-/// have a load of their own (`RunDayLoad`).
-enum class Call { Update, Purchase };
+/// The calls a load run sends: a save of the day and one other record, a gold subtraction, or a gold
+/// trade for fire gas (a new operation id every time, by a player rich enough for the whole run).
+/// Business days have a load of their own (`RunDayLoad`).
+enum class Call { Update, Spend, Purchase };
 
 struct CallRow {
     const char* name;
@@ -82,6 +83,7 @@ struct CallRow {
 // By Call.
 const CallRow kCalls[] = {
     {"update", service::Protocol::kPlayerDataUpdate},
+    {"spend", service::Protocol::kCurrencySubtract},
     {"purchase", service::Protocol::kPurchase},
 };
 
@@ -92,6 +94,9 @@ const CallRow& RowOf(Call call) {
 std::string CallBody(Call call, int client, int64_t n) {
     if (call == Call::Update) {
         return fmt::format(R"({{"data":{{"Notes":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
+    }
+    if (call == Call::Spend) {
+        return service::Protocol::CurrencyRequest("BG", 1);
     }
     return service::Protocol::Encode(
         service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
@@ -384,7 +389,7 @@ bool RunServerLoad() {
         return false;
     }
     auto run = [port](Call call, int clients) { return Run({port}, call, clients); };
-    for (Call call : {Call::Update}) {
+    for (Call call : {Call::Update, Call::Spend}) {
         for (int clients : {1, 8, 64}) {
             LoadResult result = run(call, clients);
             std::string kind = RowOf(call).name;
