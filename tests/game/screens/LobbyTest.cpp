@@ -104,6 +104,31 @@ TEST_F(LobbyTest, GameStartWithTooLittleGasShowsTheNoticeAndChangesNothing) {
     EXPECT_EQ(StoredGas(), 5);
 }
 
+// The service holds a day this lobby does not know of (another machine started it): the start is
+// refused, nothing is spent, and the open day is offered instead of a new one.
+TEST_F(LobbyTest, AStartRefusedForAnOpenDayOffersThatDayAndSpendsNothing) {
+    bool started = false;
+    std::string dayId;
+    Managers::Backend().client().StartDay("elsewhere", false,
+                                          [&](const service::Result<service::DayStarted>& r) {
+                                              ASSERT_TRUE(r.ok) << r.error.Report();
+                                              dayId = r.value.dayId;
+                                              started = true;
+                                          });
+    ASSERT_TRUE(StepUntil([&] { return started; }));
+    ASSERT_EQ(Managers::Game().SaveData(), nullptr);
+    const int gas = StoredGas();
+    ASSERT_TRUE(h.Tap("Btn_GameStart"));
+    EXPECT_TRUE(Lobby()->starting()) << "the button waits for the service";
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Popup_Continue") != nullptr; })) << h.log().Text();
+    EXPECT_FALSE(Lobby()->starting());
+    EXPECT_EQ(engine::World::Get().activeSceneName(), "Lobby");
+    ASSERT_NE(Managers::Game().SaveData(), nullptr);
+    EXPECT_EQ(Managers::Game().SaveData()->dayId, dayId);
+    EXPECT_EQ(StoredGas(), gas);
+    EXPECT_TRUE(h.log().Contains("Day Start Error"));
+}
+
 TEST_F(LobbyTest, GameStartSpendsItsCostAndLoadsTheGameScene) {
     for (bool boost : {false, true}) {
         SCOPED_TRACE(boost ? "with boost" : "without boost");
