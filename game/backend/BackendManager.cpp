@@ -19,7 +19,6 @@
 #include "game/backend/BackendSettings.h"
 #include "game/backend/NetworkManager.h"
 #include "game/data/DataManager.h"
-#include "game/economy/ADManager.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -583,11 +582,6 @@ void BackendManager::SendStartDay(std::shared_ptr<PendingDayCall> call) {
                           checkpointSeq_ = 0;
                           checkpointAcknowledged_ = 0;
                           CheckpointDay();
-                          // The triple cash-up takes only a receipt advert loaded during the day: one loaded
-                          // in the lobby before this start is replaced.
-                          if (ADManager::Rewarded& rewarded = Managers::AD().rewarded; rewarded.isInit) {
-                              rewarded.ClearGift(Define::ADType::Rewarded_Receipt);
-                          }
                           if (call->done) {
                               call->done({});
                           }

@@ -10,6 +10,7 @@
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
 #include "game/data/DataManager.h"
+#include "game/economy/ADManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameManager.h"
@@ -133,6 +134,11 @@ void Scene_Lobby::OnGameStart() {
             }
             GameManager& game = Managers::Game();
             if (!outcome.error) {
+                // The triple cash-up takes only a receipt advert loaded during the day: one loaded in
+                // the lobby before this start is replaced.
+                if (ADManager::Rewarded& rewarded = Managers::AD().rewarded; rewarded.isInit) {
+                    rewarded.ClearGift(Define::ADType::Rewarded_Receipt);
+                }
                 game.ChangeScene(Define::Scene::Game);
                 return;
             }

@@ -143,6 +143,7 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
     constexpr int64_t kPayout = 100;
     HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "settler", true);
+    Fund("settler", 5 * kRounds, "FG");  // each round starts a day
     int64_t before = GoldOn(0, ticket);
 
     for (int round = 0; round < kRounds; ++round) {
