@@ -16,6 +16,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "game/backend/BackendSettings.h"
+#include "game/cooking/InputManager.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/root/GameComponents.h"
 #include "game/root/GameIdentity.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     std::string sceneName = "Loading";
     int frames = 0;
     bool signIn = false;
+    bool debugKeys = false;
     std::string titleDataFile;
     service::AdvertSettings adverts;
     app.add_option("--data-dir", dataDir,
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     app.add_option("--frames", frames, "With --screenshot: frames to run before the picture")
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--sign-in", signIn, "Sign in at once instead of waiting for the sign-in button");
+    app.add_flag("--debug-keys", debugKeys,
+                 "Developer keys: B a shelf pastry, S a level-up pick, R the receipt, N the notes");
     app.add_option("--check-title-data", titleDataFile,
                    "Check a title-data file, print \"ok\" or every problem, exit");
     app.add_option("--advert-seconds", adverts.rewardedSeconds,
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
                   << "; the game runs without a log file\n";
     }
     RegisterGameComponents();
+    InputManager::debugKeys = debugKeys;
     engine::net::Http::Install();
 
     BackendSettings& backend = BackendSettings::Current();

@@ -19,6 +19,7 @@
 #include "game/backend/BackendSettings.h"
 #include "game/backend/NetworkManager.h"
 #include "game/data/DataManager.h"
+#include "game/present/PlayerErrorText.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -367,7 +368,7 @@ void BackendManager::StartupFailed(const char* line, const service::Error& error
                                    std::function<void()> retry) {
     LogError(line, error);
     if (network) {
-        network->ShowInternetPopup("서버와 통신하지 못했습니다.\n" + error.message, std::move(retry));
+        network->ShowInternetPopup(PlayerErrorText(error), std::move(retry));
     }
 }
 
@@ -430,7 +431,7 @@ void BackendManager::SendPurchase(std::shared_ptr<PendingPurchase> purchase) {
                 network = root ? root->GetComponent<NetworkManager>() : nullptr;
             }
             if (network) {
-                network->ShowInternetPopup("서버와 통신하지 못했습니다.\n" + r.error.message,
+                network->ShowInternetPopup(PlayerErrorText(r.error),
                                            [this, purchase] { SendPurchase(purchase); });
             }
         } else {

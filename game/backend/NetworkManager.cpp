@@ -5,6 +5,7 @@
 #include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/BackendSettings.h"
+#include "game/present/PlayerErrorText.h"
 #include "game/state/Managers.h"
 
 namespace {
@@ -169,14 +170,16 @@ void NetworkManager::CheckReloadConnection() {
 void NetworkManager::ShowOffline(const engine::net::HttpResponse& answer, std::function<void()> retry) {
     std::string message;
     // A server that answered with an error status says why (the in-process service lists what kept
-    // it from starting); a request that got no answer gets the popup's own text.
-    if (answer.answered && !answer.body.empty()) {
-        message = answer.body.substr(0, kMessageLimit);
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
-            message.pop_back();
+    // it from starting): that goes to the log, the player reads what it means. A request that got no
+    // answer gets the popup's own text.
+    if (answer.answered) {
+        std::string detail = answer.body.substr(0, kMessageLimit);
+        while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) {
+            detail.pop_back();
         }
-        engine::log::Error("The backend answered " + answer.Describe() + ": " + message);
-    } else if (!answer.answered && !answer.playerMessage.empty()) {
+        engine::log::Error("The backend answered " + answer.Describe() + ": " + detail);
+        message = PlayerErrorText(ProbeAnswerError(answer.status, std::move(detail)));
+    } else if (!answer.playerMessage.empty()) {
         // Not sent because it would not have been safe: saying "no internet" would mislead.
         message = answer.playerMessage;
         engine::log::Error("Connectivity probe refused: " + answer.Describe());

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/log/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/present/ResourceManager.h"
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr const char* kAsset = "UpdateList/UpdateList";
+/// The preference holding the newest version whose notes the player has confirmed.
+constexpr const char* kReadKey = "UpdateNotesRead";
 /// Pads the heading line so the version's heading spans the text's width.
 constexpr int kHeadingPadding = 43;
 
@@ -87,27 +90,55 @@ std::string UpdateListManager::NotesText(const std::vector<UpdateList>& notes) c
     return text;
 }
 
+void UpdateListManager::Load() {
+    updateSheet = Managers::Resource().LoadText(kAsset);
+    allList.clear();
+    if (!updateSheet) {
+        engine::log::Error("Update notes: no text asset " + std::string(kAsset));
+        return;
+    }
+    std::vector<std::string> problems;
+    allList = ParseNotes(*updateSheet, &problems);
+    for (const std::string& p : problems) {
+        engine::log::Error("Update notes " + std::string(kAsset) + ", " + p);
+    }
+}
+
+std::string UpdateListManager::NewestVersion() const {
+    return allList.empty() ? std::string() : allList.back().Version;
+}
+
+bool UpdateListManager::HasUnread() {
+    Load();
+    const std::string newest = NewestVersion();
+    return !newest.empty() && engine::PlayerPrefs::GetString(kReadKey) != newest;
+}
+
+void UpdateListManager::MarkRead() {
+    const std::string newest = NewestVersion();
+    if (!newest.empty()) {
+        engine::PlayerPrefs::SetString(kReadKey, newest);
+        engine::PlayerPrefs::Save();
+    }
+}
+
+void UpdateListManager::InitIfUnread() {
+    if (HasUnread()) {
+        Init();
+    }
+}
+
 void UpdateListManager::Init() {
     UpdateNotesView* popup = Managers::Backend().calls().startup.Call(&StartupViews::ShowUpdateNotes);
     if (!popup) {
         return;
     }
-
-    updateSheet = Managers::Resource().LoadText(kAsset);
-    allList.clear();
-    if (!updateSheet) {
-        engine::log::Error("Update notes: no text asset " + std::string(kAsset));
-    } else {
-        std::vector<std::string> problems;
-        allList = ParseNotes(*updateSheet, &problems);
-        for (const std::string& p : problems) {
-            engine::log::Error("Update notes " + std::string(kAsset) + ", " + p);
-        }
-    }
+    Load();
     for (auto note = allList.rbegin(); note != allList.rend(); ++note) {
         popup->SetVersion(note->Version);
     }
     Show(*popup);
+    engine::log::Info("Update notes shown");
 }
 
 void UpdateListManager::Show(UpdateNotesView& popup) {

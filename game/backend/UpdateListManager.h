@@ -34,6 +34,15 @@ public:
     /// Opens the notes: shows and initialises Popup_Update, reloads the asset, fills the drop-down
     /// and shows the selected version. Nothing when the popup cannot be shown.
     void Init();
+    /// Opens the notes at start-up only when they hold a version this player has not confirmed yet.
+    void InitIfUnread();
+    /// Whether the notes (reloaded from the asset) hold a newer version than the one confirmed last.
+    bool HasUnread();
+    /// The player confirmed the notes: they are not opened by themselves again until a newer
+    /// version's notes are added.
+    void MarkRead();
+    /// The version of the asset's last note (the file lists the oldest first); empty without notes.
+    std::string NewestVersion() const;
     /// Fills the popup with the notes of the version selected in its drop-down.
     void Show(UpdateNotesView& popup);
 
@@ -44,6 +53,8 @@ public:
                                               std::vector<std::string>* problems = nullptr);
     /// The rich text of one version's notes (`notes` all of one version, in file order).
     std::string NotesText(const std::vector<UpdateList>& notes) const;
+    /// Reloads the asset into `allList`, logging broken lines.
+    void Load();
 
     std::optional<std::string> updateSheet;
     std::vector<UpdateList> allList;

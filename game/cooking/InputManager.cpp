@@ -70,6 +70,9 @@ void InputManager::Touch(engine::Vector2 screenPosition) {
 }
 
 void InputManager::ReadKeys() {
+    if (!debugKeys) {
+        return;
+    }
     if (engine::Input::GetKeyDown(engine::Key::R)) {
         const SaveData* day = Managers::Game().SaveData();
         const float adDelay = Managers::Data().TitleValue(Label_TitleData::Receipt_AD_Delay);

@@ -2,11 +2,15 @@
 
 #include "engine/core/Math.h"
 
-/// Routes touches to the grill and the guests during an open day, and reads the developer keys
-/// R (receipt), S (skill selection) and B (a shelf pastry). Only touches count; touches on the UI
-/// stay with the UI.
+/// Routes touches to the grill and the guests during an open day. With the developer keys switched
+/// on (`--debug-keys`) it also reads R (receipt), S (skill selection) and B (a shelf pastry); a
+/// player's stray key does nothing. Only touches count; touches on the UI stay with the UI.
 class InputManager {
 public:
+    /// The developer keys (R, S, B here, N for the notes at the root): off unless the game was
+    /// started with `--debug-keys`. One switch for the process; tests turn it on where they use them.
+    static inline bool debugKeys = false;
+
     void Init() { pointerID = 0; }
     /// Once per frame while the day is open.
     void OnUpdate();

@@ -19,7 +19,7 @@ void UIManager::FullStretch(engine::RectTransform* rect) {
 void UIManager::PlaceAlarm(engine::RectTransform* rect) {
     rect->SetLocalScale({1, 1, 1});
     Extension::SetAnchor(rect, Define::AnchorPresets::HorStretchMiddle);
-    rect->SetSizeDelta({0, 130});
+    rect->SetSizeDelta({0, 110});
 }
 
 GameObject* UIManager::Root() {

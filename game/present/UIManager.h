@@ -63,7 +63,7 @@ public:
         }
         return go->GetOrAddComponent<T>();
     }
-    /// The alarm banner "UI/SubItem/Alarm" under "Alarm": full width, 130 high.
+    /// The alarm banner "UI/SubItem/Alarm" under "Alarm": full width, 110 high.
     template <class T = Alarm>
     T* MakeAlarm() {
         return MakeBanner<T>("UI/SubItem/Alarm", AlarmRoot(), true);
@@ -89,8 +89,8 @@ public:
     void ClosePopupUI();
     void CloseAllPopupUI();
     /// The back key (Escape): presses the top popup's own close button (an active, interactable
-    /// "Btn_Exit", "Btn_Close" or "Btn_Cancel"), sending its handlers the click a tap would. False when no popup
-    /// is open or the top one offers no way out (a receipt, a level-up choice).
+    /// "Btn_Exit", "Btn_Close" or "Btn_Cancel"), sending its handlers the click a tap would. False when no
+    /// popup is open or the top one offers no way out (a receipt, a level-up choice).
     bool PressTopPopupClose();
     /// Closes every popup and forgets the scene view (every scene change).
     void Clear();

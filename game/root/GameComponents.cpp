@@ -30,6 +30,8 @@
 #include "game/state/Poolable.h"
 #include "game/state/RoutineRunner.h"
 #include "game/tutorial/Tutorial_Speech.h"
+#include "game/views/attendance/AttendanceBox.h"
+#include "game/views/attendance/Popup_Attendance.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/effects/Effect_Failed.h"
 #include "game/views/effects/Effect_TimeLimit.h"
@@ -43,6 +45,8 @@
 #include "game/views/loading/Scene_LoadingTitle.h"
 #include "game/views/lobby/LobbyScene.h"
 #include "game/views/lobby/Scene_Lobby.h"
+#include "game/views/options/Popup_Notice.h"
+#include "game/views/options/Popup_Option.h"
 #include "game/views/popups/Popup_Account.h"
 #include "game/views/popups/Popup_CheckOut.h"
 #include "game/views/popups/Popup_Continue.h"
@@ -53,10 +57,9 @@
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/Popup_Update.h"
 #include "game/views/popups/SelectBox.h"
-#include "game/views/attendance/AttendanceBox.h"
-#include "game/views/attendance/Popup_Attendance.h"
-#include "game/views/options/Popup_Notice.h"
-#include "game/views/options/Popup_Option.h"
+#include "game/views/popups/SkillBox.h"
+#include "game/views/receipt/Popup_Receipt.h"
+#include "game/views/receipt/ReceiptList.h"
 #include "game/views/repair/DescriptionGroup.h"
 #include "game/views/repair/Popup_Repair.h"
 #include "game/views/repair/RepairStatusBox.h"
@@ -64,9 +67,7 @@
 #include "game/views/shop/Popup_Shop.h"
 #include "game/views/shop/Shop_DailyBox.h"
 #include "game/views/shop/TradeBox.h"
-#include "game/views/popups/SkillBox.h"
-#include "game/views/receipt/Popup_Receipt.h"
-#include "game/views/receipt/ReceiptList.h"
+#include "game/views/tutorial/Popup_SkipTutorial.h"
 #include "game/views/tutorial/Scene_Tutorial.h"
 #include "game/views/tutorial/TutorialScene.h"
 
@@ -152,6 +153,7 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Effect_Failed>("Effect_Failed"),
     Entry<Popup_Pause>("Popup_Pause"),
     Entry<Popup_CheckOut>("Popup_CheckOut"),
+    Entry<Popup_SkipTutorial>("Popup_SkipTutorial"),
     Entry<Popup_Continue>("Popup_Continue"),
     Entry<SkillBox>("SkillBox"),
     // The guests.

@@ -253,7 +253,7 @@ engine::RoutineHandle Managers::PlayRoutine(engine::Routine routine) {
 }
 
 void Managers::Loading_Init() {
-    UpdateList().Init();
+    UpdateList().InitIfUnread();
     Version().Init();
     Pool().Init();
 }
@@ -310,7 +310,7 @@ void Managers::Update() {
         h.input.OnUpdate();
     }
     h.backend.OnUpdate();
-    if (engine::Input::GetKeyDown(engine::Key::N)) {
+    if (InputManager::debugKeys && engine::Input::GetKeyDown(engine::Key::N)) {
         h.calls.screens.Call(&GameScreens::ShowPopup, "Popup_Notice");
     }
     if (engine::Input::GetKeyDown(engine::Key::Escape)) {

@@ -26,6 +26,7 @@
 #include "game/views/effects/Effect_Failed.h"
 #include "game/views/effects/Effect_TimeLimit.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
+#include "game/views/lobby/Scene_Lobby.h"
 #include "game/views/popups/Popup_Internet.h"
 #include "game/views/popups/Popup_RequestVersion.h"
 #include "game/views/popups/Popup_Update.h"
@@ -231,6 +232,14 @@ UpdateNotesView* RootCalls::ShowUpdateNotes() {
 void RootCalls::ShowRewardAlarm(Define::AlarmType type, int amount) {
     if (Alarm* alarm = Managers::UI().MakeAlarm()) {
         alarm->Init(type, amount);
+    }
+    // The lobby's wallet already shows the new balance; the gain stands beside it for a moment.
+    if (Scene_Lobby* lobby = Managers::UI().GetSceneUI<Scene_Lobby>()) {
+        if (type == Define::AlarmType::GetReward_Gold) {
+            lobby->ShowGain(Define::GoodsType::Burngold, amount);
+        } else if (type == Define::AlarmType::GetReward_Gem) {
+            lobby->ShowGain(Define::GoodsType::Burngem, amount);
+        }
     }
 }
 

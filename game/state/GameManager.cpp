@@ -225,8 +225,8 @@ void GameManager::AddGuestWait(int v, bool isInit) {
 void GameManager::RefreshWaitCounter() {
     // Only the roof shows the counter; without a game screen there is nothing to refresh.
     if (HudRoof* roof = calls_.roof.OnShow()) {
-        const int active = calls_.services.Call(&DayServices::ActiveGuestCount);
-        roof->RefreshWaitUI(guestWait_ + active, guestWaitMax_);
+        // The line against its capacity; the guests at the counter are not in the line.
+        roof->RefreshWaitUI(guestWait_, guestWaitMax_);
     }
 }
 

@@ -73,7 +73,8 @@ public:
     /// drops the routine when "@Managers" has no runner.
     static engine::RoutineHandle PlayRoutine(engine::Routine routine);
 
-    /// The update notes, the version check and the object pools (the player-data step of start-up).
+    /// The update notes when they are new to the player, the version check and the object pools (the
+    /// player-data step of start-up).
     static void Loading_Init();
     /// The lobby's managers; offers a stored run back when the start-up loaded one.
     static void Lobby_Init();

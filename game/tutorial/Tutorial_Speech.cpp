@@ -12,6 +12,7 @@
 #include "game/present/Util.h"
 #include "game/present/effects/ExtensionText.h"
 #include "game/present/effects/UiSound.h"
+#include "game/state/GameCalls.h"
 #include "game/state/Managers.h"
 #include "game/tutorial/TutorialManager.h"
 
@@ -129,7 +130,9 @@ void Tutorial_Speech::OnClickSpeech() {
 }
 
 void Tutorial_Speech::OnClickSkip() {
-    Managers::Tutorial().Skip();
+    // Asks first; the popup's 건너뛰기 skips.
+    PlayEffectSound("SFX/NormalButtonDown");
+    Managers::Calls().screens.Call(&GameScreens::ShowPopup, "Popup_SkipTutorial");
 }
 
 void Tutorial_Speech::OnDisable() {

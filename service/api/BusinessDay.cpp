@@ -16,6 +16,7 @@
 #include "service/api/PlayerState.h"
 #include "service/api/Protocol.h"
 #include "service/api/Service.h"
+#include "service/api/StorageFailure.h"
 #include "service/store/ReadPool.h"
 #include "service/store/StoreError.h"
 #include "service/store/WriteQueue.h"
@@ -52,17 +53,6 @@ Error BadDayId() {
 
 size_t LaneOf(int64_t playerId) {
     return static_cast<size_t>(playerId);
-}
-
-template <typename T>
-Result<T> StorageFailure(const std::string& operation, const std::string& why) {
-    spdlog::error("service: {} failed in the store: {}", operation, why);
-    if (why.find("database or disk is full") != std::string::npos ||
-        why.find(std::strerror(ENOSPC)) != std::string::npos ||
-        why.find(std::strerror(EFBIG)) != std::string::npos) {
-        return Result<T>::Failure(errc::kStorage, "the server's disk is full; nothing was changed");
-    }
-    return Result<T>::Failure(errc::kStorage, "the store failed; nothing was changed");
 }
 
 Error NotYourOpenDay(const std::string& dayId) {

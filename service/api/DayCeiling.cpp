@@ -8,6 +8,8 @@
 #include <limits>
 #include <string_view>
 
+#include "service/api/TitleRow.h"
+
 namespace service {
 
 namespace {
@@ -52,17 +54,11 @@ int64_t WholeUp(double value) {
 
 /// Field `index` of a comma-separated title-data row, read as the game reads it (by position).
 std::optional<double> Field(std::string_view row, int index) {
-    size_t start = 0;
-    for (int field = 0; field < index; ++field) {
-        start = row.find(',', start);
-        if (start == std::string_view::npos) {
-            return std::nullopt;
-        }
-        ++start;
+    const auto field = TitleRowField(row, index);
+    if (!field) {
+        return std::nullopt;
     }
-    size_t end = row.find(',', start);
-    std::string_view text =
-        row.substr(start, end == std::string_view::npos ? row.size() - start : end - start);
+    const std::string_view text = *field;
     double value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "service/api/TitleRow.h"
 #include "service/store/Store.h"
 
 namespace service {
@@ -60,28 +61,6 @@ const KindRow& RowOf(AdvertKind kind) {
 
 size_t Index(AdvertKind kind) {
     return static_cast<size_t>(kind);
-}
-
-/// A field of a title-skill row "index,weight,name,description,power,maxLevel,path".
-std::optional<std::string_view> RowField(std::string_view row, int field) {
-    size_t start = 0;
-    for (int i = 0; i < field; ++i) {
-        start = row.find(',', start);
-        if (start == std::string_view::npos) {
-            return std::nullopt;
-        }
-        ++start;
-    }
-    size_t end = row.find(',', start);
-    std::string_view text =
-        row.substr(start, end == std::string_view::npos ? row.size() - start : end - start);
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 /// A constant of the "TitleData" list as a whole count from 0 to 2^31 - 1 (truncated), or 0 when the
@@ -433,7 +412,7 @@ StateRules StateRules::Read(const TitleDataMap& titleData, std::vector<std::stri
             continue;
         }
         // The maximum level's field is checked by the purchase rules; the weight is checked here.
-        auto max = RowField(row->second, 5);
+        auto max = TitleRowField(row->second, 5);
         int64_t maxLevel = 0;
         if (max) {
             auto [ptr, ec] = std::from_chars(max->data(), max->data() + max->size(), maxLevel);
@@ -444,7 +423,7 @@ StateRules StateRules::Read(const TitleDataMap& titleData, std::vector<std::stri
         } else {
             continue;
         }
-        auto weightText = RowField(row->second, 1);
+        auto weightText = TitleRowField(row->second, 1);
         double weight = -1;
         if (weightText) {
             const std::string text(*weightText);

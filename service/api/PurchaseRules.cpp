@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "service/api/TitleRow.h"
+
 namespace service {
 
 namespace {
@@ -17,23 +19,11 @@ constexpr int kTitleSkillCount = 16;
 
 /// Field 5 of a title-skill row "index,weight,name,description,power,maxLevel,path".
 std::optional<int64_t> MaxLevelOf(std::string_view row) {
-    size_t start = 0;
-    for (int field = 0; field < 5; ++field) {
-        start = row.find(',', start);
-        if (start == std::string_view::npos) {
-            return std::nullopt;
-        }
-        ++start;
+    const auto field = TitleRowField(row, 5);
+    if (!field) {
+        return std::nullopt;
     }
-    size_t end = row.find(',', start);
-    std::string_view text =
-        row.substr(start, end == std::string_view::npos ? row.size() - start : end - start);
-    while (!text.empty() && text.front() == ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == ' ') {
-        text.remove_suffix(1);
-    }
+    const std::string_view text = *field;
     int64_t value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < 0) {

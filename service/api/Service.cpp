@@ -14,6 +14,7 @@
 #include "service/api/Balances.h"
 #include "service/api/Protocol.h"
 #include "service/api/Recharge.h"
+#include "service/api/StorageFailure.h"
 #include "service/store/Connection.h"
 #include "service/store/Migrations.h"
 #include "service/store/ReadPool.h"
@@ -90,18 +91,6 @@ std::string LocationOf(const ServiceOptions& options) {
 
 /// Expired sessions deleted per write job of a sweep, so a large backlog never holds the writer long.
 constexpr int64_t kSweepBatch = 1000;
-
-template <typename T>
-Result<T> StorageFailure(const std::string& operation, const std::string& why) {
-    spdlog::error("service: {} failed in the store: {}", operation, why);
-    // SQLite's words for SQLITE_FULL, or the system's for a disk or file-size limit it met.
-    if (why.find("database or disk is full") != std::string::npos ||
-        why.find(std::strerror(ENOSPC)) != std::string::npos ||
-        why.find(std::strerror(EFBIG)) != std::string::npos) {
-        return Result<T>::Failure(errc::kStorage, "the server's disk is full; nothing was changed");
-    }
-    return Result<T>::Failure(errc::kStorage, "the store failed; nothing was changed");
-}
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 # Shared by the scripts that play the game in a real window on a virtual X display, pressed from
 # outside with xdotool as a player's mouse would. Source it, then:
 #   window_display OUT        a fresh Xvfb display (ended, with the game, when the script exits)
-#   window_game GAME DATA LOG the game on it, signed in with DATA as its data directory; sets
+#   window_game GAME DATA LOG the game on it, signed in with DATA as its data directory (by itself
+#                             once DATA holds a profile); sets
 #                             game_pid, log and the window's origin
 #   press X Y LABEL, drag X0 Y0 X1 Y1   at canvas pixels; presses are logged to OUT/presses.log
 #   wait_for TEXT SECONDS     until the game's log shows TEXT
-#   title_screen              the update notes read and closed, then the touch on the title
+#   shot NAME                 a picture of the display, OUT/NAME.png
+#   title_screen              the update notes read and closed (when they open), then the touch on the title
 #   stop_game
 # The window is 540 x 960: half the 1080 x 1920 canvas, whose origin is its centre with y up.
 
@@ -75,6 +77,10 @@ drag() {  # drag FROM_X FROM_Y TO_X TO_Y (canvas pixels)
 
 seen() { grep -q -- "$1" "$log"; }
 
+shot() {  # shot NAME: the display as OUT/NAME.png, when ImageMagick can read it (else nothing)
+  command -v convert >/dev/null && convert x:root "$window_out/$1.png" 2>/dev/null || true
+}
+
 wait_for() {  # wait_for TEXT SECONDS
   for _ in $(seq $(( $2 * 10 ))); do
     seen "$1" && return 0
@@ -87,10 +93,13 @@ wait_for() {  # wait_for TEXT SECONDS
 title_screen() {
   wait_for "Successful user data send" 30
   sleep 1
-  # The update notes open first; their button works once they have been read to the end.
-  for _ in 1 2 3 4; do drag 0 -300 0 500; sleep 0.3; done
-  sleep 1
-  press 0 -688 "update notes closed"
-  sleep 0.5
+  # The update notes open first while they are new to this player; their button works once they
+  # have been read to the end.
+  if seen "Update notes shown"; then
+    for _ in 1 2 3 4; do drag 0 -300 0 500; sleep 0.3; done
+    sleep 1
+    press 0 -688 "update notes closed"
+    sleep 0.5
+  fi
   press 0 0 "title screen"
 }

@@ -1,5 +1,8 @@
 #include "game/views/effects/Alarm.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/core/GameObject.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/routine/Waits.h"
@@ -35,13 +38,15 @@ std::string Alarm::AlarmText(Define::AlarmType type, int amount) {
         case Define::AlarmType::NotEnough_Gas:
             return "화력가스가 부족합니다.";
         case Define::AlarmType::GetReward_Gold:
+            return engine::Format("붕어금화 {0:N0}개를 획득했습니다.", amount);
         case Define::AlarmType::GetReward_Gem:
+            return engine::Format("붕어보석 {0:N0}개를 획득했습니다.", amount);
         case Define::AlarmType::GetReward_Gas:
-            return engine::Format("{0}개를 획득했습니다.", amount);
+            return engine::Format("화력가스 {0:N0}개를 획득했습니다.", amount);
         case Define::AlarmType::RepairSkill_Max:
             return "이미 최고 레벨을 달성했습니다.";
         case Define::AlarmType::ADLoadFailed:
-            return "광고 로드에 실패했습니다. 다시 시도해주세요.";
+            return "지금 볼 수 있는 광고가 없습니다. 잠시 후 다시 시도해 주세요.";
     }
     return {};
 }
@@ -69,7 +74,55 @@ void Alarm::Init(Define::AlarmType type, int amount) {
     Show(type, amount);
 }
 
+bool Alarm::IsGuestNotice(Define::AlarmType type) {
+    return type == Define::AlarmType::Guest_Visit || type == Define::AlarmType::Guest_Exit;
+}
+
+void Alarm::TakeRow(Define::AlarmType type) {
+    guestNotice_ = IsGuestNotice(type);
+    engine::GameObject* parent = gameObject()->parent();
+    std::array<Alarm*, kRows> held{};
+    int newest = 0;
+    if (parent) {
+        for (int i = 0; i < parent->childCount(); ++i) {
+            engine::GameObject* child = parent->GetChild(i);
+            Alarm* other = child && child->IsAlive() ? child->GetComponent<Alarm>() : nullptr;
+            if (!other || other == this || other->guestNotice_ != guestNotice_) {
+                continue;
+            }
+            if (other->row_ >= 0 && other->row_ < kRows) {
+                held[static_cast<size_t>(other->row_)] = other;
+            }
+            newest = std::max(newest, other->serial_);
+        }
+    }
+    serial_ = newest + 1;
+    row_ = -1;
+    for (int r = 0; r < kRows && row_ < 0; ++r) {
+        if (!held[static_cast<size_t>(r)]) {
+            row_ = r;
+        }
+    }
+    if (row_ < 0) {
+        // Every row is held: the oldest banner gives its row up now.
+        Alarm* oldest = nullptr;
+        for (Alarm* a : held) {
+            if (a && (!oldest || a->serial_ < oldest->serial_)) {
+                oldest = a;
+            }
+        }
+        row_ = oldest ? oldest->row_ : 0;
+        if (oldest) {
+            oldest->row_ = -1;
+            UiLinks::Resource().Destroy(oldest->gameObject());
+        }
+    }
+    const float baseY = guestNotice_ ? kGuestRowY : 0;
+    transform()->SetAnchoredPosition({0, baseY - kRowStep * static_cast<float>(row_)});
+}
+
 void Alarm::Show(Define::AlarmType type, int amount) {
+    TakeRow(type);
     engine::Text* text = GetText(Texts::Text_Alarm);
     if (IsReward(type)) {
         if (engine::Image* icon = GetImage(Images::Img_Icon)) {

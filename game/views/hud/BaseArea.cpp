@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "game/views/hud/BaseArea.h"
 
 #include <cmath>
@@ -106,10 +108,32 @@ void BaseArea::TakeHeat(float x) {
         const long tenths = std::lround(static_cast<double>(percent) * 10);
         if (tenths != shownTenths) {
             shownTenths = tenths;
-            text->SetText(engine::Format("{0:F1}%", percent));
+            // Named, so it does not read as the value of the button above it.
+            text->SetText(engine::Format("화력 {0:F1}%", percent));
         }
     }
+    ShowFloor(*slider);
     ShowFlames(slider->value());
+}
+
+void BaseArea::ShowFloor(engine::Slider& slider) {
+    // The floor the skills hold the heat on: a mark across the gauge, so a gauge resting there
+    // reads as "at the floor" rather than "empty".
+    engine::GameObject* mark = slider.gameObject()->Find("FloorMark");
+    if (!mark) {
+        return;
+    }
+    const float floor = Managers::Game().cartHeatLimit() / 100;
+    const float span = slider.maxValue() - slider.minValue();
+    const bool shown = floor > slider.minValue() && span > 0;
+    if (mark->activeSelf() != shown) {
+        mark->SetActive(shown);
+    }
+    if (shown) {
+        const float at = std::min(1.f, (floor - slider.minValue()) / span);
+        mark->transform()->SetAnchorMin({0, at});
+        mark->transform()->SetAnchorMax({1, at});
+    }
 }
 
 void BaseArea::ShowFlames(float value) {

@@ -7,6 +7,7 @@
 #include "game/state/GameCalls.h"
 
 namespace engine {
+class Slider;
 class Image;
 }  // namespace engine
 
@@ -75,6 +76,7 @@ private:
     /// Puts this view in its HUD slot (`Managers::Calls()`); it leaves on destruction.
     void AttachToHud();
     void ShowFlames(float value);
+    void ShowFloor(engine::Slider& slider);
     engine::Button* SpecialButtonOf(int type) const;
     /// The pans of this area in child order.
     std::vector<PenController*> Pans() const;

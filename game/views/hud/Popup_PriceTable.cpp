@@ -14,6 +14,21 @@ void Popup_PriceTable::Init() {
     BindEvent(GetButton(Buttons::Btn_Exit), this, &Popup_PriceTable::OnExit);
     RefreshBurnPrice();
     RefreshText();
+    GameManager& game = Managers::Game();
+    if (!pausedTheDay && game.sequence() == GameManager::GameSequence::Open) {
+        game.ChangeSequence(GameManager::GameSequence::Pause);
+        pausedTheDay = true;
+    }
+}
+
+void Popup_PriceTable::Resume() {
+    if (!pausedTheDay) {
+        return;
+    }
+    pausedTheDay = false;
+    if (Managers::Game().sequence() == GameManager::GameSequence::Pause) {
+        Managers::Game().ChangeSequence(GameManager::GameSequence::Open);
+    }
 }
 
 void Popup_PriceTable::RefreshBurnPrice() {
@@ -22,6 +37,8 @@ void Popup_PriceTable::RefreshBurnPrice() {
         {Texts::Text_Price_Worst, InGame_BurnLabel::Burn_Vlow},
         {Texts::Text_Price_NotGood, InGame_BurnLabel::Burn_Low},
         {Texts::Text_Price_Good, InGame_BurnLabel::Burn_Good},
+        {Texts::Text_Price_Burnt, InGame_BurnLabel::Burn_Burnt},
+        {Texts::Text_Price_VBurnt, InGame_BurnLabel::Burn_Vburnt},
         {Texts::Text_Price_Excellent, InGame_BurnLabel::Burn_Excellent},
     };
     for (const auto& [text, label] : rows) {
@@ -38,7 +55,9 @@ void Popup_PriceTable::RefreshText() {
         {Texts::Text_BurnExcellent, engine::Format("대성공 확률: {0}%", game.burnExcellent())},
         {Texts::Text_BurnDouble, engine::Format("2개 생성 확률: {0}%", game.burnDouble)},
         {Texts::Text_BurnSuccess, engine::Format("즉시 생성 확률: {0}%", game.burnSuccess)},
-        {Texts::Text_BurnTotalPrice, engine::Format("최종 판매금액: {0}", game.burnPriceBonus())},
+        // What the skills add to every served order, whatever its pastries.
+        {Texts::Text_BurnTotalPrice,
+         engine::Format("손님마다 추가 금화: +{0}", engine::TruncateToInt(game.burnPriceBonus()))},
     };
     for (const auto& [text, value] : rows) {
         if (engine::Text* t = GetText(text)) {
@@ -49,5 +68,7 @@ void Popup_PriceTable::RefreshText() {
 
 void Popup_PriceTable::OnExit() {
     PlayEffectSound("SFX/NormalButtonDown");
+    // Close first: a pending level-up opens its selection on top as the day reopens.
     ClosePopupUI();
+    Resume();
 }

@@ -45,7 +45,18 @@ void Roof::ShowTimeBonus(float seconds, bool isSuccess) {
     if (!anchor) {
         return;
     }
+    // Floaters still rising stand in a column, the newest below them, so two never cover each other.
+    int rising = 0;
+    for (int i = 0; i < anchor->childCount(); ++i) {
+        engine::GameObject* child = anchor->GetChild(i)->gameObject();
+        if (child->IsAlive() && child->activeSelf() && child->GetComponent<TimeBonus>()) {
+            ++rising;
+        }
+    }
     if (TimeBonus* bonus = Managers::UI().MakeSubItem<TimeBonus>(anchor)) {
+        const engine::Vector3 at = bonus->transform()->localPosition();
+        bonus->transform()->SetLocalPosition(
+            {at.x, at.y - kTimeBonusStep * static_cast<float>(rising % 3), at.z});
         bonus->Play(seconds, isSuccess);
     }
 }

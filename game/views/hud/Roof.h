@@ -13,6 +13,8 @@ class Text;
 /// the same bar.
 class Roof : public UI_Base, public HudRoof {
 public:
+    /// The distance between two time floaters rising at once.
+    static constexpr float kTimeBonusStep = 56;
     BUNGEO_ENUM(Buttons, Btn_Pause, Btn_Table)
     BUNGEO_ENUM(Texts, Text_OpenTime, Text_Level, Text_BurnGold, Text_Wait, Text_BurnCount)
     BUNGEO_ENUM(Images, Img_Exp)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "game/present/UI_Scene.h"
 #include "game/state/GameCalls.h"
 
@@ -11,9 +13,24 @@ class BaseArea;
 class Roof;
 
 /// The game screen: one tall view with the guest area on top and the grill below, moved between
-/// them only by its two view buttons, under the fixed top bar.
+/// them only by its two view buttons, under the fixed top bar. While the view shows one part and
+/// the other needs the player (a guest's patience nearly out, a pastry about to burn), the button
+/// to the other part pulses red and a band over the buttons says why.
 class Scene_Game : public UI_Scene, public HudShelves {
 public:
+    /// A guest whose patience bar has filled this far is about to leave.
+    static constexpr float kGuestUrgent = 0.75f;
+    /// A good pastry this many bake seconds before it burns is about to burn.
+    static constexpr float kBurnUrgent = 2.5f;
+    static constexpr const char* kGuestWarning = "손님이 곧 떠나요!";
+    static constexpr const char* kBurnWarning = "붕어빵이 곧 타요!";
+
+    /// Whether a guest at the order zone is about to leave / a pastry on the grill about to burn.
+    bool GuestAboutToLeave() const;
+    static bool PastryAboutToBurn();
+    /// The warning band's text; empty while none shows.
+    std::string WarningText() const;
+
     BUNGEO_ENUM(Scrollbars, Scrollbar_Main)
     BUNGEO_ENUM(Buttons, Btn_TopView, Btn_BottomView)
     BUNGEO_ENUM(Texts, Text_BurnCount)
@@ -37,6 +54,7 @@ public:
     BaseArea* baseArea = nullptr;
 
 protected:
+    void Update() override;
     void OnDestroy() override;
     /// Binds the buttons by this view's enumeration (a screen built on this one adds its own).
     virtual void BindButtons();

@@ -1,7 +1,11 @@
 #include "game/views/lobby/Scene_Lobby.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/Text.h"
@@ -40,7 +44,84 @@ void Scene_Lobby::Init() {
         version->SetText("v." + VersionManager::ApplicationVersion());
     }
 
+    for (Texts gain : {Texts::Text_GoldGain, Texts::Text_GemGain}) {
+        if (engine::Text* text = GetText(gain)) {
+            text->SetText("");
+        }
+    }
+    SettingWallet();
+
     Managers::Calls().lobby.Attach(*this, *this);
+}
+
+void Scene_Lobby::Update() {
+    SettingWallet();
+}
+
+void Scene_Lobby::SettingWallet() {
+    const GameManager& game = Managers::Game();
+    const std::pair<Texts, int> figures[] = {{Texts::Text_Gold, game.burnGold()},
+                                             {Texts::Text_Gem, game.burnGem()}};
+    int* shown[] = {&shownGold, &shownGem};
+    for (size_t i = 0; i < 2; ++i) {
+        if (*shown[i] == figures[i].second) {
+            continue;
+        }
+        *shown[i] = figures[i].second;
+        if (engine::Text* text = GetText(figures[i].first)) {
+            text->SetText(engine::Format("{0:N0}", figures[i].second));
+        }
+    }
+}
+
+void Scene_Lobby::ShowGain(Define::GoodsType goods, int amount) {
+    if (amount <= 0) {
+        return;
+    }
+    int* sum = goods == Define::GoodsType::Burngold  ? &goldGain
+               : goods == Define::GoodsType::Burngem ? &gemGain
+                                                     : nullptr;
+    if (!sum) {
+        return;
+    }
+    const Texts which = goods == Define::GoodsType::Burngold ? Texts::Text_GoldGain : Texts::Text_GemGain;
+    engine::Text* text = GetText(which);
+    if (!text) {
+        return;
+    }
+    *sum += amount;
+    engine::tween::Kill(text);
+    text->SetText(engine::Format("+{0:N0}", *sum));
+    text->SetColor(engine::Color{text->color().r, text->color().g, text->color().b, 1});
+    SettingWallet();
+    int& serial = goods == Define::GoodsType::Burngold ? goldSerial : gemSerial;
+    engine::StartRoutine(this, FadeGain(which, ++serial));
+}
+
+std::string Scene_Lobby::GainText(Define::GoodsType goods) const {
+    const Texts which = goods == Define::GoodsType::Burngold ? Texts::Text_GoldGain : Texts::Text_GemGain;
+    engine::Text* text = GetText(which);
+    return text ? text->text() : std::string();
+}
+
+engine::Routine Scene_Lobby::FadeGain(Texts which, int serial) {
+    // On real time: the lobby's clock never stops, but a popup may have stopped the game clock.
+    const int& current = which == Texts::Text_GoldGain ? goldSerial : gemSerial;
+    co_await engine::WaitForSecondsRealtime(kGainShow);
+    if (serial != current) {
+        co_return;  // a later gain restarted the showing
+    }
+    if (engine::Text* text = GetText(which)) {
+        engine::tween::Fade(text, 0, kGainFade).SetEase(engine::Ease::Linear).SetUpdate(true);
+    }
+    co_await engine::WaitForSecondsRealtime(kGainFade);
+    if (serial != current) {
+        co_return;
+    }
+    if (engine::Text* text = GetText(which)) {
+        text->SetText("");
+    }
+    (which == Texts::Text_GoldGain ? goldGain : gemGain) = 0;
 }
 
 void Scene_Lobby::OnDestroy() {

@@ -2,15 +2,23 @@
 
 #include <string>
 
+#include "engine/routine/Routine.h"
 #include "game/backend/BackendManager.h"
 #include "game/present/UI_Scene.h"
+#include "game/state/Define.h"
 #include "game/state/GameCalls.h"
 
 /// The lobby: the day's start with its fire-gas cost and the boost toggle, the fire-gas counter
-/// and its recharge timer, and the buttons of the lobby's popups.
+/// and its recharge timer, the wallet (gold and gems, as the backend's answers left them, with a
+/// "+N" for a gain the backend answered), and the buttons of the lobby's popups.
 class Scene_Lobby : public UI_Scene, public LobbyGas {
 public:
-    BUNGEO_ENUM(Texts, Text_AppVersion, Text_GasCount, Text_GasTimer, Text_Decrease)
+    BUNGEO_ENUM(Texts, Text_AppVersion, Text_GasCount, Text_GasTimer, Text_Decrease, Text_Gold, Text_Gem,
+                Text_GoldGain, Text_GemGain)
+
+    /// Seconds a "+N" stays by the wallet before it fades (over `kGainFade` more).
+    static constexpr float kGainShow = 2.5f;
+    static constexpr float kGainFade = 0.5f;
     BUNGEO_ENUM(Buttons, Btn_Option, Btn_Notice, Btn_Attendance, Btn_GameStart, Btn_Shop, Btn_Repair)
     BUNGEO_ENUM(Toggles, Toggle_Boost)
 
@@ -23,6 +31,14 @@ public:
     void SettingGasTimer() override;
     /// "{0}/{1}" of the fire gas and its recharge maximum.
     void SettingGasCount() override;
+
+    /// The wallet's figures ("1,234") from GameManager; run every frame, writes only on a change.
+    void SettingWallet();
+    /// "+N" by the gold (Burngold) or the gems (Burngem) for a gain the backend answered; gains that
+    /// come while one shows add up. Other goods have no place in the wallet.
+    void ShowGain(Define::GoodsType goods, int amount);
+    /// The "+N" on show by a currency's figure; empty when none.
+    std::string GainText(Define::GoodsType goods) const;
 
     /// Fire gas a day costs now: the title-data value, doubled with boost, truncated.
     int GameStartCost() const;
@@ -44,6 +60,7 @@ public:
     const std::string& lastRefusal() const { return lastRefusal_; }
 
 protected:
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -55,4 +72,13 @@ private:
 
     bool starting_ = false;
     std::string lastRefusal_;
+
+    engine::Routine FadeGain(Texts text, int serial);
+
+    int shownGold = -1;
+    int shownGem = -1;
+    int goldGain = 0;
+    int gemGain = 0;
+    int goldSerial = 0;  // each "+N" showing's number, so an older fade leaves a newer one alone
+    int gemSerial = 0;
 };

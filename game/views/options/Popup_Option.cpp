@@ -5,7 +5,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -27,15 +26,12 @@ void Popup_Option::Init() {
     network = root ? root->GetComponent<NetworkManager>() : nullptr;
     Bind<engine::Button, Buttons>();
     Bind<engine::Slider, Sliders>();
-    Bind<engine::InputField, InputFields>();
     Bind<engine::Text, Texts>();
     Bind<engine::GameObject, Groups>();
     Bind<engine::Toggle, Toggles>();
 
     BindEvent(GetButton(Buttons::Btn_Exit), this, &Popup_Option::OnExit);
     engine::Weak<Popup_Option> self(this);
-    BindEvent(GetButton(Buttons::Btn_Code), HandlerKey::Of(this, &Popup_Option::OnExit),
-              [](engine::PointerEventData&) { PlayEffectSound("SFX/NormalButtonDown"); });
     for (int t = 0; t < kTabs; ++t) {
         BindEvent(GetButton(t), HandlerKey::Of(this, &Popup_Option::ChangeTab),
                   [self, t](engine::PointerEventData&) {
@@ -44,7 +40,7 @@ void Popup_Option::Init() {
                       }
                   });
     }
-    // The sound tab keeps the state the template gives it, so it is the one shown first.
+    // The game tab keeps the state the template gives it, so it is the one shown first.
     SwitchTab(1, false);
     SwitchTab(2, false);
 

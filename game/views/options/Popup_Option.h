@@ -7,14 +7,13 @@
 
 class NetworkManager;
 
-/// The options: sound volumes and the frame rate, other settings, and the account with the player's
-/// identifier and the game's version. Every change is applied and stored at once.
+/// The options: the game tab (sound volumes and the frame rate), other settings, and the account
+/// with the player's identifier and the game's version. Every change is applied and stored at once.
 class Popup_Option : public UI_Popup {
 public:
-    BUNGEO_ENUM(Buttons, Btn_Sound, Btn_Etc, Btn_Account, Btn_Exit, Btn_Code)
+    BUNGEO_ENUM(Buttons, Btn_Sound, Btn_Etc, Btn_Account, Btn_Exit)
     BUNGEO_ENUM(Sliders, Slider_Bgm, Slider_Sfx)
-    BUNGEO_ENUM(InputFields, InputField_Code)
-    BUNGEO_ENUM(Texts, Text_Btn_Sound, Text_Btn_Etc, Text_Btn_Account, Text_AppVersion, Text_Id, Text_Code)
+    BUNGEO_ENUM(Texts, Text_Btn_Sound, Text_Btn_Etc, Text_Btn_Account, Text_AppVersion, Text_Id)
     BUNGEO_ENUM(Groups, GameGroup, EtcGroup, AccountGroup)
     BUNGEO_ENUM(Toggles, Toggle_30, Toggle_60)
 
@@ -22,7 +21,7 @@ public:
 
     void Init() override;
     void SetTypeAndValueText(Texts type, const std::string& value);
-    /// Shows tab `t` (0 sound, 1 other, 2 account) and hides the others.
+    /// Shows tab `t` (0 game, 1 other, 2 account) and hides the others.
     void ChangeTab(int t);
 
     engine::Weak<NetworkManager> network;

@@ -26,13 +26,17 @@ void Popup_Account::OnClickSignIn() {
     PlayEffectSound("SFX/NormalButtonDown");
     engine::SignIn::Result signedIn = engine::SignIn::Authenticate();
     if (!signedIn.success) {
-        if (engine::Text* error = GetText(Texts::Text_SignInError)) {
-            error->SetText("로그인하지 못했습니다. 로그를 확인해 주세요.");
-        }
+        ShowSignInError();
         return;
     }
     if (network) {
         network->SetAccount(signedIn.playerId);
     }
     ClosePopupUI();
+}
+
+void Popup_Account::ShowSignInError() {
+    if (engine::Text* error = GetText(Texts::Text_SignInError)) {
+        error->SetText("로그인하지 못했습니다. 로그를 확인해 주세요.");
+    }
 }

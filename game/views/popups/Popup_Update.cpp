@@ -126,6 +126,13 @@ void Popup_Update::SetOkEnabled(bool enabled) {
         image->SetSprite(Managers::Resource().Load<engine::Sprite>(
             enabled ? "Sprites/UI/UI_Kit:ButtonGreen" : "Sprites/UI/UI_Kit:ButtonDisabled"));
     }
+    // A grey button alone does not say why: while it is locked its label says what unlocks it.
+    if (engine::GameObject* label = ok->gameObject()->Find("Label")) {
+        if (auto* text = label->GetComponent<engine::Text>()) {
+            text->SetText(enabled ? kOkLabel : kScrollHint);
+            text->SetFontSize(enabled ? 52 : 44);
+        }
+    }
 }
 
 void Popup_Update::OnDestroy() {
@@ -148,5 +155,6 @@ void Popup_Update::OnClickOk() {
         return;
     }
     PlayButtonSound();
+    Managers::UpdateList().MarkRead();
     ClosePopupUI();
 }

@@ -7,9 +7,13 @@
 
 /// The update notes: a drop-down of versions and the notes of the selected one as rich text in a
 /// scroll view. When the notes are longer than the view, "확인" becomes usable only once the player
-/// has scrolled to their end.
+/// has scrolled to their end; until then the locked button says so. "확인" marks the notes read, so
+/// they open by themselves again only when a newer version's notes come.
 class Popup_Update : public UI_Popup, public UpdateNotesView {
 public:
+    static constexpr const char* kOkLabel = "확인";
+    static constexpr const char* kScrollHint = "끝까지 읽어 주세요";
+
     BUNGEO_ENUM(Dropdowns, Dropdown_Version)
     BUNGEO_ENUM(Scrollbars, Scrollbar_Update)
     BUNGEO_ENUM(Texts, Text_Update)

@@ -106,7 +106,21 @@ void TradeBox::OnEnable() {
 }
 
 void TradeBox::OnDestroy() {
-    Managers::AD().RewardedEvent_Firegas.Remove(this);
+    ADManager& ad = Managers::AD();
+    ad.RewardedEvent_Firegas.Remove(this);
+    if (ADManager::NoRewardEvent* none = ad.NoReward(Define::ADType::Rewarded_Firegas)) {
+        none->Remove(this);
+    }
+}
+
+void TradeBox::AdvertNotPaid(bool noneToShow) {
+    if (noneToShow) {
+        Alarm::Make(Define::AlarmType::ADLoadFailed);
+    }
+    const GameData* record = Managers::Game().GameData();
+    if (count > 0 && !(record && record->delay_free_gas_check)) {
+        ClearUI(true);
+    }
 }
 
 std::string TradeBox::PriceText() const {
@@ -184,6 +198,13 @@ void TradeBox::Trade() {
             // Registered under this box: never called once the box is gone, however it went.
             ad.RewardedEvent_Firegas.Remove(this);
             ad.RewardedEvent_Firegas.Add(this, [this] { return AdvertReward(); });
+            // An advert that ends without paying (stopped early, none to show, offline) gives the
+            // button back at once; when there was none to show, the player is told so.
+            const bool ready = ad.rewarded.CheckLoaded(Define::ADType::Rewarded_Firegas);
+            if (ADManager::NoRewardEvent* none = ad.NoReward(Define::ADType::Rewarded_Firegas)) {
+                none->Remove(this);
+                none->Add(this, [this, ready] { AdvertNotPaid(!ready); });
+            }
             ad.Play(Define::ADType::Rewarded_Firegas);
             break;
         }

@@ -59,6 +59,9 @@ private:
     engine::Routine DelayUnlock();
     engine::Routine CountDown();
     engine::Routine AdvertReward();
+    /// The advert trade's advert ended without paying: the button comes back (unless the day's uses
+    /// are spent or the free trade cools down), with a word when there was no advert to show.
+    void AdvertNotPaid(bool noneToShow);
 
     bool isSet = false;
     engine::RoutineHandle countdown;

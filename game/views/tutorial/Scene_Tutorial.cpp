@@ -17,6 +17,8 @@
 #include "game/guests/GuestLayer.h"
 #include "game/guests/GuestManager.h"
 #include "game/present/Util.h"
+#include "game/present/effects/UiSound.h"
+#include "game/state/GameCalls.h"
 #include "game/state/Managers.h"
 #include "game/tutorial/TutorialManager.h"
 #include "game/views/hud/BaseArea.h"
@@ -235,5 +237,6 @@ GuestLayer* Scene_Tutorial::FirstGuest() {
 }
 
 void Scene_Tutorial::Skip() {
-    Managers::Tutorial().Skip();
+    PlayEffectSound("SFX/NormalButtonDown");
+    Managers::Calls().screens.Call(&GameScreens::ShowPopup, "Popup_SkipTutorial");
 }

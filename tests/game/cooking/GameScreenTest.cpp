@@ -49,10 +49,12 @@ TEST_F(GameScreenTest, EveryPanOfTheScreenTakesDoughByTouch) {
 TEST_F(GameScreenTest, ATouchUnderAnOpenPopupDoesNothing) {
     OpenDay();
     ShowGrill();
-    ASSERT_TRUE(Tap("Btn_Table"));  // the price table opens over the grill; the day stays open
+    ASSERT_TRUE(Tap("Btn_Table"));  // the price table opens over the grill
     Step();
     ASSERT_EQ(Managers::UI().popupCount(), 1);
-    ASSERT_EQ(Managers::Game().sequence(), GameManager::GameSequence::Open);
+    // It stops the clock; the grill would not take touches anyway, so make it run to see that the
+    // popup itself keeps them off the pans.
+    Managers::Game().ChangeSequence(GameManager::GameSequence::Open);
     // Pans 10 and 11 lie under the popup's exit button, which a touch there would press.
     for (int i = 0; i < 10; ++i) {
         TouchPan(i);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -96,7 +98,14 @@ TEST_F(TouchInputTest, TouchesBesideThePansHitNothing) {
     }
 }
 
-TEST_F(TouchInputTest, KeyBPutsOnePastryOnTheShelfAtOnce) {
+/// Turns the developer keys on for one scope and back off after it.
+struct DebugKeys {
+    explicit DebugKeys(bool on) { InputManager::debugKeys = on; }
+    ~DebugKeys() { InputManager::debugKeys = false; }
+};
+
+TEST_F(TouchInputTest, KeyBPutsOnePastryOnTheShelfAtOnceWithTheDeveloperKeys) {
+    DebugKeys keys(true);
     StartDay();
     engine::Input::InjectKeyDown(engine::Key::B);
     Step();
@@ -108,6 +117,35 @@ TEST_F(TouchInputTest, KeyBPutsOnePastryOnTheShelfAtOnce) {
     engine::Input::InjectKeyUp(engine::Key::B);
     Step();
     EXPECT_EQ(ShelfCount(), 1);
+}
+
+TEST_F(TouchInputTest, ThePlayersKeysDoNothingUnlessTheDeveloperKeysAreOn) {
+    const struct {
+        engine::Key key;
+        const char* name;
+        int shelf;          // pastries the key adds to the shelf, with the developer keys on
+        const char* popup;  // the popup it asks for then
+    } cases[] = {{engine::Key::B, "B", 1, nullptr},
+                 {engine::Key::S, "S", 0, "Popup_Select"},
+                 {engine::Key::R, "R", 0, "Popup_Receipt"}};
+    StartDay();
+    for (bool on : {false, true}) {
+        DebugKeys keys(on);
+        for (const auto& c : cases) {
+            const int before = ShelfCount();
+            popups.clear();
+            engine::Input::InjectKeyDown(c.key);
+            Step();
+            engine::Input::InjectKeyUp(c.key);
+            Step();
+            EXPECT_EQ(ShelfCount() - before, on ? c.shelf : 0) << c.name << (on ? " on" : " off");
+            const bool asked = c.popup && std::find(popups.begin(), popups.end(), c.popup) != popups.end();
+            EXPECT_EQ(asked, on && c.popup != nullptr) << c.name << (on ? " on" : " off");
+            if (!on) {
+                EXPECT_TRUE(popups.empty()) << c.name;
+            }
+        }
+    }
 }
 
 TEST_F(TouchInputTest, APanOutsideThePanLayoutIsLoggedAndStaysInert) {

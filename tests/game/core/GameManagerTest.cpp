@@ -196,7 +196,7 @@ TEST_F(GameManagerTest, WalletAndStatChangesAddUpAndRefreshTheViewsStillListenin
     EXPECT_FLOAT_EQ(game.burnPriceBonus(), bonus + 3);
 }
 
-TEST_F(GameManagerTest, WaitingCounterShowsTheLineAndTheOrderZone) {
+TEST_F(GameManagerTest, WaitingCounterShowsTheLineAgainstItsRoomWithoutTheGuestsAtTheCounter) {
     Load();
     const std::vector<std::pair<int, int>>& counters = roof.waits;
     calls.roof.Attach(roof);
@@ -206,7 +206,7 @@ TEST_F(GameManagerTest, WaitingCounterShowsTheLineAndTheOrderZone) {
     EXPECT_TRUE(counters.empty());
     game.AddGuestWaitMax(1, false);
     ASSERT_EQ(counters.size(), 1u);
-    EXPECT_EQ(counters[0], std::make_pair(3, 4));
+    EXPECT_EQ(counters[0], std::make_pair(1, 4));
 }
 
 TEST_F(GameManagerTest, ClearGameAndChangeScene) {

@@ -1,5 +1,5 @@
 // The root's frame loop as the day's records see it: the stand, guest and touch updates run only
-// while the day is open; the backend's update and the notice key work in every sequence.
+// while the day is open; the backend's update and the notice key (a developer key) work in every sequence.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/backend/BackendManager.h"
+#include "game/cooking/InputManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/TitleDataChecker.h"
 #include "game/skills/SkillManager.h"
@@ -70,14 +71,18 @@ TEST_F(ManagersFrameLoop, DayUpdatesRunOnlyWhileOpen) {
     }
 }
 
-TEST_F(ManagersFrameLoop, KeyNOpensTheNoticeInEverySequence) {
-    for (Seq s : {Seq::Server, Seq::Open, Seq::Pause, Seq::Levelup, Seq::Close}) {
-        Managers::Game().ChangeSequence(s);
-        popups.clear();
-        PressKey(engine::Key::N);
-        EXPECT_NE(std::find(popups.begin(), popups.end(), "Popup_Notice"), popups.end())
-            << GameManager::SequenceName(s);
+TEST_F(ManagersFrameLoop, KeyNOpensTheNoticeInEverySequenceOnlyWithTheDeveloperKeys) {
+    for (bool on : {false, true}) {
+        InputManager::debugKeys = on;
+        for (Seq s : {Seq::Server, Seq::Open, Seq::Pause, Seq::Levelup, Seq::Close}) {
+            Managers::Game().ChangeSequence(s);
+            popups.clear();
+            PressKey(engine::Key::N);
+            EXPECT_EQ(std::find(popups.begin(), popups.end(), "Popup_Notice") != popups.end(), on)
+                << GameManager::SequenceName(s) << (on ? " on" : " off");
+        }
     }
+    InputManager::debugKeys = false;
 }
 
 TEST_F(ManagersFrameLoop, StoredLevelsAreClampedOnTheRootRunnerOnceTitleSkillsExist) {

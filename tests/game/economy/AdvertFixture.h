@@ -93,7 +93,7 @@ protected:
     void Boot() {
         ASSERT_TRUE(LoadScene("Loading"));
         Step();
-        ASSERT_TRUE(Tap("Btn_SignIn"));
+        ASSERT_NO_FATAL_FAILURE(SignIn());
         ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }))
             << log().Text();
         ad().Init();

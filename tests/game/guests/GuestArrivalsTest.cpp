@@ -41,17 +41,20 @@ TEST_F(GuestArrivalsTest, TheLineFillsToItsCapacityAndLaterArrivalsAreLost) {
     OpenGuestDay();
     GameManager& game = Managers::Game();
     ASSERT_EQ(game.guestWaitMax(), 3);
-    for (int i = 0; i < 4; ++i) {
+    // The roof's counter is the line against the line's room; the guests at the counter are not in it.
+    const struct {
+        int wait;
+        const char* counter;
+    } arrivals[] = {{0, "0/3"}, {0, "0/3"}, {0, "0/3"}, {0, "0/3"}, {1, "1/3"},
+                    {2, "2/3"}, {3, "3/3"}, {3, "3/3"}, {3, "3/3"}};
+    int i = 0;
+    for (const auto& a : arrivals) {
         Arrive();
+        EXPECT_EQ(game.guestWait(), a.wait) << "arrival " << i;
+        EXPECT_EQ(TheRoof().GetText(Roof::Texts::Text_Wait)->text(), a.counter) << "arrival " << i;
+        ++i;
     }
     EXPECT_EQ(Occupants(), 4);
-    const int waits[] = {1, 2, 3, 3, 3};
-    for (int expected : waits) {
-        Arrive();
-        EXPECT_EQ(game.guestWait(), expected);
-    }
-    // Everyone at the counter plus the line, against the line's room.
-    EXPECT_EQ(TheRoof().GetText(Roof::Texts::Text_Wait)->text(), "7/3");
 }
 
 TEST_F(GuestArrivalsTest, AGuestInLineStepsUpOnlyOnceItsSlotHasEmptied) {
@@ -66,10 +69,13 @@ TEST_F(GuestArrivalsTest, AGuestInLineStepsUpOnlyOnceItsSlotHasEmptied) {
     EXPECT_TRUE(Occupied(2)) << "the slot stays busy for the whole of its guest's exit";
     Step(10);
     EXPECT_EQ(Managers::Game().guestWait(), 1);
+    EXPECT_EQ(TheRoof().GetText(Roof::Texts::Text_Wait)->text(), "1/3");
     UntilFree(2);
     Step();
     EXPECT_TRUE(Occupied(2));
     EXPECT_EQ(Managers::Game().guestWait(), 0);
+    EXPECT_EQ(TheRoof().GetText(Roof::Texts::Text_Wait)->text(), "0/3")
+        << "the line emptied as it stepped up";
 }
 
 TEST_F(GuestArrivalsTest, ATickAndAWaitingGuestCanBothStepUpInOneFrame) {

@@ -32,10 +32,25 @@ protected:
     void Picture(const char* name) {
         h.Step();
         screen.Draw(name);
-        // The panel's cream at its middle band, the backdrop dimmed beside it.
-        EXPECT_GT(screen.At({0, -40}).Brightness(), 200) << name;
+        // The panel's cream at its middle band (where no banner stands: a refused random upgrade
+        // puts its dark one there), the backdrop dimmed beside it.
+        const engine::Vector2 middle =
+            BannerAt({0, -40}) ? engine::Vector2{0, -230} : engine::Vector2{0, -40};
+        EXPECT_GT(screen.At(middle).Brightness(), 200) << name;
         EXPECT_LT(screen.At({530, 950}).Brightness(), 400) << name;
         EXPECT_TRUE(NoMissingAssets()) << name << "\n" << h.log().Text();
+    }
+    /// Whether a banner on show covers canvas point `p`.
+    static bool BannerAt(engine::Vector2 p) {
+        engine::GameObject* root = Managers::UI().AlarmRoot();
+        for (int i = 0; root && i < root->childCount(); ++i) {
+            engine::Vector2 corners[4];
+            root->GetChild(i)->transform()->GetRootCorners(corners);
+            if (p.y >= corners[0].y && p.y <= corners[1].y) {
+                return true;
+            }
+        }
+        return false;
     }
     void Close() {
         Managers::UI().CloseAllPopupUI();

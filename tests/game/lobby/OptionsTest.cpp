@@ -106,6 +106,21 @@ TEST_F(OptionsTest, TabsShowTheirPagesOneAtATime) {
     EXPECT_EQ(options->GetText(Popup_Option::Texts::Text_Btn_Sound)->color(), Util::hexToColor("9797aa"));
 }
 
+TEST_F(OptionsTest, TheAccountTabHoldsAWholeIdentifierAndNoCouponField) {
+    Popup_Option* options = OpenOptions();
+    TapIn(options->gameObject(), "Panel/TabBar/Btn_Account");
+    // An identifier as the sign-in makes them: "player-" and 32 hexadecimal digits, the widest ones.
+    options->SetTypeAndValueText(Popup_Option::Texts::Text_Id, "player-" + std::string(32, 'd'));
+    engine::Text* id = options->GetText(Popup_Option::Texts::Text_Id);
+    engine::GameObject* box = options->gameObject()->Find("Panel/AccountGroup/IdBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_LE(id->preferredWidth(), box->transform()->rect().width - 20)
+        << "the identifier runs off its field";
+    for (const char* gone : {"InputField_Code", "Btn_Code", "Caption_Code"}) {
+        EXPECT_EQ(options->gameObject()->FindDeep(gone), nullptr) << gone;
+    }
+}
+
 TEST_F(OptionsTest, TheNoticeShowsTheBalancesAndFollowsATradeMadeInIt) {
     Give(1000);
     Managers::Game().SetBurnGem(1234);

@@ -45,15 +45,21 @@ protected:
     }
 
     bool InScene(const char* name) const { return engine::World::Get().activeSceneName() == name; }
-    /// The title screen as a player meets it: sign-in, the load, the update notes read and closed,
-    /// then the touch that goes on.
+    /// The title screen as a player meets it: sign-in, the load, the update notes read and closed
+    /// on the first start (later starts sign in by themselves and have read the notes), then the
+    /// touch that goes on.
     void SignInAndContinue() {
         ASSERT_TRUE(LoadScene("Loading"));
         Step();
-        ASSERT_TRUE(Tap("Btn_SignIn"));
+        const bool firstStart = Find("Popup_Account") != nullptr;
+        ASSERT_NO_FATAL_FAILURE(SignIn());
         ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }, 600))
             << log().Text();
-        CloseUpdateNotes();
+        if (firstStart) {
+            CloseUpdateNotes();
+        } else {
+            EXPECT_EQ(Find("Popup_Update"), nullptr) << "the notes were read at the first start";
+        }
         ASSERT_TRUE(StepUntil([&] { return Find("Btn_Continue") != nullptr; }, 300));
         ASSERT_TRUE(Tap("Btn_Continue"));
     }
@@ -290,6 +296,10 @@ TEST_F(NewPlayerRoadTest, APlayerWhoSkipsTheTutorialStartsInTheLobbyNextTime) {
     engine::GameObject* skip = Util::FindChild(Panel()->gameObject(), "Btn_Skip", true);
     ASSERT_NE(skip, nullptr);
     TapAt(CanvasCentre(*skip));
+    Step();
+    engine::GameObject* confirm = Find("Popup_SkipTutorial");
+    ASSERT_NE(confirm, nullptr) << "skipping asks first";
+    TapAt(CanvasCentre(*Util::FindChild(confirm, "Btn_Exit", true)));
     ASSERT_TRUE(StepUntil([&] { return InScene("Lobby"); }, 60));
     ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }, 120));
     EXPECT_EQ(StoredPlayerData()["SaveData"], "null") << "the tutorial's day is not kept";

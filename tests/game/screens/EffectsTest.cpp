@@ -59,11 +59,11 @@ TEST_F(EffectsTest, AlarmShowsTheTextOfItsTypeAndTheCurrencyIconOfARewardOnly) {
         {Define::AlarmType::NotEnough_Gold, 0, "붕어금화가 부족합니다.", -1},
         {Define::AlarmType::NotEnough_Gem, 0, "붕어보석이 부족합니다.", -1},
         {Define::AlarmType::NotEnough_Gas, 0, "화력가스가 부족합니다.", -1},
-        {Define::AlarmType::GetReward_Gold, 500, "500개를 획득했습니다.", 0},
-        {Define::AlarmType::GetReward_Gem, 30, "30개를 획득했습니다.", 1},
-        {Define::AlarmType::GetReward_Gas, 5, "5개를 획득했습니다.", 2},
+        {Define::AlarmType::GetReward_Gold, 1500, "붕어금화 1,500개를 획득했습니다.", 0},
+        {Define::AlarmType::GetReward_Gem, 30, "붕어보석 30개를 획득했습니다.", 1},
+        {Define::AlarmType::GetReward_Gas, 5, "화력가스 5개를 획득했습니다.", 2},
         {Define::AlarmType::RepairSkill_Max, 0, "이미 최고 레벨을 달성했습니다.", -1},
-        {Define::AlarmType::ADLoadFailed, 0, "광고 로드에 실패했습니다. 다시 시도해주세요.", -1},
+        {Define::AlarmType::ADLoadFailed, 0, "지금 볼 수 있는 광고가 없습니다. 잠시 후 다시 시도해 주세요.", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -71,7 +71,7 @@ TEST_F(EffectsTest, AlarmShowsTheTextOfItsTypeAndTheCurrencyIconOfARewardOnly) {
         ASSERT_NE(alarm, nullptr);
         alarm->Init(c.type, c.amount);
         EXPECT_EQ(alarm->gameObject()->parent(), ui().AlarmRoot());
-        EXPECT_EQ(alarm->transform()->sizeDelta().y, 130);
+        EXPECT_EQ(alarm->transform()->sizeDelta().y, 110);
         EXPECT_EQ(FindText(alarm->gameObject(), "Text_Alarm")->text(), c.text);
         Image* icon = FindImage(alarm->gameObject(), "Img_Icon");
         EXPECT_EQ(icon->gameObject()->activeSelf(), c.icon >= 0);
@@ -88,13 +88,15 @@ TEST_F(EffectsTest, AlarmsOfOneFrameFadeAndRiseTogetherThenRemoveThemselves) {
     first->Init(Define::AlarmType::Guest_Visit);
     second->Init(Define::AlarmType::GetReward_Gas, 3);
     engine::Weak<GameObject> a(first->gameObject()), b(second->gameObject());
-    float startY = first->transform()->localPosition().y;
+    const float startY[] = {first->transform()->localPosition().y, second->transform()->localPosition().y};
 
     h.StepSeconds(0.75f);
+    int k = 0;
     for (Alarm* alarm : {first, second}) {
+        const float start = startY[k++];
         EXPECT_NEAR(FindImage(alarm->gameObject(), "")->color().a, 0.5f, 0.03f);
         EXPECT_NEAR(FindText(alarm->gameObject(), "Text_Alarm")->color().a, 0.5f, 0.03f);
-        EXPECT_NEAR(alarm->transform()->localPosition().y - startY, 75, 4);
+        EXPECT_NEAR(alarm->transform()->localPosition().y - start, Alarm::kRise / 2, 4);
     }
     EXPECT_NEAR(FindImage(second->gameObject(), "Img_Icon")->color().a, 0.5f, 0.03f);
 
@@ -102,6 +104,54 @@ TEST_F(EffectsTest, AlarmsOfOneFrameFadeAndRiseTogetherThenRemoveThemselves) {
     EXPECT_FALSE(a.Get());
     EXPECT_FALSE(b.Get());
     EXPECT_EQ(ui().AlarmRoot()->childCount(), 0);
+}
+
+TEST_F(EffectsTest, BannersShowingTogetherTakeRowsOfTheirOwnAndTheGuestNoticesStandUnderTheRoof) {
+    const float guestY = Alarm::kGuestRowY, step = Alarm::kRowStep;
+    struct Case {
+        Define::AlarmType type;
+        float y;        // where it stands when made
+        int gone = -1;  // the banner made before that it replaces, -1 for none
+    };
+    const Case cases[] = {
+        {Define::AlarmType::Guest_Visit, guestY},
+        {Define::AlarmType::Guest_Exit, guestY - step},
+        {Define::AlarmType::NotEnough_Gold, 0},  // other banners have rows of their own
+        {Define::AlarmType::Guest_Visit, guestY - 2 * step},
+        {Define::AlarmType::Guest_Visit, guestY, 0},  // all three rows held: the oldest goes
+        {Define::AlarmType::GetReward_Gem, -step},
+    };
+    std::vector<engine::Weak<GameObject>> made;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        Alarm* alarm = ui().MakeAlarm();
+        alarm->Init(c.type, 10);
+        made.emplace_back(alarm->gameObject());
+        EXPECT_FLOAT_EQ(alarm->transform()->anchoredPosition().y, c.y);
+        h.StepSeconds(0.3f);  // the ones made before have risen a little
+        if (c.gone >= 0) {
+            EXPECT_FALSE(made[static_cast<size_t>(c.gone)].Get()) << "the oldest notice gave its row up";
+        }
+        // No two banners on show overlap.
+        std::vector<float> ys;
+        for (int k = 0; k < ui().AlarmRoot()->childCount(); ++k) {
+            GameObject* child = ui().AlarmRoot()->GetChild(k);
+            if (child->IsAlive()) {
+                ys.push_back(child->transform()->anchoredPosition().y);
+            }
+        }
+        for (size_t a = 0; a < ys.size(); ++a) {
+            for (size_t b = a + 1; b < ys.size(); ++b) {
+                EXPECT_GE(std::abs(ys[a] - ys[b]), 110) << ys[a] << " and " << ys[b];
+            }
+        }
+    }
+    // Once they have gone, the first row is free again.
+    h.StepSeconds(Alarm::kShowTime + 0.1f);
+    Alarm* later = ui().MakeAlarm();
+    later->Init(Define::AlarmType::Guest_Exit);
+    EXPECT_FLOAT_EQ(later->transform()->anchoredPosition().y, guestY);
 }
 
 TEST_F(EffectsTest, GoldFloaterRisesThenGoesBackToItsPoolAndBindsOnlyOnce) {

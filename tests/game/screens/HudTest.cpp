@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/cooking/BurnController.h"
+#include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/views/effects/TimeBonus.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Popup_PriceTable.h"
 #include "game/views/hud/Roof.h"
@@ -126,11 +129,11 @@ TEST_F(GameScreenTest, HeatIsClampedToTheSliderThenHeldOnItsFloor) {
         const char* shown;
     };
     const Case cases[] = {
-        {"a press past the top stops at the maximum", 0.95f, 0.2f, 0, 1.0f, "100.0%"},
-        {"a press below the top adds its amount", 0.5f, 0.2f, 0, 0.7f, "70.0%"},
-        {"the floor lifts a heat below it", 0.2f, 0, 30, 0.3f, "30.0%"},
-        {"without a floor the heat stops at the minimum", 0.0f, 0, 0, 0.01f, "1.0%"},
-        {"a floor above the maximum wins", 0.5f, 0, 150, 1.5f, "100.0%"},
+        {"a press past the top stops at the maximum", 0.95f, 0.2f, 0, 1.0f, "화력 100.0%"},
+        {"a press below the top adds its amount", 0.5f, 0.2f, 0, 0.7f, "화력 70.0%"},
+        {"the floor lifts a heat below it", 0.2f, 0, 30, 0.3f, "화력 30.0%"},
+        {"without a floor the heat stops at the minimum", 0.0f, 0, 0, 0.01f, "화력 1.0%"},
+        {"a floor above the maximum wins", 0.5f, 0, 150, 1.5f, "화력 100.0%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +143,14 @@ TEST_F(GameScreenTest, HeatIsClampedToTheSliderThenHeldOnItsFloor) {
         EXPECT_FLOAT_EQ(Game().cartHeat(), c.expected);
         EXPECT_EQ(TextOf("Text_GasValue"), c.shown);
         const float slider = h.Find("Slider_Gas")->GetComponent<engine::Slider>()->value();
+        // A floor the skills hold shows as a mark at its height; none without one.
+        GameObject* mark = h.Find("Slider_Gas")->Find("FloorMark");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->activeSelf(), c.floorPercent > 0);
+        if (c.floorPercent > 0) {
+            EXPECT_NEAR(mark->transform()->anchorMin().y,
+                        std::min(1.f, (c.floorPercent / 100 - 0.01f) / 0.99f), 1e-4f);
+        }
         for (engine::Image* flame : Area()->fires) {
             EXPECT_FLOAT_EQ(flame->color().a, slider);
         }
@@ -157,7 +168,7 @@ TEST_F(GameScreenTest, FireButtonAddsTheHeatPushAndDecayStopsOnTheFloor) {
     ASSERT_TRUE(h.Tap("Btn_Gas"));
     EXPECT_EQ(SoundCount("SFX/LightFire"), sounds0 + 1);
     EXPECT_NEAR(Game().cartHeat(), 1.0f, 0.01f);  // two frames of decay after the press
-    EXPECT_EQ(TextOf("Text_GasValue").substr(0, 2), "99");
+    EXPECT_EQ(TextOf("Text_GasValue").substr(0, std::string("화력 99").size()), "화력 99");
 
     // The stand's decay goes through the same clamp: with a floor of 30 it settles on 0.3.
     Game().SetCartHeatLimit(30);
@@ -165,7 +176,7 @@ TEST_F(GameScreenTest, FireButtonAddsTheHeatPushAndDecayStopsOnTheFloor) {
     Game().heatPerDecrease = 0.5f;
     h.StepSeconds(1);
     EXPECT_FLOAT_EQ(Game().cartHeat(), 0.3f);
-    EXPECT_EQ(TextOf("Text_GasValue"), "30.0%");
+    EXPECT_EQ(TextOf("Text_GasValue"), "화력 30.0%");
 }
 
 TEST_F(GameScreenTest, SpecialButtonsServeAsManyPansAsTheirSkillsCountInChildOrder) {
@@ -234,7 +245,6 @@ TEST_F(GameScreenTest, ATouchOnAPanActsOnlyWhenNoPopupCoversIt) {
 
     ASSERT_TRUE(h.Tap("Btn_Table"));
     ASSERT_NE(h.Find("Popup_PriceTable"), nullptr);
-    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);  // the price table does not pause
     h.TapAt(at);
     EXPECT_FALSE(HasDough(pan));
 
@@ -243,6 +253,25 @@ TEST_F(GameScreenTest, ATouchOnAPanActsOnlyWhenNoPopupCoversIt) {
     EXPECT_EQ(h.Find("Popup_PriceTable"), nullptr);
     h.TapAt(at);
     EXPECT_TRUE(HasDough(pan));
+}
+
+TEST_F(GameScreenTest, ThePriceTableStopsTheClockWhileItIsOpenAndOnlyThen) {
+    StartDay();
+    ASSERT_TRUE(h.Tap("Btn_Table"));
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause);
+    const float before = Game().SaveData()->openTime;
+    h.StepSeconds(3);
+    EXPECT_FLOAT_EQ(Game().SaveData()->openTime, before) << "the day's clock stood still";
+    ASSERT_TRUE(h.Tap("Btn_Exit"));
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);
+    h.StepSeconds(1);
+    EXPECT_LT(Game().SaveData()->openTime, before) << "and runs again once it closed";
+
+    // Opened while the day already stood still (the pause menu up), closing it leaves it standing.
+    Game().ChangeSequence(GameManager::GameSequence::Pause);
+    ASSERT_TRUE(h.Tap("Btn_Table"));
+    ASSERT_TRUE(h.Tap("Btn_Exit"));
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause);
 }
 
 TEST_F(GameScreenTest, ViewButtonsMoveBetweenTheGuestAreaAndTheGrill) {
@@ -301,18 +330,20 @@ TEST_F(GameScreenTest, RoofShowsTheDaysRecordAndTheStateWritesToIt) {
 TEST_F(GameScreenTest, PriceTableShowsTheGradePricesAndTheDaysChances) {
     StartDay();
     Game().AddBurnExcellent(2.5f);
+    Game().AddBurnPriceBonus(2);
     ASSERT_TRUE(h.Tap("Btn_Table"));
     const auto& burns = Managers::Data().InGame_BurnData();
     EXPECT_EQ(TextOf("Text_Price_Worst"), std::to_string(burns.at(InGame_BurnLabel::Burn_Vlow).price));
     EXPECT_EQ(TextOf("Text_Price_NotGood"), std::to_string(burns.at(InGame_BurnLabel::Burn_Low).price));
     EXPECT_EQ(TextOf("Text_Price_Good"), std::to_string(burns.at(InGame_BurnLabel::Burn_Good).price));
+    EXPECT_EQ(TextOf("Text_Price_Burnt"), std::to_string(burns.at(InGame_BurnLabel::Burn_Burnt).price));
+    EXPECT_EQ(TextOf("Text_Price_VBurnt"), std::to_string(burns.at(InGame_BurnLabel::Burn_Vburnt).price));
     EXPECT_EQ(TextOf("Text_Price_Excellent"),
               std::to_string(burns.at(InGame_BurnLabel::Burn_Excellent).price));
     EXPECT_EQ(TextOf("Text_BurnExcellent"), "대성공 확률: 2.5%");
     EXPECT_EQ(TextOf("Text_BurnDouble"), "2개 생성 확률: 0%");
     EXPECT_EQ(TextOf("Text_BurnSuccess"), "즉시 생성 확률: 0%");
-    EXPECT_EQ(TextOf("Text_BurnTotalPrice"),
-              "최종 판매금액: " + std::to_string(static_cast<int>(Game().burnPriceBonus())));
+    EXPECT_EQ(TextOf("Text_BurnTotalPrice"), "손님마다 추가 금화: +2");
 }
 
 TEST_F(GameScreenTest, PauseButtonAsksForThePausePopup) {
@@ -346,4 +377,81 @@ TEST_F(GameScreenTest, EscapeClosesTheTopPopupThenPausesTheDay) {
     escape();
     EXPECT_EQ(Managers::UI().popupCount(), 0) << "the pause popup resumes the day";
     EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open);
+}
+
+// The part of the day out of sight calls the player: the button to it pulses red and the band over
+// the buttons says why, only while the other part shows and only while it is pressing.
+TEST_F(GameScreenTest, AGuestAboutToLeaveOrAPastryAboutToBurnIsWarnedOfFromTheOtherView) {
+    StartDay();
+    GameObject* slots = Area()->gameObject()->Find("Layers/GuestLayers");
+    ASSERT_NE(slots, nullptr);
+    engine::Slider* patience = slots->GetChild(0)->Find("Slider_Patient")->GetComponent<engine::Slider>();
+    PenController* pan = Pans()[0];
+    const float burnsAt = Managers::Burn().cookMaxTimeDict.at(BurnManager::BurnState::GOOD);
+    struct Case {
+        const char* name;
+        float view;      // 1 the guests, 0 the grill
+        float patience;  // the first guest's bar; below 0: no guest
+        float bake;      // the first pan's good pastry's bake time; below 0: an empty pan
+        const char* warning;
+        const char* pulsing;  // the button that pulses, or none
+    };
+    const Case cases[] = {
+        {"calm, at the grill", 0, 0.3f, -1, "", nullptr},
+        {"a guest nearly out, at the grill", 0, 0.9f, -1, Scene_Game::kGuestWarning, "Btn_TopView"},
+        {"a guest nearly out, in sight", 1, 0.9f, -1, "", nullptr},
+        {"a pastry just good, at the guests", 1, 0.3f, burnsAt - 5, "", nullptr},
+        {"a pastry about to burn, at the guests", 1, 0.3f, burnsAt - 1, Scene_Game::kBurnWarning,
+         "Btn_BottomView"},
+        {"a pastry about to burn, in sight", 0, 0.3f, burnsAt - 1, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen()->SetScrollView(c.view);
+        patience->gameObject()->SetActive(c.patience >= 0);
+        patience->SetValue(std::max(c.patience, 0.f));
+        pan->burn->gameObject()->SetActive(c.bake >= 0);
+        if (c.bake >= 0) {
+            pan->burn->SetState(BurnManager::BurnState::GOOD);
+            pan->burn->burnTime = c.bake;
+        }
+        Game().ChangeSequence(GameManager::GameSequence::Open);
+        engine::Time::SetTimeScale(
+            0);  // hold the bake and the guests where they are; the pulse runs on real time
+        // A quarter of the pulse's period apart, so one of two frames shows it strongly.
+        float strongest[2] = {0, 0};
+        for (int k = 0; k < 6; ++k) {
+            h.StepSeconds(0.07f);
+            int b = 0;
+            for (const char* button : {"Btn_TopView", "Btn_BottomView"}) {
+                const engine::Color tint = h.Find(button)->GetComponent<engine::Image>()->color();
+                strongest[b] = std::max(strongest[b], 1 - tint.g);
+                ++b;
+            }
+        }
+        EXPECT_EQ(Screen()->WarningText(), c.warning);
+        const bool top = c.pulsing && std::string(c.pulsing) == "Btn_TopView";
+        const bool bottom = c.pulsing && std::string(c.pulsing) == "Btn_BottomView";
+        EXPECT_EQ(strongest[0] > 0.2f, top) << strongest[0];
+        EXPECT_EQ(strongest[1] > 0.2f, bottom) << strongest[1];
+    }
+}
+
+TEST_F(GameScreenTest, TimeFloatersShownTogetherStandInAColumnInsteadOfOnEachOther) {
+    StartDay();
+    for (int i = 0; i < 3; ++i) {
+        TopBar()->ShowTimeBonus(1, true);
+    }
+    h.Step();
+    engine::RectTransform* anchor = TopBar()->GetTimerEffect();
+    std::vector<float> ys;
+    for (int i = 0; i < anchor->childCount(); ++i) {
+        if (anchor->GetChild(i)->gameObject()->GetComponent<TimeBonus>()) {
+            ys.push_back(anchor->GetChild(i)->localPosition().y);
+        }
+    }
+    ASSERT_EQ(ys.size(), 3u);
+    std::sort(ys.begin(), ys.end());
+    EXPECT_GE(ys[1] - ys[0], Roof::kTimeBonusStep - 1);
+    EXPECT_GE(ys[2] - ys[1], Roof::kTimeBonusStep - 1);
 }

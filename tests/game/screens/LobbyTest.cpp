@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/text/NetFormat.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -172,8 +173,52 @@ TEST_F(LobbyTest, CurrencyTheBackendAddsShowsItsRewardBanner) {
     Managers::Backend().Purchase(service::PurchaseRequest{.kind = service::PurchaseKind::DailyBox}, nullptr,
                                  nullptr);
     ASSERT_TRUE(StepUntil([this] { return h.Find("Text_Alarm") != nullptr; }));
-    EXPECT_EQ(TextOf("Text_Alarm"), "5개를 획득했습니다.");
+    EXPECT_EQ(TextOf("Text_Alarm"), "붕어보석 5개를 획득했습니다.");
     auto* icon = h.Find("Img_Icon")->GetComponent<engine::Image>();
     EXPECT_EQ(icon->sprite()->name, "Gem");
     EXPECT_EQ(Managers::Game().burnGem(), 15);
+}
+
+TEST_F(LobbyTest, TheWalletFollowsTheBalancesAndMarksEachGainTheBackendAnswered) {
+    GameManager& game = Managers::Game();
+    const int gold = game.burnGold();
+    const int gems = game.burnGem();
+    h.Step();
+    EXPECT_EQ(TextOf("Text_Gold"), engine::Format("{0:N0}", gold));
+    EXPECT_EQ(TextOf("Text_Gem"), engine::Format("{0:N0}", gems));
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "");
+
+    // A cash-up settled by the service: the wallet shows the balance it answered, the gain beside it.
+    game.InitSaveData();
+    bool settled = false;
+    Managers::Backend().SettleDay(1430, [&](const service::Error* error) {
+        EXPECT_EQ(error, nullptr);
+        settled = true;
+    });
+    ASSERT_TRUE(StepUntil([&] { return settled; }));
+    h.Step(2);
+    EXPECT_EQ(game.burnGold(), gold + 1430);
+    EXPECT_EQ(TextOf("Text_Gold"), engine::Format("{0:N0}", gold + 1430));
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "+1,430");
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngem), "");
+
+    // A second gain while the first shows adds to it; gems have their own (the daily box holds both).
+    Managers::Backend().Purchase(service::PurchaseRequest{.kind = service::PurchaseKind::DailyBox}, nullptr,
+                                 nullptr);
+    ASSERT_TRUE(StepUntil([] { return Managers::Backend().pendingCalls() == 0; }));
+    h.Step();
+    const int boxGold = game.burnGold() - (gold + 1430);
+    const int boxGems = game.burnGem() - gems;
+    ASSERT_GT(boxGold, 0);
+    ASSERT_GT(boxGems, 0);
+    EXPECT_EQ(TextOf("Text_Gold"), engine::Format("{0:N0}", gold + 1430 + boxGold));
+    EXPECT_EQ(TextOf("Text_Gem"), engine::Format("{0:N0}", gems + boxGems));
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "+" + engine::Format("{0:N0}", 1430 + boxGold));
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngem), "+" + engine::Format("{0:N0}", boxGems));
+
+    // Then they go; the balances stay.
+    h.StepSeconds(Scene_Lobby::kGainShow + Scene_Lobby::kGainFade + 0.2f);
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "");
+    EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngem), "");
+    EXPECT_EQ(TextOf("Text_Gold"), engine::Format("{0:N0}", gold + 1430 + boxGold));
 }

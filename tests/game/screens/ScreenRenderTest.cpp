@@ -11,11 +11,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "game/cooking/BurnController.h"
+#include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/views/effects/Alarm.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
 #include "game/views/hud/Scene_Game.h"
+#include "game/views/lobby/Scene_Lobby.h"
 #include "tests/game/screens/ScreensFixture.h"
 #include "tests/support/ReferenceScreen.h"
 
@@ -117,7 +120,11 @@ TEST_F(ScreenRenderTest, LobbyDrawsItsButtonsOverTheStall) {
     Managers::Game().SetFireGasMax(30);
     Managers::Game().SetFireGas(12);
     Managers::Game().SetFireGasTimer(187);
+    Managers::Game().SetBurnGold(12480);
+    Managers::Game().SetBurnGem(35);
     h.Step(2);
+    Managers::UI().GetSceneUI<Scene_Lobby>()->ShowGain(Define::GoodsType::Burngold, 1430);
+    h.Step();
     Draw("lobby");
     // The start button is lantern orange, the boost row cream.
     Pixel start = At(test::Harness::CanvasCentre(*h.Find("Btn_GameStart")) + engine::Vector2{-420, 40});
@@ -150,6 +157,53 @@ TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
     StageGuests();
     h.Step();
     Draw("game_guests");
+
+    // A good pastry about to burn while the guests show: the way down pulses, the band says why.
+    const float burnsAt = Managers::Burn().cookMaxTimeDict.at(State::GOOD);
+    BurnController* burn = Pan(2)->burn;
+    const State was = burn->State();
+    const float baked = burn->burnTime;
+    burn->SetState(State::GOOD);
+    burn->burnTime = burnsAt - 1;
+    h.Step(3);
+    Draw("game_guests_burn_warning");
+    EXPECT_EQ(Screen()->WarningText(), Scene_Game::kBurnWarning);
+    burn->SetState(was);
+    burn->burnTime = baked;
+    h.Step();
+
+    // Two guest notices at once: in rows of their own under the roof, clear of every patience bar
+    // and give button.
+    for (Define::AlarmType notice : {Define::AlarmType::Guest_Visit, Define::AlarmType::Guest_Exit}) {
+        Managers::UI().MakeAlarm()->Init(notice);
+    }
+    h.Step();
+    Draw("game_guests_notices");
+    engine::Vector2 corners[4];
+    std::vector<std::pair<float, float>> bands;  // the notices' bottom and top
+    for (int k = 0; k < Managers::UI().AlarmRoot()->childCount(); ++k) {
+        Managers::UI().AlarmRoot()->GetChild(k)->transform()->GetRootCorners(corners);
+        bands.emplace_back(corners[0].y, corners[1].y);
+    }
+    ASSERT_EQ(bands.size(), 2u);
+    GameObject* slots = Screen()->baseArea->gameObject()->Find("Layers/GuestLayers");
+    for (int i = 0; i < slots->childCount(); ++i) {
+        for (const char* part : {"Btn_Give", "Slider_Patient"}) {
+            GameObject* target = slots->GetChild(i)->Find(part);
+            if (!target) {
+                continue;
+            }
+            target->transform()->GetRootCorners(corners);
+            for (const auto& [bottom, top] : bands) {
+                EXPECT_TRUE(corners[1].y < bottom || corners[0].y > top)
+                    << part << " of slot " << i << " under a notice";
+            }
+        }
+    }
+    for (int k = 0; k < Managers::UI().AlarmRoot()->childCount(); ++k) {
+        engine::GameObject::Destroy(Managers::UI().AlarmRoot()->GetChild(k));
+    }
+    h.Step();
 
     // Beside the popup's panel, on the price-table button of the top bar.
     const engine::Vector2 beside{480, 850};

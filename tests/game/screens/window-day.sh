@@ -29,6 +29,7 @@ sleep 2
 # A new player's lobby opens today's attendance gift first.
 press 0 -610 "attendance closed"
 sleep 0.5
+shot lobby
 press 0 -822 "start the day"
 wait_for "게임 상태 : Open" 10
 
@@ -61,11 +62,12 @@ for round in 1 2 3; do
       sleep 0.25
     done
   done
-  [ "$round" = 1 ] && { kill "$tracer" 2>/dev/null || true; }
+  [ "$round" = 1 ] && { kill "$tracer" 2>/dev/null || true; shot grill; }
   sleep 1
 done
 press 432 850 "price table"; sleep 1
-press 0 -520 "price table closed"; sleep 0.5
+shot price-table
+press 0 -600 "price table closed"; sleep 0.5
 press -432 850 "pause"
 sleep 1
 press 205 -520 "resume"  # 계속하기: the pause stops the day until then
@@ -75,7 +77,9 @@ sleep 5
 press -252 -815 "normal cash-up"
 wait_for "Day settled" 20
 wait_for "게임 상태 : Server" 10
-sleep 3
+sleep 1.5
+shot lobby-after-cash-up
+sleep 1.5
 stop_game
 
 echo "== presses: $(wc -l <"$out/presses.log")"

@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
+#include "game/cooking/InputManager.h"
 #include "game/guests/GuestController.h"
 #include "game/guests/GuestManager.h"
 #include "game/present/UIManager.h"
@@ -26,13 +27,17 @@ namespace {
 
 class ContinueRoadTest : public StartupTest {
 protected:
-    void SetUp() override { engine::PlayerPrefs::SetInt("Tutorial", 1); }
+    void SetUp() override {
+        engine::PlayerPrefs::SetInt("Tutorial", 1);
+        InputManager::debugKeys = true;  // the pastries come by the developer key
+    }
+    void TearDown() override { InputManager::debugKeys = false; }
 
     /// Starts the game and signs in up to the lobby, as after a touch on the title.
     void LaunchToLobby() {
         ASSERT_TRUE(LoadScene("Loading"));
         Step();
-        ASSERT_TRUE(Tap("Btn_SignIn"));
+        ASSERT_NO_FATAL_FAILURE(SignIn());
         ASSERT_TRUE(StepUntil([] { return LoadFinished() && Managers::Backend().pendingCalls() == 0; }))
             << log().Text();
         Managers::Game().ChangeScene(Define::Scene::Lobby);

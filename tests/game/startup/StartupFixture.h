@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/net/Http.h"
+#include "engine/platform/SignIn.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/backend/BackendManager.h"
 #include "game/backend/BackendSettings.h"
@@ -80,8 +82,19 @@ protected:
 
     engine::GameObject* Active(const char* name) const { return Find(name); }
 
-    /// The update notes open by themselves at the player-data step; the player reads to the end and
-    /// closes them.
+    /// The sign-in as a player meets it, a frame after the title shows: the button on the first start;
+    /// once a local profile exists the game signs in by itself and shows no button.
+    void SignIn() {
+        if (Find("Popup_Account")) {
+            ASSERT_TRUE(Tap("Btn_SignIn"));
+        } else {
+            ASSERT_TRUE(std::filesystem::exists(engine::SignIn::ProfilePath()))
+                << "no sign-in popup before a profile exists";
+        }
+    }
+
+    /// The update notes open by themselves at the player-data step the first time they are new; the player
+    /// reads to the end and closes them.
     void CloseUpdateNotes() {
         ASSERT_NE(Find("Popup_Update"), nullptr);
         engine::GameObject* view = Find("Scroll View");

@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
 #include "game/data/DataManager.h"
+#include "game/present/PlayerErrorText.h"
 #include "game/present/UIManager.h"
 #include "game/present/UI_Popup.h"
 #include "game/state/GameData.h"
@@ -189,7 +190,7 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     EXPECT_EQ(Find("Scene_LoadingTitle"), nullptr) << "the loading screen has gone with its scene";
 }
 
-TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
+TEST_F(StartupRoadTest, SecondLaunchSignsInByItselfToTheSameAccountAndRecords) {
     ASSERT_TRUE(LoadScene("Loading"));
     Step();
     ASSERT_TRUE(Tap("Btn_SignIn"));
@@ -209,9 +210,11 @@ TEST_F(StartupRoadTest, SecondLaunchFindsTheSameAccountAndRecords) {
     Relaunch();
     ASSERT_TRUE(LoadScene("Loading"));
     Step();
-    ASSERT_TRUE(Tap("Btn_SignIn"));
+    // The profile is known: no button to press, the game signs in by itself.
+    EXPECT_EQ(Find("Popup_Account"), nullptr);
     RunRoad();
     ASSERT_TRUE(LoadFinished()) << log().Text();
+    EXPECT_EQ(log().Count("Signed in by itself with the local profile"), 1);
     EXPECT_EQ(Network()->account(), account);
     ASSERT_NE(Managers::Game().GameData(), nullptr);
     EXPECT_EQ(Managers::Game().GameData()->repairSkillDict[0], 3);
@@ -311,13 +314,14 @@ TEST_F(StartupRoadTest, AServiceThatCannotStartIsExplainedOnThePopup) {
     ASSERT_TRUE(StepUntil([&] { return Find("Popup_Internet") != nullptr; }));
     auto* popup = dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup());
     ASSERT_NE(popup, nullptr);
-    EXPECT_NE(popup->message().find("게임 서버를 시작하지 못했습니다."), std::string::npos)
-        << popup->message();
+    // The player reads what it means; what kept the service from starting is in the log.
+    EXPECT_EQ(popup->message(), PlayerErrorText(service::Error{service::errc::kUnavailable, ""}));
     EXPECT_NE(log().Text().find("The backend answered HTTP 503"), std::string::npos);
+    EXPECT_NE(log().Text().find("게임 서버를 시작하지 못했습니다."), std::string::npos);
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::None);
 }
 
-TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAndRetries) {
+TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeExplainsItToThePlayerAndRetries) {
     // The probe answers, but the backend is a server that is not there.
     int probes = 0;
     engine::net::Http::SetLocalHost("probe", [&probes](const std::string&) {
@@ -334,8 +338,10 @@ TEST_F(StartupRoadTest, ABackendCallFailingAfterItsProbeShowsTheServiceMessageAn
     EXPECT_EQ(probes, 2) << "the connection step's probe and the login step's";
     auto* popup = dynamic_cast<Popup_Internet*>(Managers::UI().TopPopup());
     ASSERT_NE(popup, nullptr);
-    EXPECT_NE(popup->message().find("서버와 통신하지 못했습니다."), std::string::npos);
-    EXPECT_NE(popup->message().find("cannot reach the backend"), std::string::npos) << popup->message();
+    EXPECT_EQ(popup->message(), PlayerErrorText(service::Error{service::errc::kUnreachable, ""}));
+    EXPECT_EQ(popup->message().find("cannot reach"), std::string::npos) << popup->message();
+    EXPECT_NE(log().Text().find("cannot reach the backend"), std::string::npos)
+        << "the detail goes to the log";
     // "다시 시도" runs the login step again: its probe, then the login, which fails the same way.
     engine::Weak<UI_Popup> first(popup);
     ASSERT_TRUE(Tap("Btn_Retry"));

@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/net/Http.h"
 #include "engine/platform/SignIn.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Scrollbar.h"
@@ -16,6 +17,7 @@
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
 #include "game/present/UIManager.h"
+#include "game/present/UI_Popup.h"
 #include "game/views/popups/Popup_RequestVersion.h"
 #include "game/views/popups/Popup_Update.h"
 #include "tests/game/startup/StartupFixture.h"
@@ -79,6 +81,16 @@ TEST_F(StartupScreensTest, SignInKeepsOneProfileAndNeverReplacesADamagedOne) {
     EXPECT_TRUE(!network || network->account().empty());
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::None);
     EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
+
+    // The next start does not sign in by itself with it: the popup comes with the line already.
+    Relaunch();
+    ASSERT_TRUE(LoadScene("Loading"));
+    Step(3);
+    ASSERT_NE(Find("Popup_Account"), nullptr);
+    EXPECT_FALSE(Find("Text_SignInError")->GetComponent<engine::Text>()->text().empty());
+    EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::None);
+    EXPECT_FALSE(Managers::Backend().isLoad_TitleData());
+    EXPECT_EQ(ReadFile(engine::SignIn::ProfilePath()), "{\"playerId\": 12");
 }
 
 TEST_F(StartupScreensTest, TheNotesGateTheirButtonOnScrollingToTheEnd) {
@@ -90,16 +102,21 @@ TEST_F(StartupScreensTest, TheNotesGateTheirButtonOnScrollingToTheEnd) {
     engine::Button* ok = popup->GetButton(Popup_Update::Buttons::Btn_Ok);
     engine::Scrollbar* bar = popup->GetScrollbar(Popup_Update::Scrollbars::Scrollbar_Update);
 
-    // The shipped notes are longer than the view: usable only at the end of the scroll.
+    // The shipped notes are longer than the view: usable only at the end of the scroll, and the
+    // locked button says so.
     ASSERT_FALSE(ok->interactable());
+    engine::Text* label = ok->gameObject()->Find("Label")->GetComponent<engine::Text>();
+    EXPECT_EQ(label->text(), Popup_Update::kScrollHint);
     Tap("Btn_Ok");
     EXPECT_EQ(Managers::UI().TopPopup(), popup) << "a disabled button must not close the notes";
     bar->SetValue(0.4f);
     EXPECT_FALSE(ok->interactable());
     bar->SetValue(0);
     EXPECT_TRUE(ok->interactable());
+    EXPECT_EQ(label->text(), Popup_Update::kOkLabel);
     bar->SetValue(0.5f);
     EXPECT_FALSE(ok->interactable());
+    EXPECT_EQ(label->text(), Popup_Update::kScrollHint);
 
     // Notes that fit: the button works at once and no longer follows the scroll bar.
     popup->SetUpdateList("짧은 안내");
@@ -110,6 +127,49 @@ TEST_F(StartupScreensTest, TheNotesGateTheirButtonOnScrollingToTheEnd) {
     Tap("Btn_Ok");
     Step();
     EXPECT_EQ(Find("Popup_Update"), nullptr);
+}
+
+TEST_F(StartupScreensTest, TheNotesOpenByThemselvesOnlyWhileTheyHoldAVersionThePlayerHasNotConfirmed) {
+    UpdateListManager& notes = Managers::UpdateList();
+    ASSERT_TRUE(notes.HasUnread()) << "a new player has read nothing";
+    const std::string newest = notes.NewestVersion();
+    ASSERT_FALSE(newest.empty());
+    struct Case {
+        const char* name;
+        const char* stored;  // the preference before the start; null: none
+        bool opens;
+    };
+    const Case cases[] = {{"a new player", nullptr, true},
+                          {"confirmed an older version", "0.0.1", true},
+                          {"confirmed the newest", "<newest>", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::PlayerPrefs::DeleteKey("UpdateNotesRead");
+        if (c.stored) {
+            engine::PlayerPrefs::SetString("UpdateNotesRead",
+                                           std::string(c.stored) == "<newest>" ? newest : c.stored);
+        }
+        notes.InitIfUnread();
+        Step();
+        engine::GameObject* popup = Find("Popup_Update");
+        EXPECT_EQ(popup != nullptr, c.opens);
+        if (popup) {
+            Managers::UI().ClosePopupUI(popup->GetComponent<UI_Popup>());
+            Step();
+        }
+    }
+
+    // Confirming the notes marks them read, kept over a restart.
+    engine::PlayerPrefs::DeleteKey("UpdateNotesRead");
+    Popup_Update* popup = OpenNotes();
+    ASSERT_NE(popup, nullptr);
+    popup->GetScrollbar(Popup_Update::Scrollbars::Scrollbar_Update)->SetValue(0);
+    ASSERT_TRUE(Tap("Btn_Ok"));
+    Step();
+    EXPECT_EQ(Find("Popup_Update"), nullptr);
+    Relaunch();
+    EXPECT_EQ(engine::PlayerPrefs::GetString("UpdateNotesRead"), newest);
+    EXPECT_FALSE(Managers::UpdateList().HasUnread());
 }
 
 // On a desktop the wheel scrolls the notes as a drag would, and reaching the end unlocks the button.

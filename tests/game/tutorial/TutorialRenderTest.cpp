@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/ui/Button.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/guests/GuestController.h"
@@ -62,6 +63,18 @@ TEST_F(TutorialRenderTest, TheSpeakerTypesHisLinesOnACreamPanel) {
     StepSeconds(0.05f);
     pictures.Draw("tutorial_fire_gauge_beat");
     EXPECT_GT(pictures.Changed(beat, button), 0.05) << "the gas gauge pulses";
+}
+
+TEST_F(TutorialRenderTest, SkippingAsksOverTheSpeechPanel) {
+    OpenTutorial();
+    StepSeconds(1.1f);
+    engine::GameObject* skip = screen->GetButton(Scene_Tutorial::Buttons::Btn_Skip)->gameObject();
+    TapAt(CanvasCentre(*skip));
+    StepSeconds(0.4f);  // the scale-in
+    ASSERT_NE(Find("Popup_SkipTutorial"), nullptr);
+    pictures.Draw("tutorial_skip_confirm");
+    // The popup's cream panel stands over the dimmed speech panel at the screen's middle.
+    EXPECT_GT(pictures.At({0, 60}).Brightness(), 660);
 }
 
 TEST_F(TutorialRenderTest, ThePanThatTheDoughLinePointsAtPulses) {

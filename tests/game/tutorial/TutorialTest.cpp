@@ -271,28 +271,55 @@ TEST_F(TutorialTest, ThePreferenceIsStoredOneFrameAfterTheLastLineIsTappedAway) 
     EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Tutorial) << "the receipt leaves";
 }
 
+/// Where the player asks to skip: the panel's button, or the screen's top-left one between two lines
+/// or while a line shows (the panel's touch area lies over the whole screen then).
+enum class SkipFrom { Panel, ScreenBetweenLines, ScreenOverALine };
+
 struct SkipCase {
     TutorialManager::Sequence step;
-    bool fromPanel;
+    SkipFrom from;
 };
 
-class TutorialSkipTest : public TutorialFixture, public ::testing::WithParamInterface<SkipCase> {};
+class TutorialSkipTest : public TutorialFixture, public ::testing::WithParamInterface<SkipCase> {
+protected:
+    void AskToSkip(SkipFrom from) {
+        engine::GameObject* skip = from == SkipFrom::Panel
+                                       ? Util::FindChild(Panel()->gameObject(), "Btn_Skip", true)
+                                       : screen->GetButton(Scene_Tutorial::Buttons::Btn_Skip)->gameObject();
+        ASSERT_NE(skip, nullptr);
+        TapAt(CanvasCentre(*skip));
+        Step();
+    }
+    /// The confirmation's button `name` ("Btn_No" or "Btn_Exit").
+    void Answer(const char* name) {
+        engine::GameObject* popup = Find("Popup_SkipTutorial");
+        ASSERT_NE(popup, nullptr) << "skipping asks first";
+        engine::GameObject* button = Util::FindChild(popup, name, true);
+        ASSERT_NE(button, nullptr);
+        TapAt(CanvasCentre(*button));
+        Step();
+    }
+};
 
-TEST_P(TutorialSkipTest, SkipStoresTheTutorialAsDoneDropsTheDayAndOpensTheLobby) {
+TEST_P(TutorialSkipTest, SkipAsksThenStoresTheTutorialAsDoneDropsTheDayAndOpensTheLobby) {
     const SkipCase c = GetParam();
     OpenTutorial();
     PassTo(c.step);
     ASSERT_NE(Panel(), nullptr);
-    if (c.fromPanel) {
-        engine::GameObject* skip = Util::FindChild(Panel()->gameObject(), "Btn_Skip", true);
-        ASSERT_NE(skip, nullptr);
-        TapAt(CanvasCentre(*skip));
-    } else {
-        // The line is tapped away first: between lines only the screen's button is there.
-        ReadLine();
-        engine::GameObject* skip = screen->GetButton(Scene_Tutorial::Buttons::Btn_Skip)->gameObject();
-        TapAt(CanvasCentre(*skip));
+    if (c.from == SkipFrom::ScreenBetweenLines) {
+        ReadLine();  // the line is tapped away first: between lines only the screen's button is there
     }
+    const TutorialManager::Sequence step = Tutorial().curSequence();
+    // The player thinks better of it: the tutorial stays where it was.
+    ASSERT_NO_FATAL_FAILURE(AskToSkip(c.from));
+    ASSERT_NO_FATAL_FAILURE(Answer("Btn_No"));
+    EXPECT_EQ(Find("Popup_SkipTutorial"), nullptr);
+    EXPECT_TRUE(Tutorial().CheckTutorial());
+    EXPECT_EQ(Tutorial().curSequence(), step);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Tutorial"));
+    // Then skips.
+    ASSERT_NO_FATAL_FAILURE(AskToSkip(c.from));
+    ASSERT_NO_FATAL_FAILURE(Answer("Btn_Exit"));
     EXPECT_EQ(engine::PlayerPrefs::GetInt("Tutorial", 0), 1);
     EXPECT_NE(PrefsFile().find("\"Tutorial\""), std::string::npos);
     EXPECT_EQ(Managers::Game().SaveData(), nullptr);
@@ -307,17 +334,20 @@ TEST_P(TutorialSkipTest, SkipStoresTheTutorialAsDoneDropsTheDayAndOpensTheLobby)
     EXPECT_FALSE(Tutorial().CheckTutorial());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKindOfStep, TutorialSkipTest,
-                         ::testing::Values(SkipCase{TutorialManager::Sequence::Welcome, true},
-                                           SkipCase{TutorialManager::Sequence::Dough, false},
-                                           SkipCase{TutorialManager::Sequence::Fire, true},
-                                           SkipCase{TutorialManager::Sequence::Make, false},
-                                           SkipCase{TutorialManager::Sequence::AreaButton, false},
-                                           SkipCase{TutorialManager::Sequence::Zone, true},
-                                           SkipCase{TutorialManager::Sequence::Skill, true},
-                                           SkipCase{TutorialManager::Sequence::OpenTime, false},
-                                           SkipCase{TutorialManager::Sequence::Receipt, true},
-                                           SkipCase{TutorialManager::Sequence::God, true}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOfStep, TutorialSkipTest,
+    ::testing::Values(SkipCase{TutorialManager::Sequence::Welcome, SkipFrom::Panel},
+                      SkipCase{TutorialManager::Sequence::Name, SkipFrom::ScreenOverALine},
+                      SkipCase{TutorialManager::Sequence::Dough, SkipFrom::ScreenBetweenLines},
+                      SkipCase{TutorialManager::Sequence::Fire, SkipFrom::Panel},
+                      SkipCase{TutorialManager::Sequence::Make, SkipFrom::ScreenBetweenLines},
+                      SkipCase{TutorialManager::Sequence::Shelf, SkipFrom::ScreenOverALine},
+                      SkipCase{TutorialManager::Sequence::AreaButton, SkipFrom::ScreenBetweenLines},
+                      SkipCase{TutorialManager::Sequence::Zone, SkipFrom::Panel},
+                      SkipCase{TutorialManager::Sequence::Skill, SkipFrom::Panel},
+                      SkipCase{TutorialManager::Sequence::OpenTime, SkipFrom::ScreenBetweenLines},
+                      SkipCase{TutorialManager::Sequence::Receipt, SkipFrom::ScreenOverALine},
+                      SkipCase{TutorialManager::Sequence::God, SkipFrom::Panel}));
 
 TEST_F(TutorialTest, TheGuestStepsBringOneGuestWhoWaitsForThePlayer) {
     titleData["CartExpMaxDefault"] = "1000";  // no level-up stops the clock while the guest leaves

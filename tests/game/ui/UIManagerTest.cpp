@@ -174,8 +174,8 @@ TEST_F(UIManagerTest, SubItemsAndAlarmsArePlacedAsAsked) {
     EXPECT_EQ(alarm->gameObject()->parent(), ui.AlarmRoot());
     EXPECT_EQ(alarm->transform()->anchorMin(), Vector2(0, 0.5f));
     EXPECT_EQ(alarm->transform()->anchorMax(), Vector2(1, 0.5f));
-    EXPECT_EQ(alarm->transform()->sizeDelta(), Vector2(0, 130));
-    EXPECT_FLOAT_EQ(alarm->transform()->rect().height, 130);
+    EXPECT_EQ(alarm->transform()->sizeDelta(), Vector2(0, 110));
+    EXPECT_FLOAT_EQ(alarm->transform()->rect().height, 110);
 }
 
 TEST_F(UIManagerTest, RootIsCreatedEmptyWhenTheSceneHasNone) {
