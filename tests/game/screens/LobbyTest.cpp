@@ -189,10 +189,15 @@ TEST_F(LobbyTest, TheWalletFollowsTheBalancesAndMarksEachGainTheBackendAnswered)
     EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "");
 
     // A cash-up settled by the service: the wallet shows the balance it answered, the gain beside it.
-    game.InitSaveData();
+    bool started = false;
+    Managers::Backend().StartDay(false, [&](const BackendManager::DayOutcome& outcome) {
+        EXPECT_EQ(outcome.error, nullptr) << outcome.message;
+        started = true;
+    });
+    ASSERT_TRUE(StepUntil([&] { return started; }));
     bool settled = false;
-    Managers::Backend().SettleDay(1430, [&](const service::Error* error) {
-        EXPECT_EQ(error, nullptr);
+    Managers::Backend().SettleDay(1430, false, "", [&](const BackendManager::DayOutcome& outcome) {
+        EXPECT_EQ(outcome.error, nullptr) << outcome.message;
         settled = true;
     });
     ASSERT_TRUE(StepUntil([&] { return settled; }));
