@@ -67,10 +67,10 @@ std::optional<DayRecord> DayRecord::FromJsonLine(const std::string& line) {
         r.finalBonusPercent = s.at("finalBonusPercent").get<float>();
         r.cleanerPrice = s.at("cleanerPrice").get<int>();
         const auto& g = j.at("gold");
-        r.goldSales = g.at("sales").get<int>();
-        r.goldBoost = g.at("boost").get<int>();
-        r.goldBonus = g.at("bonus").get<int>();
-        r.goldClearance = g.at("clearance").get<int>();
+        r.goldSales = g.at("sales").get<int64_t>();
+        r.goldBoost = g.at("boost").get<int64_t>();
+        r.goldBonus = g.at("bonus").get<int64_t>();
+        r.goldClearance = g.at("clearance").get<int64_t>();
         r.payout = j.at("payout").get<int64_t>();
         r.goldAfter = j.value("goldAfter", int64_t{0});
         r.skillsPicked = j.value("skills", 0);
@@ -86,9 +86,10 @@ std::optional<DayRecord> DayRecord::FromJsonLine(const std::string& line) {
     }
 }
 
+DayPayout DayRecord::Payout() const {
+    return DayPayout::Of(takings, boost, finalBonusPercent, shelfGood, cleanerPrice);
+}
+
 int64_t DayRecord::ExpectedPayout() const {
-    const int32_t base = boost ? takings * 2 : takings;
-    const auto bonus = static_cast<int32_t>(finalBonusPercent / 100.0f * static_cast<float>(base));
-    const int32_t clearance = shelfGood * cleanerPrice;
-    return static_cast<int32_t>(static_cast<float>(base + bonus + clearance) * 1.0f);
+    return Payout().total;
 }

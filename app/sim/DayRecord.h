@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "game/state/DayPayout.h"
+
 /// What one simulated business day did, as one JSON line of the simulator's output.
 struct DayRecord {
     uint32_t seed = 0;
@@ -31,10 +33,10 @@ struct DayRecord {
     float finalBonusPercent = 0;
     int cleanerPrice = 0;
     /// Gold by source: the takings, the boost's doubling, the final bonus and the clearance.
-    int goldSales = 0;
-    int goldBoost = 0;
-    int goldBonus = 0;
-    int goldClearance = 0;
+    int64_t goldSales = 0;
+    int64_t goldBoost = 0;
+    int64_t goldBonus = 0;
+    int64_t goldClearance = 0;
     /// What the cash-up added to the wallet, as the backend answered.
     int64_t payout = 0;
     /// Wallet after the cash-up and after the lobby's spending.
@@ -51,7 +53,9 @@ struct DayRecord {
     std::string ToJsonLine() const;
     static std::optional<DayRecord> FromJsonLine(const std::string& line);
 
-    /// The payout the settlement's rule gives for this day's own counters (normal cash-up).
+    /// The receipt's rows for this day's own counters, by the game's one payout rule.
+    DayPayout Payout() const;
+    /// Their total: what a normal cash-up of the day pays.
     int64_t ExpectedPayout() const;
 };
 

@@ -71,7 +71,8 @@ void PrintPolicy(const std::vector<DayRecord>& days, std::ostream& out) {
                            Median(served), Median(failed), made > 0 ? 100 * good / made : 0.0);
     }
     std::array<long, 6> baked{};
-    long visited = 0, served = 0, failed = 0, sales = 0, boost = 0, bonus = 0, clearance = 0, payout = 0;
+    long visited = 0, served = 0, failed = 0;
+    int64_t sales = 0, boost = 0, bonus = 0, clearance = 0, payout = 0;
     for (const DayRecord& d : days) {
         for (size_t i = 0; i < baked.size(); ++i) {
             baked[i] += d.baked[i];

@@ -360,11 +360,11 @@ bool SimGame::CloseDay(DayRecord& r) {
     r.cleanerPrice = game.cleanerPrice();
     r.shelfLeft = static_cast<int>(game.burnBag.size());
     r.shelfGood = game.GetCleanerTargetCount();
-    r.goldSales = r.takings;
-    r.goldBoost = r.boost ? r.takings : 0;
-    const int32_t base = r.takings + r.goldBoost;
-    r.goldBonus = static_cast<int32_t>(r.finalBonusPercent / 100.0f * static_cast<float>(base));
-    r.goldClearance = r.shelfGood * r.cleanerPrice;
+    const DayPayout pay = r.Payout();
+    r.goldSales = pay.sales;
+    r.goldBoost = pay.boost;
+    r.goldBonus = pay.bonus;
+    r.goldClearance = pay.clearance;
     g.goldBeforeCashUp = game.burnGold();
     r.taps = g.player.taps() - g.tapsBefore;
     r.slips = g.player.slips() - g.slipsBefore;

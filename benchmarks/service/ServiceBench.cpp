@@ -1,7 +1,8 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
-// loopback (update player data and add currency at 1, 8 and 64 keep-alive clients, a day's settlement
-// at 8, updates at 8 over TLS; updates on PostgreSQL with one server and with three on one database), and the
-// cost of one update through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
+// loopback (update player data and spend currency at 1, 8 and 64 keep-alive clients, a purchase and
+// the business day's calls at 8, updates at 8 over TLS; updates on PostgreSQL with one server and with three
+// on one database), and the cost of one update through the in-process client. Summary lines go to
+// $BUNGEO_BENCH_SUMMARY.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -69,11 +70,10 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
-/// The calls a load run sends: a save of the day and one other record, a gold subtraction, a day's
-/// settlement (a new settlement id every time, so each one pays and clears the day in its
-/// transaction), or a gold trade for fire gas (a new operation id every time, by a player rich
-/// enough for the whole run).
-enum class Call { Update, Spend, Settle, Purchase };
+/// The calls a load run sends: a save of the day and one other record, a gold subtraction, or a gold
+/// trade for fire gas (a new operation id every time, by a player rich enough for the whole run).
+/// Business days have a load of their own (`RunDayLoad`).
+enum class Call { Update, Spend, Purchase };
 
 struct CallRow {
     const char* name;
@@ -84,7 +84,6 @@ struct CallRow {
 const CallRow kCalls[] = {
     {"update", service::Protocol::kPlayerDataUpdate},
     {"spend", service::Protocol::kCurrencySubtract},
-    {"settle", service::Protocol::kDaySettle},
     {"purchase", service::Protocol::kPurchase},
 };
 
@@ -98,9 +97,6 @@ std::string CallBody(Call call, int client, int64_t n) {
     }
     if (call == Call::Spend) {
         return service::Protocol::CurrencyRequest("BG", 1);
-    }
-    if (call == Call::Settle) {
-        return service::Protocol::SettleDayRequest(fmt::format("day-{}-{}", client, n), 10);
     }
     return service::Protocol::Encode(
         service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
@@ -402,9 +398,6 @@ bool RunServerLoad() {
             Summary(fmt::format("server_{}_p99_ms_c{}", kind, clients), result.p99Ms, "ms");
         }
     }
-    LoadResult settle = run(Call::Settle, 8);
-    Summary("settle_day_rps_c8", settle.requestsPerSecond, "rps");
-    Summary("settle_day_p99_ms_c8", settle.p99Ms, "ms");
     // A purchase reads the player's state, changes two balances with their ledger rows, writes the
     // state back and keeps its id, all in one transaction.
     LoadResult purchase = run(Call::Purchase, 8);
@@ -420,8 +413,8 @@ bool RunServerLoad() {
     Summary("day_checkpoint_rps_c8", checkpoint.requestsPerSecond, "rps");
     Summary("day_checkpoint_p99_ms_c8", checkpoint.p99Ms, "ms");
     LoadResult settleDay = RunDayLoad(port, DayCall::Settle, 8);
-    Summary("settle_business_day_rps_c8", settleDay.requestsPerSecond, "rps");
-    Summary("settle_business_day_p99_ms_c8", settleDay.p99Ms, "ms");
+    Summary("settle_day_rps_c8", settleDay.requestsPerSecond, "rps");
+    Summary("settle_day_p99_ms_c8", settleDay.p99Ms, "ms");
     server.Signal(SIGTERM);
     server.Wait();
     const bool daysOk = dayStart.failures == 0 && checkpoint.failures == 0 && settleDay.failures == 0;

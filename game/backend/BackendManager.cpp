@@ -203,25 +203,9 @@ void BackendManager::GetUserData() {
             daily = std::make_unique<::GameData>(false, data);
         }
 
-        std::unique_ptr<::SaveData> run;
-        if (auto it = map.find(kSaveDataKey); it != map.end() && it->second != "null") {
-            std::string error;
-            std::optional<::SaveData> stored = ::SaveData::FromJson(it->second, error);
-            if (!stored && !error.empty()) {
-                StartupFailed("Get UserData Error", UnreadableRecord(kSaveDataKey, error),
-                              [this] { GetUserData(); });
-                return;
-            }
-            if (stored) {
-                run = std::make_unique<::SaveData>(std::move(*stored));
-            }
-        }
-
+        // The day in progress is the service's (`LookForOpenDay` at the lobby); a "SaveData"
+        // record stored by an earlier build is not read back.
         game.SetGameData(std::move(daily));
-        if (run) {
-            game.SetSaveData(std::move(run));
-            isContinue = true;
-        }
         isLoad_UserData_ = true;
     });
 }
@@ -430,84 +414,20 @@ void BackendManager::Refused(const char* line, const std::string& sentence, cons
     }
 }
 
-void BackendManager::ConsumeCurrency(const char* code, int amount, const char* errorLine) {
-    client().SubtractCurrency(code, amount,
-                              [code, errorLine](const service::Result<service::CurrencyChange>& r) {
-                                  if (!r.ok) {
-                                      LogError(errorLine, r.error);
-                                      return;
-                                  }
-                                  // The balance the service answered, not a sum kept here.
-                                  GameManager& game = Managers::Game();
-                                  const std::string_view which = code;
-                                  if (which == kGold) {
-                                      game.SetBurnGold(r.value.balance);
-                                  } else if (which == kGem) {
-                                      game.SetBurnGem(r.value.balance);
-                                  } else {
-                                      game.SetFireGas(r.value.balance);
-                                  }
-                              });
-}
-
-void BackendManager::ConsumeGas(int amount) {
-    ConsumeCurrency(kGas, amount, "Consume Gas Error");
-}
-
-void BackendManager::SettleDay(int payout, std::function<void(const service::Error*)> done) {
-    ::SaveData* day = Managers::Game().SaveData();
-    if (!day) {
-        const service::Error none{"no_day", "there is no day to settle"};
-        LogError("Settle Day Error", none);
-        if (done) {
-            done(&none);
+void BackendManager::OnUpdate() {
+    SendCheckpointWhenDue();
+    GameManager& game = Managers::Game();
+    if (nowState == State::Game) {
+        const ::SaveData* day = game.SaveData();
+        if (day && !day->dayId.empty() && game.sequence() == GameManager::GameSequence::Open &&
+            engine::Time::unscaledTime() - lastCheckpointAt_ >= kCheckpointInterval) {
+            CheckpointDay();
         }
         return;
     }
-    if (day->settlementId.empty()) {
-        // A day stored by a build that did not name its settlement: name it now, and keep the name
-        // in the record so that a retry (or a restart) sends the same one.
-        day->settlementId = ::SaveData::NewSettlementId();
-    }
-    client().SettleDay(
-        day->settlementId, payout,
-        [this, done = std::move(done)](const service::Result<service::Settlement>& r) {
-            if (!r.ok) {
-                LogError("Settle Day Error", r.error);
-                if (done) {
-                    done(&r.error);
-                }
-                return;
-            }
-            engine::log::Info(engine::Format("Day settled: {0}{1}", r.value.settlementId,
-                                             r.value.repeated ? " (already settled before)" : ""));
-            GameManager& game = Managers::Game();
-            const int64_t change = r.value.change;
-            game.AddBurnGold(change);
-            game.SetSaveData(nullptr);
-            if (r.value.repeated) {
-                // The first answer was lost; a save made since may have stored the day again.
-                Save();
-            }
-            // The receipt leaves for the lobby at once; the reward shows there.
-            Managers::Calls().later.Call(
-                &LaterWork::RunWhen, [] { return SceneNameContains("Lobby"); },
-                [this, change] {
-                    calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, Define::AlarmType::GetReward_Gold,
-                                        Shown(change));
-                    PlaySfx("SFX/BuyPriceSuccess");
-                });
-            if (done) {
-                done(nullptr);
-            }
-        });
-}
-
-void BackendManager::OnUpdate() {
     if (nowState != State::Lobby) {
         return;
     }
-    GameManager& game = Managers::Game();
     if (game.fireGas() >= game.fireGasMax) {
         return;
     }
@@ -633,4 +553,305 @@ void BackendManager::ApplyPurchase(const service::PurchaseAnswer& answer) {
         // The recharge timer restarts when gas drops below its maximum; the service keeps it.
         GetVirtualCurrencies();
     }
+}
+
+// --- The business day ---------------------------------------------------------------------------
+
+namespace {
+
+/// The player's sentence for a day call the service refused or could not answer.
+std::string DayMessage(const service::Error& error, bool settling, bool triple) {
+    const std::string& c = error.code;
+    namespace errc = service::errc;
+    if (NoAnswer(error)) {
+        return "서버와 통신하지 못했어요.\n연결을 확인하고 다시 시도해 주세요.";
+    }
+    if (c == errc::kInsufficientFunds) {
+        return "파이어 가스가 부족해요.";
+    }
+    if (c == errc::kPayoutRefused) {
+        return "이 영업 시간에 벌 수 있는 금액을 넘어서\n서버가 정산을 거절했어요.";
+    }
+    if (c == errc::kBalanceLimit) {
+        return "골드가 보관 한도에 닿아 정산할 수 없어요.";
+    }
+    if (triple && (c == errc::kConflict || c == errc::kNotFound)) {
+        return "광고 시청이 확인되지 않아\n3배 정산을 할 수 없어요.";
+    }
+    if (c == errc::kConflict) {
+        return settling ? "이 영업은 이미 정산되었거나 종료되었어요." : "끝내지 못한 영업이 남아 있어요.";
+    }
+    return "서버가 요청을 거절했어요.";
+}
+
+BackendManager::DayOutcome DayRefused(const service::Error& error, bool settling, bool triple) {
+    return {&error, NoAnswer(error), DayMessage(error, settling, triple)};
+}
+
+}  // namespace
+
+struct BackendManager::PendingDayCall {
+    std::string operationId;
+    bool boost = false;
+    DayDone done;
+};
+
+void BackendManager::StartDay(bool boost, DayDone done) {
+    auto call = std::make_shared<PendingDayCall>();
+    call->operationId = NewOperationId();
+    call->boost = boost;
+    call->done = std::move(done);
+    SendStartDay(std::move(call));
+}
+
+void BackendManager::SendStartDay(std::shared_ptr<PendingDayCall> call) {
+    client().StartDay(call->operationId, call->boost,
+                      [this, call](const service::Result<service::DayStarted>& r) {
+                          if (!r.ok) {
+                              LogError("Day Start Error", r.error);
+                              if (NoAnswer(r.error)) {
+                                  // The gas may or may not have been spent: only the same operation id can
+                                  // tell.
+                                  if (NetworkManager* net = Network()) {
+                                      net->ShowInternetPopup(DayMessage(r.error, false, false),
+                                                             [this, call] { SendStartDay(call); });
+                                      return;
+                                  }
+                              }
+                              if (r.error.code == service::errc::kConflict) {
+                                  // A day is open already (another machine, or one the lobby has not offered
+                                  // yet): fetch it, so the lobby can offer it back instead of a new one.
+                                  LookForOpenDay([call, error = r.error](bool) {
+                                      if (call->done) {
+                                          call->done(DayRefused(error, false, false));
+                                      }
+                                  });
+                                  return;
+                              }
+                              if (call->done) {
+                                  call->done(DayRefused(r.error, false, false));
+                              }
+                              return;
+                          }
+                          const service::DayStarted& started = r.value;
+                          engine::log::Info(engine::Format("Day started: {0}{1}", started.dayId,
+                                                           started.repeated ? " (answered again)" : ""));
+                          GameManager& game = Managers::Game();
+                          if (auto gas = started.balances.find(kGas); gas != started.balances.end()) {
+                              game.SetFireGas(static_cast<int>(gas->second));
+                          }
+                          // The recharge timer restarts when gas drops below its maximum; the service keeps
+                          // it.
+                          GetVirtualCurrencies();
+                          if (const DataManager* data = game.GetDataManager()) {
+                              auto day = std::make_unique<::SaveData>(true, *data, game);
+                              day->dayId = started.dayId;
+                              day->SetBoostMode(started.boost);
+                              game.SetSaveData(std::move(day));
+                          }
+                          checkpointSeq_ = 0;
+                          checkpointAcknowledged_ = 0;
+                          CheckpointDay();
+                          if (call->done) {
+                              call->done({});
+                          }
+                      });
+}
+
+void BackendManager::CheckpointDay() {
+    const ::SaveData* day = Managers::Game().SaveData();
+    if (!day || day->dayId.empty() || nowState == State::Tutorial) {
+        return;
+    }
+    // Sent at the end of the frame, so that whatever the occasion changes in the same frame (the
+    // level a level-up raises after its offer is drawn) is in it.
+    checkpointDue_ = true;
+}
+
+void BackendManager::SendCheckpointWhenDue() {
+    if (!checkpointDue_) {
+        return;
+    }
+    checkpointDue_ = false;
+    lastCheckpointAt_ = engine::Time::unscaledTime();
+    if (checkpointInFlight_) {
+        checkpointAgain_ = true;
+        return;
+    }
+    SendCheckpoint();
+}
+
+void BackendManager::SendCheckpoint() {
+    GameManager& game = Managers::Game();
+    ::SaveData* day = game.SaveData();
+    if (!day || day->dayId.empty()) {
+        return;
+    }
+    // The shelf and the grill exist only while the game screen is on show; elsewhere the record
+    // keeps what its last capture saw.
+    if (SceneNameContains("Game")) {
+        game.CaptureDay();
+    }
+    checkpointInFlight_ = true;
+    const int64_t seq = ++checkpointSeq_;
+    client().CheckpointDay(day->dayId, seq, day->ToJson(),
+                           [this, dayId = day->dayId](const service::Result<service::DayCheckpoint>& r) {
+                               checkpointInFlight_ = false;
+                               if (!r.ok) {
+                                   // The next occasion (a pick, the 30 s timer) sends a newer one.
+                                   LogError("Day Checkpoint Error", r.error);
+                               } else {
+                                   checkpointAcknowledged_ = std::max(checkpointAcknowledged_, r.value.seq);
+                                   if (!r.value.stored && r.value.seq > checkpointSeq_) {
+                                       // The service holds a later one (a resumed day's earlier
+                                       // run): go on above it.
+                                       checkpointSeq_ = r.value.seq;
+                                       checkpointAgain_ = true;
+                                   }
+                               }
+                               const ::SaveData* now = Managers::Game().SaveData();
+                               if (checkpointAgain_ && now && now->dayId == dayId) {
+                                   checkpointAgain_ = false;
+                                   SendCheckpoint();
+                               } else {
+                                   checkpointAgain_ = false;
+                               }
+                           });
+}
+
+void BackendManager::LookForOpenDay(std::function<void(bool)> answered) {
+    client().GetOpenDay(
+        [this, answered = std::move(answered)](const service::Result<service::CurrentDay>& r) {
+            auto answer = [&answered](bool found) {
+                if (answered) {
+                    answered(found);
+                }
+            };
+            if (!r.ok) {
+                // The lobby still works; the next visit asks again, and a start names the open day.
+                LogError("Open Day Error", r.error);
+                answer(false);
+                return;
+            }
+            GameManager& game = Managers::Game();
+            if (!r.value.day) {
+                if (const ::SaveData* local = game.SaveData(); local && !local->dayId.empty()) {
+                    game.SetSaveData(nullptr);
+                }
+                answer(false);
+                return;
+            }
+            const service::OpenDay& open = *r.value.day;
+            std::unique_ptr<::SaveData> day;
+            if (open.state) {
+                std::string error;
+                std::optional<::SaveData> stored = ::SaveData::FromJson(*open.state, error);
+                if (stored) {
+                    day = std::make_unique<::SaveData>(std::move(*stored));
+                } else {
+                    engine::log::Error("Open Day Error: its checkpoint cannot be read: " + error);
+                }
+            }
+            if (!day) {
+                const DataManager* data = game.GetDataManager();
+                if (!data) {
+                    answer(false);
+                    return;
+                }
+                // Started, never checkpointed (the game stopped right after the start): the day
+                // begins again from its first moment; its gas was spent at the start.
+                day = std::make_unique<::SaveData>(true, *data, game);
+            }
+            day->dayId = open.dayId;
+            day->SetBoostMode(open.boost);
+            checkpointSeq_ = open.seq;
+            checkpointAcknowledged_ = open.seq;
+            game.SetSaveData(std::move(day));
+            answer(true);
+        });
+}
+
+void BackendManager::AbandonDay(const std::string& dayId, DayDone done) {
+    if (dayId.empty()) {
+        Managers::Game().SetSaveData(nullptr);
+        if (done) {
+            done({});
+        }
+        return;
+    }
+    client().AbandonDay(dayId, [this, dayId, done = std::move(done)](
+                                   const service::Result<service::DayAbandoned>& r) mutable {
+        if (!r.ok) {
+            LogError("Day Abandon Error", r.error);
+            if (NoAnswer(r.error)) {
+                if (NetworkManager* net = Network()) {
+                    net->ShowInternetPopup(DayMessage(r.error, false, false),
+                                           [this, dayId, done = std::move(done)]() mutable {
+                                               AbandonDay(dayId, std::move(done));
+                                           });
+                    return;
+                }
+            }
+            if (done) {
+                done(DayRefused(r.error, true, false));
+            }
+            return;
+        }
+        if (const ::SaveData* now = Managers::Game().SaveData(); now && now->dayId == dayId) {
+            Managers::Game().SetSaveData(nullptr);
+        }
+        if (done) {
+            done({});
+        }
+    });
+}
+
+void BackendManager::SettleDay(int64_t payout, bool triple, std::string viewId, DayDone done) {
+    const ::SaveData* day = Managers::Game().SaveData();
+    if (!day || day->dayId.empty()) {
+        static const service::Error none{service::errc::kConflict,
+                                         "there is no day of the service to settle"};
+        LogError("Settle Day Error", none);
+        if (done) {
+            done({&none, false, "정산할 영업이 없어요."});
+        }
+        return;
+    }
+    service::DaySettleRequest request;
+    request.dayId = day->dayId;
+    request.payout = payout;
+    request.triple = triple;
+    if (triple) {
+        request.viewId = std::move(viewId);
+    }
+    client().SettleDay(std::move(request), [this, triple, done = std::move(done)](
+                                               const service::Result<service::DaySettled>& r) {
+        if (!r.ok) {
+            LogError("Settle Day Error", r.error);
+            if (done) {
+                done(DayRefused(r.error, true, triple));
+            }
+            return;
+        }
+        engine::log::Info(engine::Format("Day settled: {0}{1}", r.value.dayId,
+                                         r.value.repeated ? " (already settled before)" : ""));
+        GameManager& game = Managers::Game();
+        paid_ = r.value.change;
+        game.SetBurnGold(r.value.balance);
+        if (const ::SaveData* now = game.SaveData(); now && now->dayId == r.value.dayId) {
+            game.SetSaveData(nullptr);
+        }
+        const int64_t change = r.value.change;
+        // The receipt leaves for the lobby at once; the reward shows there.
+        Managers::Calls().later.Call(
+            &LaterWork::RunWhen, [] { return SceneNameContains("Lobby"); },
+            [this, change] {
+                calls_.rewards.Call(&RewardAlarms::ShowRewardAlarm, Define::AlarmType::GetReward_Gold,
+                                    Shown(change));
+                PlaySfx("SFX/BuyPriceSuccess");
+            });
+        if (done) {
+            done({});
+        }
+    });
 }

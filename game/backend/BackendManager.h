@@ -15,7 +15,10 @@ class NetworkManager;
 namespace service {
 class BackendClient;
 struct CurrencyChange;
+struct DaySettled;
+struct DayStarted;
 struct Error;
+struct OpenDay;
 struct PurchaseAnswer;
 struct PurchaseRequest;
 template <typename T>
@@ -60,7 +63,6 @@ public:
     /// A call the service refused: logged, and the connection popup shows `sentence` with the
     /// service's reason; its retry asks the balances and the daily record again.
     void Refused(const char* line, const std::string& sentence, const service::Error& error);
-    void ConsumeGas(int amount);
     using PurchaseAccepted = std::function<void(const service::PurchaseAnswer&)>;
     using PurchaseRefused = std::function<void(const service::Error&)>;
     /// Settles one purchase on the service, which prices it from the title data and the stored
@@ -75,13 +77,55 @@ public:
     /// Purchases sent whose answer has not been handled yet.
     int purchasesInFlight() const { return purchasesInFlight_; }
 
-    /// Settles the day in `GameManager.SaveData`: one call that adds `payout` to the gold and clears
-    /// the stored day on the service, named by the day's settlement id, so sending it again after a
-    /// lost answer pays once. On success the gold is added locally, the day's record is dropped,
-    /// the gold-reward alarm and its sound wait for the lobby, and `done` gets no error. A refused
-    /// or lost call changes nothing here: the day stays (locally and stored) and `done` gets the
-    /// error, whose message the receipt shows beside its retry.
-    void SettleDay(int payout, std::function<void(const service::Error*)> done);
+    // --- The business day. The service holds it: the game opens a day only on the start's answer,
+    // sends its record as checkpoints while it runs, offers an open day back from the lobby, and
+    // cashes it up once by its id.
+
+    /// What became of a start, an abandon or a settlement that the service answered or refused.
+    /// `error` is null on success. `retryable` is false for a refusal for good (gas short, a day
+    /// already open, a payout above the day's ceiling …); the message is the player's Korean one,
+    /// the service's own words go to the log.
+    struct DayOutcome {
+        const service::Error* error = nullptr;
+        bool retryable = false;
+        std::string message;
+    };
+    using DayDone = std::function<void(const DayOutcome&)>;
+
+    /// Starts a day with the boost on or off. On the service's answer the wallet follows it, the
+    /// new day's record (named by the answer's day id) becomes `GameManager.SaveData`, its first
+    /// checkpoint goes out and `done` gets no error. A refusal changes nothing here and `done` gets
+    /// it (for "a day is open" the open day is fetched first, so the lobby can offer it back).
+    /// When no answer comes the connection popup offers a retry under the same operation id, so
+    /// the gas is spent at most once; `done` waits for that retry.
+    void StartDay(bool boost, DayDone done);
+    /// Sends the day's record as the next checkpoint at the end of this frame (nothing for a day
+    /// the service does not hold). Never blocks play: a failure is logged and the next occasion
+    /// sends the newer record; at most one is on its way, and one asked for meanwhile follows it.
+    void CheckpointDay();
+    /// Checkpoints sent whose answer has not come yet, and the last sequence number the service
+    /// acknowledged.
+    bool checkpointInFlight() const { return checkpointInFlight_; }
+    int64_t checkpointAcknowledged() const { return checkpointAcknowledged_; }
+    /// Real seconds between two checkpoints of a running day.
+    static constexpr double kCheckpointInterval = 30;
+
+    /// Asks the service for the player's open day. When there is one, its last checkpoint becomes
+    /// `GameManager.SaveData` (a day with none gets a fresh record under its id) and `answered`
+    /// gets true. Otherwise it gets false: no open day (a local record of a day the service no
+    /// longer holds is dropped), or no answer (the lobby asks again at its next visit).
+    void LookForOpenDay(std::function<void(bool found)> answered);
+    /// Closes the day `dayId` unpaid, and drops the local record when it is that day; `done` as
+    /// for a start (a lost answer offers a retry). An empty id only drops the local record.
+    void AbandonDay(const std::string& dayId, DayDone done);
+    /// Cashes up the day in `GameManager.SaveData` by its id: `payout` is the receipt's normal
+    /// total; `triple` asks three times it, for the earned receipt advert `viewId`. On success the
+    /// gold follows the service's answer, the day's record is dropped, the reward alarm waits for
+    /// the lobby and `done` gets no error; `paid()` has what the service paid. A refusal or a lost
+    /// answer changes nothing here: the day stays open on the service and `done` says which.
+    void SettleDay(int64_t payout, bool triple, std::string viewId, DayDone done);
+    /// The gold the last settlement paid, as the service answered.
+    int64_t paid() const { return paid_; }
     /// Every frame: the lobby's fire-gas recharge timer.
     void OnUpdate();
 
@@ -99,13 +143,15 @@ public:
 
     State nowState = State::None;
     engine::Weak<NetworkManager> network;
-    bool isContinue = false;
 
     BackendCalls& calls() const { return calls_; }
 
 private:
     engine::Routine DataLoad();
-    void ConsumeCurrency(const char* code, int amount, const char* errorLine);
+    struct PendingDayCall;
+    void SendStartDay(std::shared_ptr<PendingDayCall> call);
+    void SendCheckpoint();
+    void SendCheckpointWhenDue();
     /// NetworkManager on "@Managers", found again when the held one is gone.
     NetworkManager* Network();
     /// A call whose answer did not come: logged with the detail, and the connection popup shows
@@ -137,6 +183,15 @@ private:
     /// Unscaled time before which the timer does not ask again, and the back-off after failures.
     double gasAskNotBefore_ = 0;
     double gasBackoff_ = 0;
+    /// The checkpoint sequence of the open day: the last one sent, and the last one acknowledged.
+    int64_t checkpointSeq_ = 0;
+    int64_t checkpointAcknowledged_ = 0;
+    bool checkpointInFlight_ = false;
+    bool checkpointAgain_ = false;
+    bool checkpointDue_ = false;
+    /// Unscaled time of the last checkpoint sent.
+    double lastCheckpointAt_ = 0;
+    int64_t paid_ = 0;
     bool isLoad_UserData_ = false;
     bool isLoad_TitleData_ = false;
     bool isLoad_VirtualCurrencieData_ = false;

@@ -108,6 +108,15 @@ engine::GameObject* PastryShelf::InputCreatOutline(int index) {
     return marker;
 }
 
+std::vector<int> PastryShelf::States() const {
+    std::vector<int> states;
+    states.reserve(game.burnBag.size());
+    for (const ShelfCarpcake* pastry : game.burnBag) {
+        states.push_back(static_cast<int>(pastry->GetBurnState()));
+    }
+    return states;
+}
+
 int PastryShelf::GetCleanerTargetCount() const {
     int n = 0;
     for (const ShelfCarpcake* pastry : game.burnBag) {

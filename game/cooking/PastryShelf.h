@@ -22,6 +22,7 @@ public:
     engine::GameObject* InputCreatOutline(int index) override;
     /// GOOD and EXCELLENT pastries.
     int GetCleanerTargetCount() const override;
+    std::vector<int> States() const override;
 
 private:
     /// The roof's shelf count, when a roof is on show.

@@ -1,5 +1,7 @@
 #include "game/cooking/PenController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -155,4 +157,39 @@ engine::Routine PenController::TextNoticeRoutine(engine::Text* text) {
     co_await UIEffect::LocalMove(text->gameObject(), p + engine::Vector3(0, 50, 0), engine::Ease::Linear,
                                  0.5f, false);
     rect->SetLocalPosition(p);
+}
+
+std::pair<int, int> PenController::Snapshot() const {
+    if (!burn || !burn->gameObject()->activeSelf()) {
+        return {static_cast<int>(BurnManager::BurnState::NONE), 0};
+    }
+    // A pastry still in the first half of its flip shows dough; it comes back flipped.
+    BurnManager::BurnState s = burn->State();
+    if (s == BurnManager::BurnState::DOUGH && state == State::ANIMATION) {
+        s = BurnManager::BurnState::VLOW;
+    }
+    return {static_cast<int>(s), static_cast<int>(std::lround(burn->burnTime * 1000.0))};
+}
+
+void PenController::Restore(int stored, int bakeMs) {
+    using S = BurnManager::BurnState;
+    if (!burn || burn->gameObject()->activeSelf() || stored < static_cast<int>(S::DOUGH) ||
+        stored > static_cast<int>(S::EXCELLENT)) {
+        return;
+    }
+    const auto s = static_cast<S>(stored);
+    if (penHitbox) {
+        penHitbox->SetEnabled(false);
+    }
+    burn->SetState(S::DOUGH);
+    burn->gameObject()->SetActive(true);
+    if (s == S::DOUGH) {
+        return;
+    }
+    burn->Make();
+    burn->SetState(s);
+    burn->burnTime = static_cast<float>(std::max(bakeMs, 0)) / 1000.0f;
+    SetPanSprite(SpriteState::TURN);
+    StopBake();
+    bakeHandle = engine::StartRoutine(this, BakeRoutine(penValue));
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineHandle.h"
-#include "game/state/ITouchHandler.h"
 #include "game/cooking/PenManager.h"
+#include "game/state/ITouchHandler.h"
 
 namespace engine {
 class BoxCollider2D;
@@ -49,6 +50,12 @@ public:
     int PanIndex() const;
     /// Stops the bake of the pastry in this pan (the pastry was taken off or hidden).
     void StopBake();
+    /// The pan as a day's checkpoint keeps it: its pastry's bake state (NONE when empty) and bake
+    /// time in milliseconds. A pan caught mid-flip counts as flipped.
+    std::pair<int, int> Snapshot() const;
+    /// Puts a pastry of `state` baked for `bakeMs` back into an idle, empty pan: dough waits for
+    /// its topping, a flipped pastry bakes on. NONE or an unknown state leaves the pan empty.
+    void Restore(int state, int bakeMs);
 
     State state = State::IDLE;
     PenManager::PenType type = PenManager::PenType::Corner;

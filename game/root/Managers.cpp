@@ -262,11 +262,15 @@ void Managers::Lobby_Init() {
     Sprite().Init();
     Skill().Lobby_Init();
     AD().Init();
-    BackendManager& backend = Backend();
-    if (backend.isContinue) {
-        backend.isContinue = false;
-        Calls().screens.Call(&GameScreens::ShowPopup, "Popup_Continue");
-    }
+    // The service holds the day in progress, whichever machine played it: an open day is
+    // offered back from its last checkpoint.
+    Backend().LookForOpenDay([](bool found) {
+        if (found &&
+            Calls().screens.Call(&GameScreens::CurrentSceneName).find("Lobby") != std::string::npos &&
+            !engine::World::Get().Find("Popup_Continue")) {
+            Calls().screens.Call(&GameScreens::ShowPopup, "Popup_Continue");
+        }
+    });
 }
 
 void Managers::Game_Init() {

@@ -116,8 +116,28 @@ void RootCalls::SetBackendScene(Define::Scene scene) {
     Managers::Backend().nowState = BackendStateOf(scene);
 }
 
-void RootCalls::BackendSaveDataClear() {
-    Managers::Backend().SaveDataClear();
+void RootCalls::AbandonDay(const std::string& dayId) {
+    Managers::Backend().AbandonDay(dayId, nullptr);
+}
+
+std::vector<int> RootCalls::GrillState() const {
+    std::vector<int> pans;
+    for (const PenController* pan : Managers::Pen().pens) {
+        const auto [state, bakeMs] =
+            pan ? pan->Snapshot() : std::pair<int, int>{static_cast<int>(Define::BurnState::NONE), 0};
+        pans.push_back(state);
+        pans.push_back(bakeMs);
+    }
+    return pans;
+}
+
+void RootCalls::RestoreGrill(const std::vector<int>& pans) {
+    const std::vector<PenController*>& grill = Managers::Pen().pens;
+    for (size_t i = 0; i < grill.size() && 2 * i + 1 < pans.size(); ++i) {
+        if (grill[i]) {
+            grill[i]->Restore(pans[2 * i], pans[2 * i + 1]);
+        }
+    }
 }
 
 void RootCalls::CheckInternetSave() {

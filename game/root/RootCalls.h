@@ -38,7 +38,9 @@ public:
     int OfferableSkillCount() const override;
     void PlayGoldUpper() override;
     void SetBackendScene(Define::Scene scene) override;
-    void BackendSaveDataClear() override;
+    void AbandonDay(const std::string& dayId) override;
+    std::vector<int> GrillState() const override;
+    void RestoreGrill(const std::vector<int>& pans) override;
     void CheckInternetSave() override;
 
     // GuestEffects

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/data/Labels.h"
 #include "game/state/Bound.h"
@@ -70,8 +71,12 @@ public:
     virtual void PlayGoldUpper() = 0;
     /// The backend's state follows the scene the game changes to.
     virtual void SetBackendScene(Define::Scene scene) = 0;
-    /// `BackendManager.SaveDataClear()`.
-    virtual void BackendSaveDataClear() = 0;
+    /// `BackendManager.AbandonDay(dayId)`: the service closes the day unpaid.
+    virtual void AbandonDay(const std::string& dayId) = 0;
+    /// The grill as `SaveData::pans` holds it, and the grill put back into such a state (pans
+    /// beyond the list stay empty).
+    virtual std::vector<int> GrillState() const = 0;
+    virtual void RestoreGrill(const std::vector<int>& pans) = 0;
     /// `NetworkManager.CheckInternetSave()`: the connectivity probe, then the save of both records.
     virtual void CheckInternetSave() = 0;
 };
@@ -91,6 +96,8 @@ public:
     virtual engine::GameObject* InputCreatOutline(int index) = 0;
     /// Shelf pastries that the settlement buys back.
     virtual int GetCleanerTargetCount() const = 0;
+    /// The bake state of each pastry on the shelf, oldest first.
+    virtual std::vector<int> States() const = 0;
 };
 
 /// The game screen's shelf rows (`Scene_Game`).

@@ -325,6 +325,18 @@ bool GameManager::Init() {
         }
     }
     engine::log::Info("############ 초기 능력치 적용 종료 ############");
+    // A day resumed from its checkpoint: the shelf and the grill as they were, and the clock on
+    // screen from the first frame (a pending pick stops it before it would tick).
+    for (int state : saveData->shelf) {
+        if (state >= static_cast<int>(Define::BurnState::VLOW) &&
+            state <= static_cast<int>(Define::BurnState::EXCELLENT)) {
+            InputCreate(static_cast<Define::BurnState>(state));
+        }
+    }
+    calls_.services.Call(&DayServices::RestoreGrill, saveData->pans);
+    if (HudRoof* roof = calls_.roof.OnShow()) {
+        roof->RefreshTimerUI();
+    }
     if (saveData->IsOpenTimeSpent()) {
         // A stored day whose time ran out (the game was closed on its receipt) goes straight back
         // to that receipt; opening it would only end it again at 00:00.
@@ -341,6 +353,8 @@ void GameManager::ChangeSequence(GameSequence s) {
     switch (s) {
         case GameSequence::Server:
             engine::Time::SetTimeScale(1);
+            // The day's screen is going: its pastries go with it.
+            burnBag.clear();
             break;
         case GameSequence::Open:
             Open();
@@ -413,6 +427,19 @@ void GameManager::InitSaveData() {
 
 void GameManager::ClearGame() {
     engine::log::Warning("진행된 데이터가 모두 소멸합니다.");
+    const std::string dayId = saveData ? saveData->dayId : std::string();
     saveData.reset();
-    calls_.services.Call(&DayServices::BackendSaveDataClear);
+    if (!dayId.empty()) {
+        calls_.services.Call(&DayServices::AbandonDay, dayId);
+    }
+}
+
+void GameManager::CaptureDay() {
+    // Only a day on the game screen has a shelf and a grill; outside it the record keeps what
+    // its last capture saw.
+    if (!saveData || sequence_ == GameSequence::Server || !calls_.shelf.IsBound()) {
+        return;
+    }
+    saveData->shelf = calls_.shelf.Call(&GameShelf::States);
+    saveData->pans = calls_.services.Call(&DayServices::GrillState);
 }

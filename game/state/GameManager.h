@@ -140,7 +140,10 @@ public:
     void ChangeSequence(GameSequence s);
     void ChangeScene(Define::Scene scene);
     void InitSaveData();
+    /// Leaves the day unpaid: the record goes, and the service is asked to close the day.
     void ClearGame();
+    /// Writes the shelf and the grill into the day's record (what a checkpoint carries).
+    void CaptureDay();
 
     // Public stats and state, written directly by other parts of the game.
     int64_t fireGasMax = 0;

@@ -62,6 +62,21 @@ void Writer::operator()(std::string_view name, const std::map<int, int>& value) 
     text.push_back('}');
 }
 
+void Writer::operator()(std::string_view name, const std::vector<int>& value) {
+    if (value.empty()) {
+        return;
+    }
+    Name(name);
+    text.push_back('[');
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (i > 0) {
+            text.push_back(',');
+        }
+        text += std::to_string(value[i]);
+    }
+    text.push_back(']');
+}
+
 void Writer::operator()(std::string_view name, const engine::DateTime& value) {
     Name(name);
     text += '"' + value.ToIso() + '"';
@@ -186,6 +201,28 @@ void Reader::operator()(std::string_view name, std::map<int, int>& value) {
             return;
         }
         result[key] = level;
+    }
+    value = std::move(result);
+}
+
+void Reader::operator()(std::string_view name, std::vector<int>& value) {
+    const auto* v = Find(name);
+    if (!v) {
+        return;
+    }
+    if (!v->is_array()) {
+        Fail(name, "is not an array");
+        return;
+    }
+    std::vector<int> result;
+    result.reserve(v->size());
+    for (const nlohmann::json& item : *v) {
+        int n = 0;
+        if (!ReadInt(item, n)) {
+            Fail(name, "holds a value that is not an integer");
+            return;
+        }
+        result.push_back(n);
     }
     value = std::move(result);
 }

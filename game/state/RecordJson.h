@@ -5,8 +5,9 @@
 //
 // Written form: members in field order; integers as JSON integers; floats as the shortest text that
 // reads back to the same single-precision value, always with a fractional part (60.0, 0.1); maps as
-// objects keyed "0", "1", …; date-times as yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm; texts as JSON strings,
-// left out while empty (so a record that never had one writes what earlier builds wrote).
+// objects keyed "0", "1", …; lists as arrays; date-times as yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm; texts as JSON
+// strings, left out while empty (so a record that never had one writes what earlier builds wrote); lists
+// likewise.
 // Reading accepts any member order, ignores unknown members (names match without regard to case)
 // and leaves missing members as the record was.
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,7 @@ public:
     void operator()(std::string_view name, const float& value);
     void operator()(std::string_view name, const bool& value);
     void operator()(std::string_view name, const std::map<int, int>& value);
+    void operator()(std::string_view name, const std::vector<int>& value);
     void operator()(std::string_view name, const engine::DateTime& value);
     void operator()(std::string_view name, const std::string& value);
     std::string Finish();
@@ -49,6 +52,7 @@ public:
     void operator()(std::string_view name, float& value);
     void operator()(std::string_view name, bool& value);
     void operator()(std::string_view name, std::map<int, int>& value);
+    void operator()(std::string_view name, std::vector<int>& value);
     void operator()(std::string_view name, engine::DateTime& value);
     void operator()(std::string_view name, std::string& value);
     const std::string& Error() const { return error; }

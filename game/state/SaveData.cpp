@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 
 #include "engine/log/Log.h"
 #include "engine/text/NetFormat.h"
@@ -32,23 +31,6 @@ SaveData::SaveData(bool /*_isFirst*/, const DataManager& data, const GameManager
     pickCount = engine::TruncateToInt(game.GetRepairStat(Title_SkillLabel::TitleSkill_15, false));
     selectCount = engine::TruncateToInt(game.GetRepairStat(Title_SkillLabel::TitleSkill_11, false));
     refreshCount_AD = 1;
-    settlementId = NewSettlementId();
-}
-
-std::string SaveData::NewSettlementId() {
-    // Ids only have to differ between one player's days; the device's entropy source does that
-    // without any state to keep.
-    std::random_device source;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string id;
-    for (int word = 0; word < 4; ++word) {
-        uint32_t bits = source();
-        for (int nibble = 0; nibble < 8; ++nibble) {
-            id.push_back(kDigits[bits & 0xF]);
-            bits >>= 4;
-        }
-    }
-    return id;
 }
 
 std::string SaveData::ToJson() const {

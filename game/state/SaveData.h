@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class DataManager;
 class GameManager;
@@ -70,7 +71,10 @@ public:
         v("refreshCount_AD", refreshCount_AD);
         v("boostMod", boostMod);
         v("isTimeCheck", isTimeCheck);
-        v("settlementId", settlementId);
+        v("dayId", dayId);
+        v("pendingPick", pendingPick);
+        v("shelf", shelf);
+        v("pans", pans);
     }
 
     std::map<int, int> selectSkillDict;
@@ -91,12 +95,19 @@ public:
     int refreshCount_AD = 0;
     bool boostMod = false;
     bool isTimeCheck = false;
-    /// Names this day's settlement on the backend, so a cash-up sent again after a lost answer pays
-    /// once. Made with the day's record; a day stored by an older build gets one at its cash-up.
-    std::string settlementId;
-
-    /// A new settlement id: 128 random bits as 32 hexadecimal digits.
-    static std::string NewSettlementId();
+    /// The service's name of this business day (its start's answer); every checkpoint, the
+    /// abandon and the settlement name it. Empty in the tutorial, which the service does not hold.
+    std::string dayId;
+    /// The cart skills (by index) of the level-up offer on screen, in box order; empty while none
+    /// is. A day resumed with a pick pending offers these same cards again.
+    std::vector<int> pendingPick;
+    /// The pastries on the shelf as bake states (`Define::BurnState`), oldest first, as of the
+    /// last checkpoint.
+    std::vector<int> shelf;
+    /// The grill as of the last checkpoint: two numbers per pan, in pan order: its pastry's bake
+    /// state (`Define::BurnState`; NONE for an empty pan) and the pastry's bake time in
+    /// milliseconds of game time.
+    std::vector<int> pans;
 
 private:
     const GameManager* owner = nullptr;

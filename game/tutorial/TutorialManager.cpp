@@ -164,9 +164,9 @@ void TutorialManager::Skip() {
     PlayEffectSound("SFX/NormalButtonDown");
     StoreDone();
     StopWait();
-    engine::log::Warning("진행된 데이터가 모두 소멸합니다.");
     GameManager& game = Managers::Game();
-    game.SetSaveData(nullptr);
+    // The guided day is given up on the service too, so it is not offered back.
+    game.ClearGame();
     Managers::Backend().SaveDataClear();
     game.ChangeSequence(GameManager::GameSequence::Server);
     game.ChangeScene(Define::Scene::Lobby);

@@ -44,16 +44,6 @@ struct CurrencyChange {
     int64_t balance = 0;
 };
 
-/// The answer of a day's settlement: the payout added to `code` ("BG") and the balance after it.
-/// A repeat of a settlement id carries the first call's answer, with `repeated` set.
-struct Settlement {
-    std::string settlementId;
-    std::string code;
-    int64_t change = 0;
-    int64_t balance = 0;
-    bool repeated = false;
-};
-
 /// An advert to show: one house card, under a view id of its own.
 struct AdvertView {
     /// Names this showing in the report and in a reward claim (32 hexadecimal characters).

@@ -295,14 +295,7 @@ const std::map<std::string, Route>& Routes() {
         {Protocol::kDaySettle,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
-              json request = ParseObject(body, false);
-              if (request.contains("dayId")) {
-                  return SettleBusinessDay(service, playerId, request);
-              }
-              RejectUnknownMembers(request, {"settlementId", "payout"});
-              return Answer(service.SettleDay(playerId, RequireString(request, "settlementId"),
-                                              RequireInteger(request, "payout")),
-                            [](const Settlement& settlement) { return Protocol::Encode(settlement); });
+              return SettleBusinessDay(service, playerId, ParseObject(body, false));
           }}},
         {Protocol::kAdvertLoad,
          {"POST", true,

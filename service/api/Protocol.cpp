@@ -95,10 +95,6 @@ std::string Protocol::Encode(const PurchaseRequest& request) {
     return Dump(body);
 }
 
-std::string Protocol::SettleDayRequest(const std::string& settlementId, int64_t payout) {
-    return Dump(json{{"settlementId", settlementId}, {"payout", payout}});
-}
-
 std::string Protocol::AdvertLoadRequest(const std::string& format, const std::string& unit) {
     return Dump(json{{"format", format}, {"unit", unit}});
 }
@@ -171,14 +167,6 @@ std::string Protocol::Encode(const PurchaseAnswer& answer) {
         body["levels"] = std::move(levels);
     }
     return Dump(body);
-}
-
-std::string Protocol::Encode(const Settlement& settlement) {
-    return Dump(json{{"settlementId", settlement.settlementId},
-                     {"code", settlement.code},
-                     {"change", settlement.change},
-                     {"balance", settlement.balance},
-                     {"repeated", settlement.repeated}});
 }
 
 std::string Protocol::Encode(const AdvertView& view) {
@@ -286,14 +274,6 @@ Result<PurchaseAnswer> Protocol::DecodePurchase(const WireResponse& response) {
 
 Result<PurchaseAnswer> Protocol::DecodePurchaseAnswer(const std::string& body) {
     return DecodeWith<PurchaseAnswer>(WireResponse{200, body}, ReadPurchaseAnswer);
-}
-
-Result<Settlement> Protocol::DecodeSettlement(const WireResponse& response) {
-    return DecodeWith<Settlement>(response, [](const json& body) {
-        return Settlement{body.at("settlementId").get<std::string>(), body.at("code").get<std::string>(),
-                          body.at("change").get<int64_t>(), body.at("balance").get<int64_t>(),
-                          body.at("repeated").get<bool>()};
-    });
 }
 
 Result<AdvertView> Protocol::DecodeAdvertView(const WireResponse& response) {

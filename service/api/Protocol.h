@@ -37,7 +37,6 @@ public:
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string CurrencyRequest(const std::string& code, int64_t amount);
     static std::string Encode(const PurchaseRequest& request);
-    static std::string SettleDayRequest(const std::string& settlementId, int64_t payout);
     static std::string AdvertLoadRequest(const std::string& format, const std::string& unit);
     static std::string AdvertReportRequest(const std::string& viewId, const std::string& outcome);
     static std::string AdvertClaimRequest(const std::string& viewId);
@@ -50,7 +49,6 @@ public:
     static std::string Encode(const Inventory& inventory);
     static std::string Encode(const CurrencyChange& change);
     static std::string Encode(const PurchaseAnswer& answer);
-    static std::string Encode(const Settlement& settlement);
     static std::string Encode(const AdvertView& view);
     static std::string EncodeReported();
 
@@ -64,14 +62,13 @@ public:
     static Result<PurchaseAnswer> DecodePurchase(const WireResponse& response);
     /// A purchase answer's JSON text, as the service stores it for repeats.
     static Result<PurchaseAnswer> DecodePurchaseAnswer(const std::string& body);
-    static Result<Settlement> DecodeSettlement(const WireResponse& response);
     static Result<AdvertView> DecodeAdvertView(const WireResponse& response);
     static Result<Done> DecodeReported(const WireResponse& response);
     /// The error of a response that is not a success.
     static Error DecodeError(const WireResponse& response);
 
     // Business days: the paths, the requests, the answers and their decoding. `/v1/day/settle`
-    // with a "dayId" settles a day the service opened; with a "settlementId" it is the older call.
+    // settles a day the service opened, by its "dayId".
     static constexpr const char* kDayStart = "/v1/day/start";
     static constexpr const char* kDayCheckpoint = "/v1/day/checkpoint";
     static constexpr const char* kDayCurrent = "/v1/day/current";

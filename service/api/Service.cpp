@@ -33,10 +33,6 @@ namespace {
 
 constexpr size_t kTicketBytes = 32;
 constexpr size_t kMaxOperationIdBytes = 64;
-/// What a settlement pays into and what it clears: the gold and the stored business day.
-constexpr const char* kSettlementCurrency = "BG";
-constexpr const char* kDayRecordKey = "SaveData";
-constexpr const char* kSettleDayKind = "settle_day";
 /// The player-data key the game reads its economy record under, rendered from the service's state.
 constexpr const char* kStateRecordKey = "GameData";
 
@@ -538,44 +534,6 @@ uint64_t Service::DrawBits() {
     }
     SecureRandom::Fill(&raw, sizeof raw);
     return raw;
-}
-
-Result<Settlement> Service::SettleDay(int64_t playerId, const std::string& settlementId, int64_t payout) {
-    using R = Result<Settlement>;
-    auto found = currencies_.find(kSettlementCurrency);
-    if (found == currencies_.end()) {
-        return R::Failure(errc::kNotFound, fmt::format("there is no currency \"{}\"", kSettlementCurrency));
-    }
-    if (payout < 0 || payout > limits_.maxBalance) {
-        return R::Failure(errc::kInvalidArgument,
-                          fmt::format("the payout must be a whole number from 0 to {}", limits_.maxBalance));
-    }
-    const CurrencyRule& rule = found->second;
-    int64_t nowMs = NowMs();
-    auto once = ApplyOnce(playerId, settlementId, kSettleDayKind, [&](Store& store) -> Result<std::string> {
-        CurrencyChange paid{rule.code, 0, CatchUpBalance(store, playerId, rule, nowMs).balance};
-        if (payout > 0) {
-            auto added =
-                ApplyCurrencyChange(store, playerId, rule, payout, limits_.maxBalance, nowMs, kSettleDayKind);
-            if (!added.ok) {
-                return Result<std::string>::Failure(std::move(added.error));
-            }
-            paid = added.value;
-        }
-        store.PutPlayerData(playerId, kDayRecordKey, "null", nowMs);
-        return Result<std::string>::Success(Protocol::Encode(paid));
-    });
-    if (!once.ok) {
-        return R::Failure(std::move(once.error));
-    }
-    auto paid = Protocol::DecodeCurrencyChange(WireResponse{200, once.value.answer});
-    if (!paid.ok) {
-        spdlog::error("service: the recorded settlement {} cannot be read: {}", settlementId,
-                      paid.error.message);
-        return R::Failure(errc::kInternal, "the recorded settlement cannot be read");
-    }
-    return R::Success(Settlement{settlementId, paid.value.code, paid.value.change, paid.value.balance,
-                                 once.value.repeated});
 }
 
 std::vector<LedgerMismatch> Service::Audit() {

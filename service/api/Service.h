@@ -110,11 +110,6 @@ public:
     /// would go below zero or past its ceiling, a daily use is spent or a level is at its maximum. A repeated
     /// operation id answers the first answer again and changes nothing.
     Result<PurchaseAnswer> Purchase(int64_t playerId, const PurchaseRequest& request);
-    /// Settles a business day in one transaction: adds `payout` (0 allowed) to the gold "BG" and
-    /// stores the literal null under the player-data key "SaveData". Named by the client's
-    /// `settlementId`: a repeat applies nothing and answers the first call's answer, marked repeated.
-    /// A refusal (the balance ceiling) changes nothing and leaves the id free for a retry.
-    Result<Settlement> SettleDay(int64_t playerId, const std::string& settlementId, int64_t payout);
 
     /// A client's operation id: 1 to 64 characters of letters, digits and `_ - . :`.
     static std::optional<std::string> CheckOperationId(const std::string& operationId);

@@ -163,13 +163,6 @@ void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, Ca
     });
 }
 
-void BackendClient::SettleDay(const std::string& settlementId, int64_t payout, Callback<Settlement> done) {
-    Enqueue([this, body = Protocol::SettleDayRequest(settlementId, payout),
-             done = std::move(done)](Transport& t) {
-        return Deliver(done, Protocol::DecodeSettlement(t.Send(Request("POST", Protocol::kDaySettle, body))));
-    });
-}
-
 void BackendClient::LoadAdvert(const std::string& format, const std::string& unit,
                                Callback<AdvertView> done) {
     Enqueue([this, body = Protocol::AdvertLoadRequest(format, unit), done = std::move(done)](Transport& t) {

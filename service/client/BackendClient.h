@@ -77,11 +77,6 @@ public:
     /// same `request.operationId` again after a lost answer answers the first outcome again.
     void Purchase(PurchaseRequest request, Callback<PurchaseAnswer> done);
 
-    /// Settles a business day: adds `payout` (0 or more) to "BG" and clears the stored "SaveData"
-    /// in one transaction. A repeat with the same `settlementId` pays nothing more and answers the
-    /// first answer with `repeated` set, so a retry after a lost answer is safe.
-    void SettleDay(const std::string& settlementId, int64_t payout, Callback<Settlement> done);
-
     /// A card for an advert of `format` ("rewarded" or "interstitial") for the advert unit `unit`.
     void LoadAdvert(const std::string& format, const std::string& unit, Callback<AdvertView> done);
     /// How a view ended: "earned" or "closed".

@@ -90,7 +90,9 @@ public:
     int OfferableSkillCount() const override { return offerable; }
     void PlayGoldUpper() override { ++goldUppers; }
     void SetBackendScene(Define::Scene scene) override { backendScenes.push_back(scene); }
-    void BackendSaveDataClear() override { ++saveDataClears; }
+    void AbandonDay(const std::string& dayId) override { abandoned.push_back(dayId); }
+    std::vector<int> GrillState() const override { return grill; }
+    void RestoreGrill(const std::vector<int>& pans) override { restoredGrills.push_back(pans); }
     void CheckInternetSave() override { ++internetSaves; }
 
     int activeGuests = 0;
@@ -100,7 +102,9 @@ public:
     std::vector<Define::ADType> adverts;
     int goldUppers = 0;
     std::vector<Define::Scene> backendScenes;
-    int saveDataClears = 0;
+    std::vector<std::string> abandoned;
+    std::vector<int> grill;
+    std::vector<std::vector<int>> restoredGrills;
     int internetSaves = 0;
 };
 

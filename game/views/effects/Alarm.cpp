@@ -147,6 +147,14 @@ void Alarm::Show(Define::AlarmType type, int amount) {
     engine::StartRoutine(this, FadeOut(kShowTime));
 }
 
+void Alarm::InitMessage(const std::string& message) {
+    Init();
+    if (engine::Text* text = GetText(Texts::Text_Alarm)) {
+        text->SetText(message);
+    }
+    engine::StartRoutine(this, FadeOut(2 * kShowTime));
+}
+
 // On real time: alarms also tell of things while the day's clock stands still (a level-up
 // selection, the receipt), and must not hang over those popups until the clock runs again.
 engine::Routine Alarm::FadeOut(float length) {

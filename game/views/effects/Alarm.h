@@ -34,6 +34,9 @@ public:
     /// The reward types show `amount` and the icon of their currency.
     void Init(Define::AlarmType type, int amount);
 
+    /// A banner with a sentence of its own (a refusal the service gave), shown twice as long.
+    void InitMessage(const std::string& message);
+
     /// Shows a banner of `type` (a refusal or an event) on the alarm layer.
     static void Make(Define::AlarmType type);
 

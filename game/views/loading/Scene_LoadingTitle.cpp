@@ -102,8 +102,16 @@ void Scene_LoadingTitle::OnClickContinue() {
     if (engine::PlayerPrefs::HasKey("Tutorial")) {
         game.ChangeScene(Define::Scene::Lobby);
     } else {
-        game.InitSaveData();
-        game.ChangeScene(Define::Scene::Tutorial);
+        // The guided first day is a business day of the service like any other: it opens on the
+        // start's answer and is cashed up by its id.
+        Managers::Backend().StartDay(false, [](const BackendManager::DayOutcome& outcome) {
+            if (outcome.error) {
+                // Nothing to guide through without a day; the lobby says why at its start.
+                Managers::Game().ChangeScene(Define::Scene::Lobby);
+                return;
+            }
+            Managers::Game().ChangeScene(Define::Scene::Tutorial);
+        });
     }
 }
 

@@ -14,11 +14,14 @@
 #include "game/backend/UpdateListManager.h"
 #include "game/backend/VersionManager.h"
 #include "game/data/DataManager.h"
+#include "game/economy/ADManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
+#include "game/views/effects/Alarm.h"
+#include "service/api/Error.h"
 
 void Scene_Lobby::Init() {
     Bind<engine::Text, Texts>();
@@ -186,11 +189,14 @@ void Scene_Lobby::OnNotice() {
 
 void Scene_Lobby::OnGameStart() {
     PlayEffectSound("SFX/NormalButtonDown");
+    if (starting_) {
+        return;
+    }
     const int cost = GameStartCost();
     GameManager& game = Managers::Game();
-    if (const SaveData* stored = game.SaveData(); stored && stored->IsOpenTimeSpent()) {
-        // A day that ended without its cash-up: back to its receipt, which costs nothing.
-        game.ChangeScene(Define::Scene::Game);
+    if (const SaveData* open = game.SaveData(); open && !open->dayId.empty()) {
+        // The service holds an unfinished day: it is offered again instead of a new one.
+        ShowPopup("Popup_Continue");
         return;
     }
     if (game.fireGas() < cost) {
@@ -199,12 +205,47 @@ void Scene_Lobby::OnGameStart() {
         }
         return;
     }
-    game.InitSaveData();
-    if (SaveData* day = game.SaveData()) {
-        day->SetBoostMode(BoostOn());
+    // The day opens on the service's answer: its gas spent there, its id given.
+    starting_ = true;
+    Managers::Backend().StartDay(
+        BoostOn(), [self = engine::Weak<Scene_Lobby>(this)](const BackendManager::DayOutcome& outcome) {
+            Scene_Lobby* lobby = self.Get();
+            if (lobby) {
+                lobby->starting_ = false;
+            }
+            GameManager& game = Managers::Game();
+            if (!outcome.error) {
+                // The triple cash-up takes only a receipt advert loaded during the day: one loaded in
+                // the lobby before this start is replaced.
+                if (ADManager::Rewarded& rewarded = Managers::AD().rewarded; rewarded.isInit) {
+                    rewarded.ClearGift(Define::ADType::Rewarded_Receipt);
+                }
+                game.ChangeScene(Define::Scene::Game);
+                return;
+            }
+            if (!lobby) {
+                return;
+            }
+            if (const SaveData* open = game.SaveData(); open && !open->dayId.empty()) {
+                lobby->ShowPopup("Popup_Continue");
+                return;
+            }
+            lobby->ShowRefusal(outcome);
+        });
+}
+
+void Scene_Lobby::ShowRefusal(const BackendManager::DayOutcome& outcome) {
+    lastRefusal_ = outcome.message;
+    if (outcome.error && outcome.error->code == service::errc::kInsufficientFunds) {
+        // The service counts the gas: the shortage popup with its ways to more.
+        if (UI_Popup* notice = Managers::UI().ShowPopupUI<UI_Popup>("Popup_Notice")) {
+            notice->Init();
+        }
+        return;
     }
-    game.ChangeScene(Define::Scene::Game);
-    Managers::Backend().ConsumeGas(cost);
+    if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+        alarm->InitMessage(outcome.message);
+    }
 }
 
 void Scene_Lobby::OnBoostChanged(bool isOn) {

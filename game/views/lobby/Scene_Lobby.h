@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/routine/Routine.h"
+#include "game/backend/BackendManager.h"
 #include "game/present/UI_Scene.h"
 #include "game/state/Define.h"
 #include "game/state/GameCalls.h"
@@ -45,10 +46,18 @@ public:
     void OnOption();
     void OnNotice();
     void OnAttendance();
+    /// 게임 시작: an open day of the service is offered back (Popup_Continue); otherwise the
+    /// service is asked to start one and the game opens on its answer. A refusal changes nothing
+    /// and says why.
     void OnGameStart();
     void OnShop();
     void OnRepair();
     void OnBoostChanged(bool isOn);
+
+    /// A start is on its way to the service (the button does nothing meanwhile).
+    bool starting() const { return starting_; }
+    /// The sentence of the last refused start, empty before any.
+    const std::string& lastRefusal() const { return lastRefusal_; }
 
 protected:
     void Update() override;
@@ -59,6 +68,11 @@ private:
     float StartCostValue(bool boost) const;
     bool BoostOn() const;
     void ShowPopup(const char* name);
+    void ShowRefusal(const BackendManager::DayOutcome& outcome);
+
+    bool starting_ = false;
+    std::string lastRefusal_;
+
     engine::Routine FadeGain(Texts text, int serial);
 
     int shownGold = -1;

@@ -1,6 +1,8 @@
 #include "game/views/popups/Popup_Continue.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/backend/BackendManager.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -9,23 +11,83 @@
 void Popup_Continue::Init() {
     UI_Popup::Init();
     Bind<engine::Button, Buttons>();
+    Bind<engine::Text, Texts>();
     BindEvent(GetButton(Buttons::Btn_Enter), this, &Popup_Continue::OnContinueGame);
-    BindEvent(GetButton(Buttons::Btn_Exit), this, &Popup_Continue::OnExitGame);
+    BindEvent(GetButton(Buttons::Btn_Abandon), this, &Popup_Continue::OnExitGame);
+    BindEvent(GetButton(Buttons::Btn_Close), this, &Popup_Continue::OnClose);
+    confirming_ = false;
+    ShowState();
+}
+
+void Popup_Continue::ShowState() {
+    if (engine::Text* message = GetText(Texts::Text_Message)) {
+        std::string text = confirming_ ? kConfirm : kOffer;
+        if (!problem_.empty()) {
+            text = problem_;
+        }
+        message->SetText(text);
+    }
+    if (engine::Text* enter = GetText(Texts::Text_Enter)) {
+        enter->SetText(confirming_ ? "돌아가기" : "이어하기");
+    }
 }
 
 void Popup_Continue::OnContinueGame() {
     PlayEffectSound("SFX/NormalButtonDown");
-    GameManager& game = Managers::Game();
-    if (SaveData* day = game.SaveData()) {
-        // A warning that was on screen when the day was stored is long gone; left set, it would
-        // hold back every warning and rush of the rest of the day.
-        day->isTimeCheck = false;
+    if (abandoning_) {
+        return;
     }
+    if (confirming_) {
+        confirming_ = false;
+        problem_.clear();
+        ShowState();
+        return;
+    }
+    GameManager& game = Managers::Game();
+    SaveData* day = game.SaveData();
+    if (!day) {
+        ClosePopupUI();
+        return;
+    }
+    // A warning that was on screen when the day was stored is long gone; left set, it would
+    // hold back every warning and rush of the rest of the day.
+    day->isTimeCheck = false;
     game.ChangeScene(Define::Scene::Game);
 }
 
 void Popup_Continue::OnExitGame() {
     PlayEffectSound("SFX/NormalButtonDown");
-    Managers::Game().ClearGame();
-    ClosePopupUI();
+    if (abandoning_) {
+        return;
+    }
+    if (!confirming_) {
+        confirming_ = true;
+        ShowState();
+        return;
+    }
+    abandoning_ = true;
+    const SaveData* day = Managers::Game().SaveData();
+    const std::string dayId = day ? day->dayId : std::string();
+    Managers::Backend().AbandonDay(
+        dayId, [self = engine::Weak<Popup_Continue>(this)](const BackendManager::DayOutcome& outcome) {
+            Popup_Continue* popup = self.Get();
+            if (!popup) {
+                return;
+            }
+            popup->abandoning_ = false;
+            if (outcome.error) {
+                popup->confirming_ = false;
+                popup->problem_ = outcome.message;
+                popup->ShowState();
+                return;
+            }
+            popup->ClosePopupUI();
+        });
+}
+
+void Popup_Continue::OnClose() {
+    PlayEffectSound("SFX/NormalButtonDown");
+    if (!abandoning_) {
+        ClosePopupUI();
+    }
 }

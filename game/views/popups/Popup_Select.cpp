@@ -118,6 +118,26 @@ void Popup_Select::Pick() {
         engine::LayoutRebuilder::ForceRebuildLayoutImmediate(layer->transform());
     }
 
+    // The offer on screen is part of the day: a day resumed with this pick pending offers the
+    // same cards (a restart is no free redraw). Only a stored offer that no longer fits (a skill
+    // gone from the table) is drawn anew.
+    std::vector<const CartSkill*> offer;
+    if (day && !day->pendingPick.empty() && static_cast<int>(day->pendingPick.size()) == n) {
+        const auto table = skills.skillTable.GetItemDictReadonly();
+        for (int index : day->pendingPick) {
+            auto found = std::find_if(table.begin(), table.end(), [index](const auto& entry) {
+                return entry.first && entry.first->index == index;
+            });
+            if (found == table.end() || std::find(offer.begin(), offer.end(), found->first) != offer.end()) {
+                offer.clear();
+                break;
+            }
+            offer.push_back(found->first);
+        }
+    }
+    const bool drawn = offer.empty();
+    std::vector<int> pending;
+
     shownBoxes = 0;
     for (size_t i = 0; i < boxes.size(); ++i) {
         SelectBox* box = boxes[i].Get();
@@ -129,9 +149,10 @@ void Popup_Select::Pick() {
         if (!offered) {
             continue;
         }
-        const CartSkill* skill = skills.skillTable.GetRandomPick();
+        const CartSkill* skill = drawn ? skills.skillTable.GetRandomPick() : offer[i];
         box->SetSkill(skill);
         skills.skillTable.Remove(skill);
+        pending.push_back(skill->index);
         const int index = static_cast<int>(i);
         BindEvent(box->GetSelectBoxButton(), HandlerKey::Of(this, &Popup_Select::OnClickBox),
                   [weak = engine::Weak<Popup_Select>(this), index](engine::PointerEventData&) {
@@ -140,6 +161,10 @@ void Popup_Select::Pick() {
                       }
                   });
         ++shownBoxes;
+    }
+    if (SaveData* record = Day(); record && drawn) {
+        record->pendingPick = std::move(pending);
+        Managers::Backend().CheckpointDay();
     }
     engine::StartRoutine(this, RevealAll(shownBoxes));
 }
@@ -246,10 +271,13 @@ void Popup_Select::OnSelect(int index) {
     picked = true;
     PlayEffectSound("SFX/NormalButtonDown");
     day->AddSelectCount(-1);
+    day->pendingPick.clear();
     ClosePopupUI();
     day->UpperSkillCount(skill->index);
     box->ActivateSkill();
     Managers::Skill().RefreshSkillTable();
+    // The pick is kept by the service before the day runs on (a crash now resumes after it).
+    Managers::Backend().CheckpointDay();
     Managers::Game().ChangeSequence(GameManager::GameSequence::Open);
 }
 
@@ -275,6 +303,7 @@ void Popup_Select::RefreshEvent() {
     }
     PlayEffectSound("SFX/NormalButtonDown");
     day->AddRefreshCount(-1);
+    day->pendingPick.clear();
     Managers::Backend().Save();
     Managers::Skill().RefreshSkillTable();
     Pick();
@@ -300,9 +329,10 @@ engine::Routine Popup_Select::RefreshReward(engine::Weak<Popup_Select> popup) {
         co_return;
     }
     Managers::Skill().RefreshSkillTable();
+    day->pendingPick.clear();
+    day->refreshCount_AD -= 1;
     self->Pick();
     self->ClearChoice();
-    day->refreshCount_AD -= 1;
     self->SetRefreshBtn();
 }
 

@@ -37,51 +37,38 @@ engine::Routine TripleReward(engine::Weak<Popup_Receipt> receipt) {
         const GameData* daily = Managers::Game().GameData();
         return daily && daily->delay_receipt_check;
     });
+    // The view that earned the triple names it to the service, which pays it once.
+    std::string viewId = Managers::AD().rewarded.TakeEarnedViewId(Define::ADType::Rewarded_Receipt);
     if (Popup_Receipt* popup = receipt.Get()) {
-        popup->CashUp(3);
+        popup->CashUp(true, std::move(viewId));
     }
 }
 
 }  // namespace
 
-Popup_Receipt::DayResult Popup_Receipt::CurrentResult() {
+DayPayout Popup_Receipt::CurrentPayout() {
     const GameManager& game = Managers::Game();
-    DayResult day;
-    if (const SaveData* record = game.SaveData()) {
-        day.burnGold = record->burnGold;
-        day.boostMod = record->boostMod;
-    }
-    day.finallyResult = game.finallyResult;
-    day.cleanerTargets = game.GetCleanerTargetCount();
-    day.cleanerPrice = game.cleanerPrice();
-    return day;
-}
-
-int Popup_Receipt::Payout(const DayResult& day, float multiplier) {
-    // The sums are those of 32-bit counters; they are taken in 64 bits so that a skill-driven
-    // extreme saturates instead of wrapping.
-    constexpr double kCeiling = std::numeric_limits<int>::max();
-    const int64_t base = int64_t{day.burnGold} * (day.boostMod ? 2 : 1);
-    const double bonus = std::trunc(static_cast<double>(day.finallyResult / 100 * static_cast<float>(base)));
-    const int64_t clearance = int64_t{day.cleanerTargets} * day.cleanerPrice;
-    const float sum = static_cast<float>(static_cast<double>(base) + bonus + static_cast<double>(clearance));
-    const double payout = std::trunc(static_cast<double>(sum * multiplier));
-    return static_cast<int>(std::clamp(payout, 0.0, kCeiling));
+    const SaveData* record = game.SaveData();
+    return DayPayout::Of(record ? record->burnGold : 0, record && record->boostMod, game.finallyResult,
+                         game.GetCleanerTargetCount(), game.cleanerPrice());
 }
 
 void Popup_Receipt::Init() {
     UI_Popup::Init();
     Bind<engine::Button, Buttons>();
-    Bind<engine::Text, Texts>();
     Bind<Transform, Transforms>();
     Bind<engine::GameObject, GameObjects>();
     BindEvent(GetButton(Buttons::Btn_NormalCashUp), this, &Popup_Receipt::OnNormalCashUp);
     BindEvent(GetButton(Buttons::Btn_TripleCashUp), this, &Popup_Receipt::OnTripleCashUp);
     BindEvent(GetButton(Buttons::Btn_Retry), this, &Popup_Receipt::OnRetry);
+    Bind<engine::Text, Texts>();
     if (engine::GameObject* notice = GetObject(GameObjects::SettleNotice)) {
         notice->SetActive(false);
     }
     AllSetAcitveButton(false);
+    // The service keeps the closed day with its shelf, so a day left on its receipt (a crash, a
+    // refused settlement) comes back to this receipt with the same figures.
+    Managers::Backend().CheckpointDay();
     engine::StartRoutine(this, Reveal());
 }
 
@@ -189,7 +176,7 @@ void Popup_Receipt::ActiveCashButton(bool _isActive) {
 
 void Popup_Receipt::OnNormalCashUp() {
     PlayEffectSound("SFX/NormalButtonDown");
-    CashUp(1);
+    CashUp(false);
 }
 
 void Popup_Receipt::OnTripleCashUp() {
@@ -199,18 +186,28 @@ void Popup_Receipt::OnTripleCashUp() {
     Managers::AD().Play(Define::ADType::Rewarded_Receipt);
 }
 
-void Popup_Receipt::CashUp(float _value) {
+void Popup_Receipt::CashUp(bool triple, std::string viewId) {
     // One settlement per receipt: a second tap, or a reward that arrives after a normal cash-up,
     // finds the first one already on its way.
     if (pendingPayout) {
         return;
     }
-    pendingPayout = Payout(CurrentResult(), _value);
+    if (triple && viewId.empty()) {
+        engine::log::Error("Popup_Receipt: a triple cash-up without an earned receipt advert");
+        return;
+    }
+    pendingPayout = CurrentPayout().total;
+    pendingTriple = triple;
+    pendingViewId = std::move(viewId);
     Settle();
 }
 
 void Popup_Receipt::OnRetry() {
     PlayEffectSound("SFX/NormalButtonDown");
+    if (refusedForGood_) {
+        LeaveUnsettled();
+        return;
+    }
     Settle();
 }
 
@@ -224,30 +221,48 @@ void Popup_Receipt::Settle() {
         notice->SetActive(false);
     }
     SetCashButtonsUsable(false);
-    Managers::Backend().SettleDay(*pendingPayout,
-                                  [receipt = engine::Weak<Popup_Receipt>(this)](const service::Error* error) {
-                                      Popup_Receipt* popup = receipt.Get();
-                                      if (!popup) {
-                                          return;
-                                      }
-                                      popup->settling_ = false;
-                                      if (error) {
-                                          popup->SettleFailed(error->message);
-                                          return;
-                                      }
-                                      popup->OnGameExit();
-                                  });
+    Managers::Backend().SettleDay(
+        *pendingPayout, pendingTriple, pendingViewId,
+        [receipt = engine::Weak<Popup_Receipt>(this)](const BackendManager::DayOutcome& outcome) {
+            Popup_Receipt* popup = receipt.Get();
+            if (!popup) {
+                return;
+            }
+            popup->settling_ = false;
+            if (outcome.error) {
+                popup->SettleFailed(outcome);
+                return;
+            }
+            popup->OnGameExit();
+        });
 }
 
-void Popup_Receipt::SettleFailed(const std::string& message) {
-    settleError_ = message;
+void Popup_Receipt::SettleFailed(const BackendManager::DayOutcome& outcome) {
+    refusedForGood_ = !outcome.retryable;
+    settleError_ = refusedForGood_ ? outcome.message + "\n영업은 로비에서 다시 열 수 있어요."
+                                   : "정산하지 못했어요. 수익은 안전해요.\n" + outcome.message;
     SetActiveLayer(Transforms::ButtonLayer, false);
     if (engine::Text* notice = GetText(Texts::Text_Notice)) {
-        notice->SetText("정산하지 못했어요. 수익은 안전해요.\n" + message);
+        notice->SetText(settleError_);
+    }
+    if (engine::Text* retry = GetText(Texts::Text_Retry)) {
+        retry->SetText(refusedForGood_ ? "로비로" : "다시 시도");
     }
     if (engine::GameObject* notice = GetObject(GameObjects::SettleNotice)) {
         notice->SetActive(true);
     }
+}
+
+void Popup_Receipt::LeaveUnsettled() {
+    if (leaving) {
+        return;
+    }
+    leaving = true;
+    GameManager& game = Managers::Game();
+    // The service keeps the day open; the lobby fetches it and offers it back.
+    game.SetSaveData(nullptr);
+    game.ChangeSequence(GameManager::GameSequence::Server);
+    game.ChangeScene(Define::Scene::Lobby);
 }
 
 void Popup_Receipt::SetCashButtonsUsable(bool usable) {
@@ -268,7 +283,7 @@ void Popup_Receipt::OnGameExit() {
     leaving = true;
     engine::log::Warning("진행된 데이터가 모두 소멸합니다.");
     GameManager& game = Managers::Game();
-    // The settlement has cleared the stored day on the service together with the payout.
+    // The settlement has closed the day on the service together with the payout.
     game.SetSaveData(nullptr);
     game.ChangeSequence(GameManager::GameSequence::Server);
     game.ChangeScene(Define::Scene::Lobby);

@@ -1,8 +1,13 @@
 #include "game/views/receipt/ReceiptList.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
-#include "engine/tween/Tweens.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/present/SpriteManager.h"
@@ -19,9 +24,11 @@ struct Row {
 };
 
 // By Popup_Receipt::ReceiptType.
+// The last four rows are the payout: sales (with the boost), clearance and bonus add up to the
+// total, which is what the cash-up asks the service for.
 constexpr Row kRows[Popup_Receipt::kRowCount] = {
-    {"총 영업 시간", true},   {"방문한 손님", false}, {"주문 완료", false},       {"주문 실패", false},
-    {"판매한 붕어빵", false}, {"재고정리", false},    {"최종 보상 보너스", true}, {"오늘의 수익", false},
+    {"총 영업 시간", true}, {"방문한 손님", false}, {"주문 완료", false},        {"주문 실패", false},
+    {"판매 수익", false},   {"재고정리", false},    {"최종 보상 보너스", false}, {"오늘의 수익", false},
 };
 
 const Row& RowOf(Popup_Receipt::ReceiptType type) {
@@ -30,42 +37,74 @@ const Row& RowOf(Popup_Receipt::ReceiptType type) {
 
 }  // namespace
 
-const char* ReceiptList::Label(Popup_Receipt::ReceiptType type) {
-    return RowOf(type).label;
+std::string ReceiptList::Label(Popup_Receipt::ReceiptType type) {
+    using T = Popup_Receipt::ReceiptType;
+    const GameManager& game = Managers::Game();
+    const SaveData* day = game.SaveData();
+    std::string label = RowOf(type).label;
+    if (!day) {
+        return label;
+    }
+    switch (type) {
+        case T::TotalBurn:
+            label += engine::Format(" ({0}개)", day->burnTotalSellCount);
+            if (day->boostMod) {
+                label += " 부스트 ×2";
+            }
+            break;
+        case T::TotalTimesale:
+            label += engine::Format(" ({0}개)", game.GetCleanerTargetCount());
+            break;
+        case T::TotalBonus:
+            label += engine::Format(" {0:F1}%", game.finallyResult);
+            break;
+        default:
+            break;
+    }
+    return label;
 }
 
-float ReceiptList::ValueOf(Popup_Receipt::ReceiptType type) {
+double ReceiptList::ValueOf(Popup_Receipt::ReceiptType type) {
     using T = Popup_Receipt::ReceiptType;
     const GameManager& game = Managers::Game();
     const SaveData* day = game.SaveData();
     if (!day) {
         return 0;
     }
+    const DayPayout pay = Popup_Receipt::CurrentPayout();
     switch (type) {
         case T::TotalTime:
             return day->totalOpenTime;
         case T::TotalVisit:
-            return static_cast<float>(day->guestTotalVisitCount);
+            return day->guestTotalVisitCount;
         case T::TotalSuccess:
-            return static_cast<float>(day->guestSuccessCount);
+            return day->guestSuccessCount;
         case T::TotalFailure:
-            return static_cast<float>(day->guestFailCount);
+            return day->guestFailCount;
         case T::TotalBurn:
-            return static_cast<float>(day->burnTotalSellCount);
+            return static_cast<double>(pay.sales + pay.boost);
         case T::TotalTimesale:
-            // Every pastry on the shelf, whatever its state (the payout buys back only the good ones).
-            return static_cast<float>(game.cleanerPrice()) * static_cast<float>(game.burnBag.size());
+            // Only the good pastries are bought back.
+            return static_cast<double>(pay.clearance);
         case T::TotalBonus:
-            return game.finallyResult;
+            return static_cast<double>(pay.bonus);
         case T::TotalGold:
-            return static_cast<float>(day->burnGold);
+            return static_cast<double>(pay.total);
     }
     return 0;
 }
 
-std::string ReceiptList::ValueText(Popup_Receipt::ReceiptType type, float value) {
+double ReceiptList::CountUp(Popup_Receipt::ReceiptType type, double value, float t) {
+    const double f = std::clamp(static_cast<double>(t), 0.0, 1.0);
+    // Whole rows count in whole steps toward zero, so every figure on the way lies between 0 and
+    // the end figure; the decimal rows step by tenths.
+    const double scale = RowOf(type).oneDecimal ? 10.0 : 1.0;
+    return std::trunc(value * scale * f) / scale;
+}
+
+std::string ReceiptList::ValueText(Popup_Receipt::ReceiptType type, double value) {
     return RowOf(type).oneDecimal ? engine::Format("{0:F1}", value)
-                                  : Util::GetThousandCommaText(engine::TruncateToInt(value));
+                                  : engine::ThousandsText(static_cast<long long>(value));
 }
 
 void ReceiptList::Init(Popup_Receipt::ReceiptType _type) {
@@ -105,15 +144,22 @@ void ReceiptList::SetType() {
 
 void ReceiptList::SetValue() {
     value = ValueOf(type);
-    TweenValueText(ValueText(type, value));
+    if (engine::Text* label = GetText(Texts::Text_Type)) {
+        label->SetText(Label(type));
+    }
+    engine::StartRoutine(this, CountUpRoutine());
 }
 
-void ReceiptList::TweenValueText(std::string text) {
-    engine::Text* shown = GetText(Texts::Text_Value);
-    if (!shown) {
-        return;
+engine::Routine ReceiptList::CountUpRoutine() {
+    // On real time: the day's clock stands still under the receipt.
+    for (float elapsed = 0; elapsed < kValueTime; elapsed += engine::Time::unscaledDeltaTime()) {
+        const float t = elapsed / kValueTime;
+        if (engine::Text* shown = GetText(Texts::Text_Value)) {
+            shown->SetText(ValueText(type, CountUp(type, value, t * (2 - t))));
+        }
+        co_await engine::NextFrame{};
     }
-    engine::tween::TextTo(shown, std::move(text), kValueTime, true, engine::ScrambleMode::Numerals)
-        .SetEase(engine::Ease::InQuad)
-        .SetUpdate(true);
+    if (engine::Text* shown = GetText(Texts::Text_Value)) {
+        shown->SetText(ValueText(type, value));
+    }
 }

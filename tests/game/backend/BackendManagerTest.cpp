@@ -103,7 +103,9 @@ TEST_F(BackendManagerTest, PlayerDataAnswersAreAppliedByTheStoredRecords) {
          kRefilled,
          1,
          false},
-        {"a stored run", {{"SaveData", "<run>"}}, nullptr, true, kRefilled, 1, false},
+        // The day in progress is the service's open day; a record an earlier build stored under
+        // "SaveData" is not taken for it.
+        {"a run stored by an earlier build", {{"SaveData", "<run>"}}, nullptr, false, kRefilled, 1, false},
         // The day rolled over since: the counts refill and attendance moves to the next day.
         {"a daily record of an earlier day", {}, spentOn(2020, 1, 1), false, kRefilled, 4, false},
         // Still the same day: what was spent stays spent.
@@ -140,10 +142,6 @@ TEST_F(BackendManagerTest, PlayerDataAnswersAreAppliedByTheStoredRecords) {
         EXPECT_EQ(daily->attendance_count, c.attendance_count);
         EXPECT_EQ(daily->attendance_check, c.attendance_check);
         EXPECT_EQ(game().SaveData() != nullptr, c.runLoaded);
-        EXPECT_EQ(backend().isContinue, c.runLoaded);
-        if (c.runLoaded) {
-            EXPECT_EQ(game().SaveData()->selectCount, 1);
-        }
     }
 }
 
@@ -255,15 +253,14 @@ TEST_F(BackendManagerTest, CurrencyChangesFollowTheServiceAnswer) {
     EXPECT_EQ(sounds, (std::vector<std::string>{"SFX/BuyPriceSuccess"}));
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
 
-    backend().ConsumeGas(game().fireGas() - 6);
-    Step();
-    EXPECT_EQ(game().fireGas(), 6);
-    EXPECT_EQ(alarms.size(), 3u) << "a subtraction shows no alarm";
-    EXPECT_EQ(sounds.size(), 1u);
-
-    backend().ConsumeGas(1000);
-    Step();
-    EXPECT_EQ(game().fireGas(), 6);
-    EXPECT_EQ(log().Count("Consume Gas Error"), 1);
-    EXPECT_NE(log().Text().find("insufficient_funds"), std::string::npos);
+    // A spend the service prices (a day's start) reaches the wallet from its answer, with no banner.
+    bool started = false;
+    backend().StartDay(false, [&](const BackendManager::DayOutcome& outcome) {
+        EXPECT_EQ(outcome.error, nullptr) << outcome.message;
+        started = true;
+    });
+    EXPECT_EQ(game().fireGas(), gas + 10);
+    StepUntil([&] { return started; }, 10);
+    EXPECT_EQ(game().fireGas(), gas + 10 - 5);
+    EXPECT_EQ(alarms.size(), 3u);
 }

@@ -31,6 +31,7 @@ public:
     int OutputBag(int) override { return 0; }
     engine::GameObject* InputCreatOutline(int) override { return nullptr; }
     int GetCleanerTargetCount() const override { return 0; }
+    std::vector<int> States() const override { return {}; }
 };
 
 /// The game state's calls upward, each bound to a recorder unless a case leaves one out.

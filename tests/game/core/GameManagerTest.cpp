@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "CoreFixture.h"
 #include "engine/log/Log.h"
@@ -217,9 +218,17 @@ TEST_F(GameManagerTest, WaitingCounterShowsTheLineAgainstItsRoomWithoutTheGuests
 
 TEST_F(GameManagerTest, ClearGameAndChangeScene) {
     StartDay();
+    game.SaveData()->dayId = "0123456789abcdef0123456789abcdef";
+    engine::log::Capture cap;
     game.ClearGame();
     EXPECT_EQ(game.SaveData(), nullptr);
-    EXPECT_EQ(dayServices.saveDataClears, 1);
+    // The service is asked to close the day the record named (the tutorial's, unnamed, is not).
+    EXPECT_EQ(dayServices.abandoned, std::vector<std::string>{"0123456789abcdef0123456789abcdef"});
+    game.InitSaveData();
+    ASSERT_NE(game.SaveData(), nullptr);
+    game.ClearGame();
+    EXPECT_EQ(dayServices.abandoned.size(), 1u);
+    EXPECT_TRUE(cap.Contains("진행된 데이터가 모두 소멸합니다."));
     game.ChangeScene(Define::Scene::Lobby);
     EXPECT_EQ(dayServices.backendScenes, std::vector<Define::Scene>{Define::Scene::Lobby});
     EXPECT_EQ(screens.scenes, std::vector<Define::Scene>{Define::Scene::Lobby});
@@ -250,10 +259,31 @@ TEST_F(NewDayJson, NewDayRecordSerialisesWithEveryCartSkillAtZero) {
                    0),
         0u)
         << text;
-    EXPECT_NE(text.find("\"boostMod\":false,\"isTimeCheck\":false,\"settlementId\":\""), std::string::npos);
-    // Each new day is settled under an id of its own.
-    EXPECT_EQ(game.SaveData()->settlementId.size(), 32u);
-    EXPECT_NE(game.SaveData()->settlementId, SaveData::NewSettlementId());
+    // No day id until the service names the day, and no resume lists while they are empty: the
+    // record reads as an earlier build wrote it.
+    EXPECT_NE(text.find("\"boostMod\":false,\"isTimeCheck\":false}"), std::string::npos) << text;
+}
+
+TEST_F(NewDayJson, WhatAResumeNeedsReadsBackAndABrokenListIsAClearError) {
+    Load();
+    game.InitSaveData();
+    SaveData& day = *game.SaveData();
+    day.dayId = "00ff00ff00ff00ff00ff00ff00ff00ff";
+    day.pendingPick = {3, 17, 40};
+    day.shelf = {3, 6, 4};
+    day.pans = {7, 0, 2, 1250};
+    std::string error;
+    std::optional<SaveData> back = SaveData::FromJson(day.ToJson(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->dayId, day.dayId);
+    EXPECT_EQ(back->pendingPick, day.pendingPick);
+    EXPECT_EQ(back->shelf, day.shelf);
+    EXPECT_EQ(back->pans, day.pans);
+    EXPECT_EQ(back->ToJson(), day.ToJson());
+    for (const char* bad : {R"({"shelf":{"0":3}})", R"({"pendingPick":[1,"two"]})", R"({"pans":[1.5]})"}) {
+        EXPECT_FALSE(SaveData::FromJson(bad, error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
 }
 
 }  // namespace

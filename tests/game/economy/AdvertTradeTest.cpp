@@ -7,6 +7,7 @@
 #include "game/present/UIManager.h"
 #include "game/views/shop/Popup_Shop.h"
 #include "tests/game/economy/AdvertFixture.h"
+#include "tests/support/SpendGas.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST_P(AdvertTradeTest, AWatchedAdvertBuysFireGasOnceWhetherOrNotTheShopStaysOpe
             ASSERT_TRUE(StepUntil([this] { return ad().rewarded.CheckLoaded(Kind::Rewarded_Firegas); }, 300))
                 << log().Text();
         }
-        Managers::Backend().ConsumeGas(10);  // room below the tank's maximum
+        // Room below the tank's maximum.
+        ASSERT_TRUE(test::SpendGas(10, [this](std::function<bool()> until) { return StepUntil(until, 60); }));
         Quiet();
         engine::GameObject* shop = OpenShop();
         ASSERT_NE(shop, nullptr);

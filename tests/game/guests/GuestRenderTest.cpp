@@ -184,8 +184,9 @@ TEST_F(GuestRenderTest, TheCheckOutAndTheContinueOffer) {
     EXPECT_GT(screen.Mean(askPanel).Brightness(), 450) << "a cream panel";
 
     Managers::Calls().screens.Bind(rootAnswers);
-    Managers::Backend().isContinue = true;
     ASSERT_TRUE(LoadScene("Lobby"));
+    StepSeconds(0.5f);
+    Managers::Calls().screens.Call(&GameScreens::ShowPopup, "Popup_Continue");
     StepSeconds(0.5f);
     engine::GameObject* offer = Find("Popup_Continue");
     ASSERT_NE(offer, nullptr);

@@ -143,8 +143,7 @@ TEST_F(AttendanceTest, ARefusedGiftLeavesTheDayUntaken) {
     EXPECT_EQ(Managers::Game().fireGas(), gas);
     EXPECT_EQ(StoredRecord()["attendance_check"], false);
     EXPECT_TRUE(h.log().Contains("balance_limit"));
-    Managers::Backend().ConsumeGas(100);
-    Settle();
+    ASSERT_TRUE(SpendGas(100));
     Take(2);
     EXPECT_TRUE(Record().attendance_check);
     EXPECT_EQ(Calendar(), "SS.....");

@@ -57,8 +57,7 @@ TEST_F(ShopTest, ATradeWithNoUsesLeftOpensLockedShowingZero) {
 // the use.
 TEST_F(ShopTest, AGoldTradeWithExactlyThePriceGoesThroughOnTheServiceAnswer) {
     Give(300);
-    Managers::Backend().ConsumeGas(10);
-    Settle();
+    ASSERT_TRUE(SpendGas(10));
     engine::GameObject* shop = OpenShop();
     TapIn(shop, kGoldBuy);
     EXPECT_FALSE(Interactable(shop, kGoldBuy));  // locked while the service settles it

@@ -94,15 +94,40 @@ TEST_F(LobbyTest, BoostDoublesTheCostShownOnTheStartButton) {
 }
 
 TEST_F(LobbyTest, GameStartWithTooLittleGasShowsTheNoticeAndChangesNothing) {
-    Managers::Backend().ConsumeGas(21);
-    ASSERT_TRUE(StepUntil([] { return Managers::Game().fireGas() == 9; }));
+    ASSERT_TRUE(SpendGas(25));
+    ASSERT_TRUE(StepUntil([] { return Managers::Game().fireGas() == 5; }));
     ASSERT_TRUE(h.Tap("Toggle_Boost"));  // a cost of 10
     ASSERT_TRUE(h.Tap("Btn_GameStart"));
     h.Step(3);
     EXPECT_NE(h.Find("Popup_Notice"), nullptr);
     EXPECT_EQ(engine::World::Get().activeSceneName(), "Lobby");
     EXPECT_EQ(Managers::Game().SaveData(), nullptr);
-    EXPECT_EQ(StoredGas(), 9);
+    EXPECT_EQ(StoredGas(), 5);
+}
+
+// The service holds a day this lobby does not know of (another machine started it): the start is
+// refused, nothing is spent, and the open day is offered instead of a new one.
+TEST_F(LobbyTest, AStartRefusedForAnOpenDayOffersThatDayAndSpendsNothing) {
+    bool started = false;
+    std::string dayId;
+    Managers::Backend().client().StartDay("elsewhere", false,
+                                          [&](const service::Result<service::DayStarted>& r) {
+                                              ASSERT_TRUE(r.ok) << r.error.Report();
+                                              dayId = r.value.dayId;
+                                              started = true;
+                                          });
+    ASSERT_TRUE(StepUntil([&] { return started; }));
+    ASSERT_EQ(Managers::Game().SaveData(), nullptr);
+    const int gas = StoredGas();
+    ASSERT_TRUE(h.Tap("Btn_GameStart"));
+    EXPECT_TRUE(Lobby()->starting()) << "the button waits for the service";
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Popup_Continue") != nullptr; })) << h.log().Text();
+    EXPECT_FALSE(Lobby()->starting());
+    EXPECT_EQ(engine::World::Get().activeSceneName(), "Lobby");
+    ASSERT_NE(Managers::Game().SaveData(), nullptr);
+    EXPECT_EQ(Managers::Game().SaveData()->dayId, dayId);
+    EXPECT_EQ(StoredGas(), gas);
+    EXPECT_TRUE(h.log().Contains("Day Start Error"));
 }
 
 TEST_F(LobbyTest, GameStartSpendsItsCostAndLoadsTheGameScene) {
@@ -164,10 +189,15 @@ TEST_F(LobbyTest, TheWalletFollowsTheBalancesAndMarksEachGainTheBackendAnswered)
     EXPECT_EQ(Lobby()->GainText(Define::GoodsType::Burngold), "");
 
     // A cash-up settled by the service: the wallet shows the balance it answered, the gain beside it.
-    game.InitSaveData();
+    bool started = false;
+    Managers::Backend().StartDay(false, [&](const BackendManager::DayOutcome& outcome) {
+        EXPECT_EQ(outcome.error, nullptr) << outcome.message;
+        started = true;
+    });
+    ASSERT_TRUE(StepUntil([&] { return started; }));
     bool settled = false;
-    Managers::Backend().SettleDay(1430, [&](const service::Error* error) {
-        EXPECT_EQ(error, nullptr);
+    Managers::Backend().SettleDay(1430, false, "", [&](const BackendManager::DayOutcome& outcome) {
+        EXPECT_EQ(outcome.error, nullptr) << outcome.message;
         settled = true;
     });
     ASSERT_TRUE(StepUntil([&] { return settled; }));

@@ -26,6 +26,7 @@
 #include "game/state/SaveData.h"
 #include "tests/support/FakeCalls.h"
 #include "tests/support/Harness.h"
+#include "tests/support/SpendGas.h"
 
 /// The headless engine on the built assets, the game's managers, and a "@UI_Root" with its five
 /// containers, as every screen of the game has.
@@ -91,6 +92,10 @@ protected:
     }
 
     /// Steps until `done` holds, at most `limit` frames.
+    /// Fire gas spent on the service by days started and given up (see test::SpendGas).
+    bool SpendGas(int amount) {
+        return test::SpendGas(amount, [this](std::function<bool()> done) { return StepUntil(done); });
+    }
     bool StepUntil(const std::function<bool()>& done, int limit = 300) {
         for (int i = 0; i < limit && !done(); ++i) {
             h.Step();

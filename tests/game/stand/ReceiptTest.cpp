@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "game/cooking/BurnManager.h"
 #include "game/economy/ADManager.h"
 #include "game/present/SceneManagerEX.h"
+#include "game/state/DayPayout.h"
 #include "game/views/receipt/Popup_Receipt.h"
 #include "game/views/receipt/ReceiptList.h"
 #include "service/client/BackendClient.h"
@@ -35,7 +38,15 @@ protected:
         Boot();
         LogIn();
         GameManager& game = Managers::Game();
-        game.SetSaveData(std::make_unique<SaveData>(true, Managers::Data(), game));
+        // A day the service started, as the lobby's start button does.
+        bool started = false;
+        Managers::Backend().StartDay(false, [&](const BackendManager::DayOutcome& outcome) {
+            EXPECT_EQ(outcome.error, nullptr) << outcome.message;
+            started = true;
+        });
+        ASSERT_TRUE(StepUntil([&] { return started; }));
+        ASSERT_NE(game.SaveData(), nullptr);
+        ASSERT_EQ(game.SaveData()->dayId.size(), 32u);
         Managers::Backend().nowState = BackendManager::State::Game;
         Managers::Calls().services.Bind(advertRecorder);
         ASSERT_TRUE(h.LoadScene("Game")) << h.log().Text();
@@ -122,19 +133,19 @@ protected:
         StepUntil([&] { return done; });
         return stored;
     }
-    void AddStoredGold(int64_t amount) {
+    /// Gold granted straight in the service's store (the player protocol mints nothing).
+    void AddStoredGold(int64_t amount) { gametest::GrantOnService("BG", amount); }
+    /// The day the service holds open, none when it holds none.
+    std::optional<service::OpenDay> OpenOnService() {
+        std::optional<service::OpenDay> open;
         bool done = false;
-        auto answered = [&](const service::Result<service::CurrencyChange>& r) {
-            ASSERT_TRUE(r.ok) << r.error.Report();
+        Managers::Backend().client().GetOpenDay([&](const service::Result<service::CurrentDay>& r) {
+            EXPECT_TRUE(r.ok) << r.error.Report();
+            open = r.value.day;
             done = true;
-        };
-        if (amount > 0) {
-            gametest::GrantOnService("BG", amount);
-            done = true;
-        } else {
-            Managers::Backend().client().SubtractCurrency("BG", -amount, answered);
-        }
-        ASSERT_TRUE(StepUntil([&] { return done; }));
+        });
+        EXPECT_TRUE(StepUntil([&] { return done; }));
+        return open;
     }
     void SaveNow() {
         Managers::Backend().Save();
@@ -156,24 +167,63 @@ protected:
     std::vector<Define::ADType>& adverts = advertRecorder.adverts;
 };
 
-TEST(ReceiptPayout, SalesBonusAndClearanceMultiplyIntoOnePayout) {
+// The one payout rule of the receipt and the simulator, row by row, in 64 bits.
+TEST(ReceiptPayout, RowsAddUpToTheTotalInSixtyFourBits) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     struct Case {
         const char* name;
-        Popup_Receipt::DayResult day;
-        float multiplier;
-        int payout;
+        int64_t sales;
+        bool boost;
+        double bonusPercent;
+        int64_t goodLeft;
+        int64_t clearancePrice;
+        DayPayout rows;
     } cases[] = {
-        {"an empty day", {0, false, 0, 0, 0}, 1, 0},
-        {"boost, bonus 10 %, three to clear at 5", {1000, true, 10, 3, 5}, 1, 2215},
-        {"the same, tripled", {1000, true, 10, 3, 5}, 3, 6645},
-        {"bonus truncated toward zero", {7, false, 33.3f, 0, 0}, 1, 9},
-        {"a negative bonus lowers the payout", {1000, false, -50, 0, 0}, 1, 500},
-        {"a bonus below -100 % takes no gold away", {1000, false, -300, 2, 5}, 3, 0},
-        {"an extreme day stops at the ceiling", {INT_MAX, true, 100, INT_MAX, INT_MAX}, 3, INT_MAX},
+        {"an empty day", 0, false, 0, 0, 0, {0, 0, 0, 0, 0}},
+        {"boost, bonus 10 %, three to clear at 5", 1000, true, 10, 3, 5, {1000, 1000, 200, 15, 2215}},
+        {"the tutorial day", 30, false, 0, 4, 5, {30, 0, 0, 20, 50}},
+        {"bonus truncated toward zero", 7, false, 33.3, 0, 0, {7, 0, 2, 0, 9}},
+        {"a negative bonus lowers the payout", 1000, false, -50, 0, 0, {1000, 0, -500, 0, 500}},
+        {"a bonus below -100 % takes no gold away", 1000, false, -300, 2, 5, {1000, 0, -3000, 10, 0}},
+        // Past 2^24 a float sum drops whole units (16,777,217 became 16,777,216).
+        {"whole units past 2^24", 16'777'217, false, 10, 0, 0, {16'777'217, 0, 1'677'721, 0, 18'454'938}},
+        {"an extreme day saturates instead of wrapping",
+         kMax,
+         true,
+         0,
+         kMax,
+         kMax,
+         {kMax, kMax, 0, kMax, kMax}},
+        {"a huge bonus saturates too", kMax / 2, false, 1e30, 0, 0, {kMax / 2, 0, kMax, 0, kMax}},
+        {"negative counters count as none", -5, true, 10, -3, 5, {0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Popup_Receipt::Payout(c.day, c.multiplier), c.payout) << c.name;
+        SCOPED_TRACE(c.name);
+        const DayPayout p = DayPayout::Of(c.sales, c.boost, c.bonusPercent, c.goodLeft, c.clearancePrice);
+        EXPECT_EQ(p.sales, c.rows.sales);
+        EXPECT_EQ(p.boost, c.rows.boost);
+        EXPECT_EQ(p.bonus, c.rows.bonus);
+        EXPECT_EQ(p.clearance, c.rows.clearance);
+        EXPECT_EQ(p.total, c.rows.total);
     }
+}
+
+// A row counting up never shows a figure the row cannot end on: never past its end figure, never
+// across 0, never fractional in a whole row.
+TEST(ReceiptPayout, TheCountUpStaysBetweenZeroAndTheEndFigure) {
+    for (double end : {60.0, 811.0, -500.0, 2215.0, 0.0}) {
+        double last = 0;
+        for (int step = 0; step <= 100; ++step) {
+            const double shown = ReceiptList::CountUp(Type::TotalGold, end, static_cast<float>(step) / 100);
+            EXPECT_EQ(shown, std::trunc(shown)) << end;
+            EXPECT_LE(std::abs(shown), std::abs(end)) << end;
+            EXPECT_GE(shown * (end < 0 ? -1 : 1), 0) << end;
+            EXPECT_GE(std::abs(shown), std::abs(last)) << "a count-up never goes back";
+            last = shown;
+        }
+        EXPECT_EQ(ReceiptList::CountUp(Type::TotalGold, end, 1), end);
+    }
+    EXPECT_DOUBLE_EQ(ReceiptList::CountUp(Type::TotalTime, 112.0, 0.5f), 56.0);
 }
 
 struct DayCase {
@@ -212,6 +262,17 @@ TEST_P(ReceiptDayTest, RowsThenNormalCashUpPaysTheDayOnTheService) {
         EXPECT_EQ(RowText(*receipt, type), text) << static_cast<int>(type);
     }
     EXPECT_EQ(SoundCount("SFX/Receipt"), 8);
+    // The rows' labels say what the figures are made of.
+    auto label = [&](Type type) {
+        return receipt->receiptLists.at(static_cast<size_t>(type))
+            ->GetText(ReceiptList::Texts::Text_Type)
+            ->text();
+    };
+    EXPECT_EQ(label(Type::TotalBurn).find("부스트 ×2") != std::string::npos, c.boost)
+        << label(Type::TotalBurn);
+    EXPECT_NE(label(Type::TotalBonus).find(engine::Format("{0:F1}%", c.bonus)), std::string::npos);
+    // The total shown is what the service is asked for, and pays.
+    EXPECT_EQ(RowText(*receipt, Type::TotalGold), engine::ThousandsText(static_cast<long long>(c.payout)));
     EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_NormalCashUp));
 
     ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
@@ -240,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Days, ReceiptDayTest,
                                                     {Type::TotalFailure, "0"},
                                                     {Type::TotalBurn, "0"},
                                                     {Type::TotalTimesale, "0"},
-                                                    {Type::TotalBonus, "0.0"},
+                                                    {Type::TotalBonus, "0"},
                                                     {Type::TotalGold, "0"}},
                                                    0},
                                            DayCase{"BoostBonusAndGoodPastries",
@@ -249,9 +310,10 @@ INSTANTIATE_TEST_SUITE_P(Days, ReceiptDayTest,
                                                    10,
                                                    {{State::GOOD, 3}},
                                                    5,
-                                                   {{Type::TotalTimesale, "15"},
-                                                    {Type::TotalBonus, "10.0"},
-                                                    {Type::TotalGold, "1,000"}},
+                                                   {{Type::TotalBurn, "2,000"},
+                                                    {Type::TotalTimesale, "15"},
+                                                    {Type::TotalBonus, "200"},
+                                                    {Type::TotalGold, "2,215"}},
                                                    2215},
                                            DayCase{"OnlyBurntPastriesOnTheShelf",
                                                    40,
@@ -259,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Days, ReceiptDayTest,
                                                    0,
                                                    {{State::BURNT, 2}, {State::VBURNT, 2}},
                                                    300,
-                                                   {{Type::TotalTimesale, "1,200"}, {Type::TotalGold, "40"}},
+                                                   {{Type::TotalTimesale, "0"}, {Type::TotalGold, "40"}},
                                                    40}),
                          [](const ::testing::TestParamInfo<DayCase>& info) {
                              return std::string(info.param.name);
@@ -349,9 +411,10 @@ TEST_F(ReceiptTest, ACooldownEndedByTheDailyRollOverUnlocksTheButton) {
     EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_TripleCashUp));
 }
 
-// Two taps leave one reward handler; the reward pays three times the day once; the buttons stay as
-// they were while the advert is out (an offline probe or an early close changes nothing).
-TEST_F(ReceiptTest, TwoTapsOnTripleRegisterOneHandlerAndPayOnce) {
+// Two taps leave one reward handler. A reward delivered without a receipt advert the service saw
+// earned sends no triple (the service would refuse it): the receipt stays, and the normal cash-up
+// still pays.
+TEST_F(ReceiptTest, TwoTapsOnTripleRegisterOneHandlerAndATripleNeedsAnEarnedView) {
     GameData& daily = *Managers::Game().GameData();
     daily.delay_receipt_check = true;  // a cooldown that ends at once shows the button usable
     daily.delay_receipt = 0;
@@ -368,10 +431,15 @@ TEST_F(ReceiptTest, TwoTapsOnTripleRegisterOneHandlerAndPayOnce) {
     EXPECT_TRUE(Usable(*receipt, Popup_Receipt::Buttons::Btn_NormalCashUp));
 
     EarnTripleReward();
-    EarnTripleReward();  // a second delivery finds the settlement on its way
+    h.Step(5);
+    EXPECT_EQ(Receipt(), receipt);
+    EXPECT_FALSE(receipt->settling());
+    EXPECT_TRUE(h.log().Contains("a triple cash-up without an earned receipt advert"));
+    EXPECT_EQ(OnService().gold, 0);
+    ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
     ASSERT_TRUE(InLobby()) << h.log().Text();
-    EXPECT_EQ(OnService().gold, 300);
-    EXPECT_EQ(Managers::Game().burnGold(), 300);
+    EXPECT_EQ(OnService().gold, 100);
+    EXPECT_EQ(Managers::Game().burnGold(), 100);
     EXPECT_EQ(Managers::AD().RewardedEvent_Receipt.Count(), 0u);  // the receipt took its handler along
 }
 
@@ -393,14 +461,13 @@ TEST_F(ReceiptTest, AHandlerLeftByADestroyedReceiptDoesNothing) {
     EXPECT_EQ(OnService().gold, 0);
 }
 
-// The service refuses the settlement: nothing changes on either side, the receipt shows why and
-// offers the same cash-up again, which then goes through.
-TEST_F(ReceiptTest, AFailedCashUpKeepsTheDayAndTheGoldAndOffersARetry) {
+// The service refuses the settlement for good (the gold would pass its ceiling): nothing changes
+// on either side, the receipt says why and leads back to the lobby, where the day (still open on
+// the service) is offered again.
+TEST_F(ReceiptTest, ASettlementRefusedForGoodSaysWhyAndLeadsBackToTheOpenDay) {
     AddStoredGold(INT_MAX - 50);
     Day().burnGold = 100;
-    SaveNow();
-    const std::string storedDay = OnService().day;
-    ASSERT_NE(storedDay, "null");
+    const std::string dayId = Day().dayId;
 
     Popup_Receipt* receipt = CloseDay();
     ASSERT_NE(receipt, nullptr);
@@ -408,37 +475,37 @@ TEST_F(ReceiptTest, AFailedCashUpKeepsTheDayAndTheGoldAndOffersARetry) {
     ASSERT_TRUE(StepUntil([&] { return !receipt->settling(); }));
     h.Step(30);
     EXPECT_EQ(Receipt(), receipt);
-    EXPECT_FALSE(receipt->settleError().empty());
-    EXPECT_TRUE(h.log().Contains("Settle Day Error"));
+    EXPECT_TRUE(receipt->refusedForGood());
+    EXPECT_NE(receipt->settleError().find("보관 한도"), std::string::npos) << receipt->settleError();
+    EXPECT_TRUE(h.log().Contains("balance_limit"));
     EXPECT_TRUE(Shown(receipt->GetText(Popup_Receipt::Texts::Text_Notice)));
-    EXPECT_NE(receipt->GetText(Popup_Receipt::Texts::Text_Notice)->text().find(receipt->settleError()),
-              std::string::npos);
+    EXPECT_EQ(receipt->GetText(Popup_Receipt::Texts::Text_Notice)->text(), receipt->settleError());
+    EXPECT_EQ(receipt->GetText(Popup_Receipt::Texts::Text_Retry)->text(), "로비로");
     ASSERT_NE(Managers::Game().SaveData(), nullptr);
     EXPECT_EQ(Day().burnGold, 100);
-    Stored stored = OnService();
-    EXPECT_EQ(stored.gold, INT_MAX - 50);
-    EXPECT_EQ(stored.day, storedDay);
+    EXPECT_EQ(OnService().gold, INT_MAX - 50);
+    std::optional<service::OpenDay> open = OpenOnService();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->dayId, dayId);
 
-    AddStoredGold(-1000);
     ASSERT_TRUE(h.Tap("Btn_Retry"));
     ASSERT_TRUE(InLobby()) << h.log().Text();
-    stored = OnService();
-    EXPECT_EQ(stored.gold, INT_MAX - 50 - 1000 + 100);
-    EXPECT_EQ(stored.day, "null");
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Popup_Continue") != nullptr; })) << h.log().Text();
+    EXPECT_EQ(Managers::Game().SaveData()->dayId, dayId);
+    EXPECT_EQ(OnService().gold, INT_MAX - 50);
 }
 
-// The first answer was lost (the call went through, the game never heard): the cash-up sends the
-// same id again, the service pays nothing more, and the game takes the first answer.
-TEST_F(ReceiptTest, ARepeatedSettlementIdPaysOnce) {
+// The first answer was lost (the call went through, the game never heard): the cash-up settles the
+// same day again, the service pays nothing more, and the game takes the first answer.
+TEST_F(ReceiptTest, ASettlementSentAgainPaysOnce) {
     Day().burnGold = 250;
-    const std::string id = Day().settlementId;
     bool first = false;
-    Managers::Backend().client().SettleDay(id, 250, [&](const service::Result<service::Settlement>& r) {
-        ASSERT_TRUE(r.ok) << r.error.Report();
-        first = true;
-    });
+    Managers::Backend().client().SettleDay({Day().dayId, 250, false, ""},
+                                           [&](const service::Result<service::DaySettled>& r) {
+                                               ASSERT_TRUE(r.ok) << r.error.Report();
+                                               first = true;
+                                           });
     ASSERT_TRUE(StepUntil([&] { return first; }));
-    SaveNow();  // a save after the lost answer stores the day again
 
     ASSERT_NE(CloseDay(), nullptr);
     ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
@@ -447,36 +514,39 @@ TEST_F(ReceiptTest, ARepeatedSettlementIdPaysOnce) {
     Stored stored = OnService();
     EXPECT_EQ(stored.gold, 250);
     EXPECT_EQ(stored.day, "null");
+    EXPECT_EQ(Managers::Game().burnGold(), 250);
     EXPECT_TRUE(h.log().Contains("already settled before"));
 }
 
-// The game was closed on the receipt. At the next start the stored day does not open again at
-// 00:00 (and end at once); the lobby's continue offer leads straight to its receipt, for no fire gas.
-TEST_F(ReceiptTest, ADayQuitOnItsReceiptLeadsBackToThatReceipt) {
+// The game went away on the receipt. At the next start the service's day does not open again at
+// 00:00 (and end at once); the lobby's offer leads straight to its receipt, for no fire gas.
+TEST_F(ReceiptTest, ADayLeftOnItsReceiptLeadsBackToThatReceipt) {
     Day().burnGold = 120;
     ASSERT_NE(CloseDay(), nullptr);
-    SaveNow();  // the quit save
-    const std::string id = Day().settlementId;
+    ASSERT_TRUE(StepUntil(
+        [] { return !Managers::Backend().checkpointInFlight() && Managers::Backend().pendingCalls() == 0; }));
+    const std::string id = Day().dayId;
 
     engine::World::Get().Reset();
     Boot();
     LogIn();
     Managers::Backend().GetUserData();
     ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_UserData(); }));
-    ASSERT_NE(Managers::Game().SaveData(), nullptr);
-    EXPECT_EQ(Day().settlementId, id);
+    EXPECT_EQ(Managers::Game().SaveData(), nullptr) << "the local copy is not the day";
     ASSERT_TRUE(h.LoadScene("Lobby")) << h.log().Text();
     ASSERT_TRUE(StepUntil([] { return Managers::Backend().isLoad_VirtualCurrencieData(); }));
     const int gas = Managers::Game().fireGas();
     h.log().Clear();
 
-    // The lobby offers the stored day back; taking the offer leads to the receipt.
-    ASSERT_NE(h.Find("Popup_Continue"), nullptr);
+    // The lobby offers the service's open day back; taking the offer leads to the receipt.
+    ASSERT_TRUE(StepUntil([this] { return h.Find("Popup_Continue") != nullptr; }));
+    EXPECT_EQ(Day().dayId, id);
     ASSERT_TRUE(h.Tap("Btn_Enter"));
     ASSERT_TRUE(StepUntil([this] { return Receipt() != nullptr; })) << h.log().Text();
     EXPECT_EQ(Managers::Game().sequence(), GameManager::GameSequence::Close);
     EXPECT_FALSE(h.log().Contains("게임 상태 : Open"));
-    h.StepSeconds(RevealSeconds(*Receipt()) + 0.2f);
+    h.StepSeconds(RevealSeconds(*Receipt()) + ReceiptList::kValueTime + 0.2f);
+    EXPECT_EQ(RowText(*Receipt(), Type::TotalGold), "120");
     ASSERT_TRUE(h.Tap("Btn_NormalCashUp"));
     ASSERT_TRUE(InLobby()) << h.log().Text();
     EXPECT_EQ(OnService().gold, 120);

@@ -168,7 +168,6 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     GameManager& game = Managers::Game();
     ASSERT_NE(game.GameData(), nullptr);
     EXPECT_EQ(game.SaveData(), nullptr);
-    EXPECT_FALSE(Managers::Backend().isContinue);
     service::PlayerDataMap stored = StoredPlayerData();
     EXPECT_EQ(stored["SaveData"], "null");
     auto withoutTime = [](std::string json) {
@@ -179,13 +178,15 @@ TEST_F(StartupRoadTest, FirstLaunchSignsInLoadsInOrderAndSavesFreshRecords) {
     EXPECT_GT(game.fireGasMax, 0);
     EXPECT_GT(game.fireGas(), 0);
 
-    // No "Tutorial" preference: the touch goes to the tutorial with a new day's record.
+    // No "Tutorial" preference: the touch starts a day on the service and goes to the tutorial
+    // with that day's record once the service has answered.
     CloseUpdateNotes();
     ASSERT_TRUE(Tap("Btn_Continue"));
-    EXPECT_NE(game.SaveData(), nullptr);
-    EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Tutorial);
     StepUntil([] { return engine::World::Get().activeSceneName() == "Tutorial"; }, 10);
     EXPECT_EQ(engine::World::Get().activeSceneName(), "Tutorial");
+    ASSERT_NE(game.SaveData(), nullptr);
+    EXPECT_EQ(game.SaveData()->dayId.size(), 32u);
+    EXPECT_EQ(Managers::Backend().nowState, BackendManager::State::Tutorial);
     EXPECT_EQ(Find("Scene_LoadingTitle"), nullptr) << "the loading screen has gone with its scene";
 }
 

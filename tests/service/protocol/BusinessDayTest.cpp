@@ -136,8 +136,8 @@ TEST_P(BusinessDayTest, ARefusedStartSpendsNothingAndOpensNoDay) {
         const char* code;
     };
     const Case cases[] = {
-        {"a boosted start with 8 gas", nullptr, 22, true, "insufficient_funds"},
-        {"a start with 4 gas", nullptr, 26, false, "insufficient_funds"},
+        {"a boosted start with 5 gas", nullptr, 25, true, "insufficient_funds"},
+        {"a start with no gas", nullptr, 30, false, "insufficient_funds"},
         {"a negative stored level", "-1", 0, false, "storage_error"},
         {"a huge stored level", "1000000000000", 0, false, "storage_error"},
         {"a level that is not a whole number", "2.5", 0, false, "storage_error"},
@@ -151,7 +151,8 @@ TEST_P(BusinessDayTest, ARefusedStartSpendsNothingAndOpensNoDay) {
             PlantLevel(StoreLocation(), PlayerOf(ticket), 14, c.plantedLevel);
         }
         if (c.gasSpentBefore > 0) {
-            ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", c.gasSpentBefore).ok);
+            SpendGas(ticket, c.gasSpentBefore);
+            ASSERT_FALSE(HasFatalFailure());
         }
         const int64_t gas = Balance(ticket, "FG");
         const int64_t ledger = LedgerRows();

@@ -37,7 +37,7 @@ TEST(BackendClientTest, InProcessServiceKeepsThePlayersDataBetweenRuns) {
             loggedIn = true;
             // A save made just before the client goes away is still written.
             client->UpdatePlayerData({{"Notes", "{\"day\":3}"}}, {});
-            client->SubtractCurrency("FG", 5, {});
+            client->StartDay("day-1", false, {});
         });
         PollUntil(*client, [&] { return loggedIn; });
         ASSERT_TRUE(loggedIn);

@@ -150,6 +150,22 @@ protected:
             Raw("POST", path, ticket, Protocol::CurrencyRequest(code, amount)));
     }
 
+    /// Spends fire gas as a player can: by starting days and giving them up (the fixture's day
+    /// costs 5, a boosted one 10). `amount` must be a multiple of 5.
+    void SpendGas(const std::string& ticket, int64_t amount) {
+        ASSERT_EQ(amount % 5, 0);
+        for (; amount > 0; amount -= amount >= 10 ? 10 : 5) {
+            auto started = Protocol::DecodeDayStarted(
+                Raw("POST", Protocol::kDayStart, ticket,
+                    Protocol::DayStartRequest("spend-" + std::to_string(++spends_), amount >= 10)));
+            ASSERT_TRUE(started.ok) << started.error.Report();
+            ASSERT_EQ(
+                Raw("POST", Protocol::kDayAbandon, ticket, Protocol::DayAbandonRequest(started.value.dayId))
+                    .status,
+                200);
+        }
+    }
+
     /// Gold, gems or gas straight into the store (the player protocol has no call that mints).
     Result<CurrencyChange> Grant(const std::string& ticket, const std::string& code, int64_t amount) {
         auto player = service_->Authenticate(ticket);
@@ -168,6 +184,7 @@ protected:
     }
 
     int64_t LedgerRows() { return db_.Rows("ledger"); }
+    int spends_ = 0;
 
     ScratchDir dir_;
     TestDatabase db_{dir_.Path()};

@@ -143,10 +143,15 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
     constexpr int64_t kPayout = 100;
     HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "settler", true);
+    Fund("settler", 5 * kRounds, "FG");  // each round starts a day
     int64_t before = GoldOn(0, ticket);
 
     for (int round = 0; round < kRounds; ++round) {
-        const std::string id = "day-" + std::to_string(round);
+        auto started = Protocol::DecodeDayStarted(
+            first.Send({"POST", Protocol::kDayStart, ticket,
+                        Protocol::DayStartRequest("start-" + std::to_string(round), false)}));
+        ASSERT_TRUE(started.ok) << started.error.Report();
+        const std::string id = started.value.dayId;
         std::atomic<bool> go{false};
         std::atomic<int> firstAnswers{0};
         std::vector<std::thread> copies;
@@ -157,8 +162,9 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
                 while (!go) {
                     std::this_thread::yield();
                 }
-                auto settled = Protocol::DecodeSettlement(transport.Send(
-                    {"POST", Protocol::kDaySettle, ticket, Protocol::SettleDayRequest(id, kPayout)}));
+                auto settled = Protocol::DecodeDaySettled(
+                    transport.Send({"POST", Protocol::kDaySettle, ticket,
+                                    Protocol::Encode(DaySettleRequest{id, kPayout, false, ""})}));
                 ASSERT_TRUE(settled.ok) << settled.error.Report();
                 balances[c] = settled.value.balance;
                 firstAnswers += settled.value.repeated ? 0 : 1;
@@ -172,7 +178,8 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
         EXPECT_THAT(balances, ::testing::Each(before + kPayout * (round + 1))) << id;
     }
     EXPECT_EQ(GoldOn(2, ticket), before + kPayout * kRounds);
-    EXPECT_EQ(db_.Rows("applied_operations"), kRounds);
+    // Each round: its start and its settlement, each applied once.
+    EXPECT_EQ(db_.Rows("applied_operations"), 2 * kRounds);
     EXPECT_TRUE(AuditClean());
 }
 

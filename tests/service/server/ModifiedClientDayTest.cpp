@@ -249,6 +249,13 @@ TEST_F(ModifiedClientDayTest, EveryAttackOnADayIsRefusedOrPaysOnlyTheHonestAmoun
                            Protocol::DayCheckpointRequest(s.dayId, 5, R"({"burnGold":99999})").value);
          },
          "conflict"},
+        {"the old settlement by an id of the client's own",
+         [](Fixture& f, Scene& s) { s.dayId = f.Start(s.alice, "start"); },
+         [](Fixture& f, Scene& s) {
+             return f.Send("POST", Protocol::kDaySettle, s.alice,
+                           R"({"settlementId":"mine","payout":2147483647})");
+         },
+         "bad_request"},
         {"a checkpoint of another player's day",
          [](Fixture& f, Scene& s) { s.dayId = f.Start(s.bob, "start"); },
          [](Fixture& f, Scene& s) {

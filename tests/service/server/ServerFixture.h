@@ -28,13 +28,14 @@ protected:
     /// The `--db` of the test: a SQLite file, or a PostgreSQL schema of its own in the second run.
     std::string Db() const { return db_.Location(); }
 
-    /// Gold for the player to spend, granted straight into the database (the protocol mints none).
-    void Fund(const std::string& customId, int64_t gold) {
+    /// Gold (or another currency) for the player to spend, granted straight into the database (the
+    /// protocol mints none).
+    void Fund(const std::string& customId, int64_t gold, const char* code = "BG") {
         auto db = OpenConnection(Db(), Connection::Access::ReadOnly);
         auto query = db->Prepare("SELECT id FROM players WHERE custom_id = ?1");
         query.Bind(1, customId);
         ASSERT_TRUE(query.Step()) << "no player " << customId;
-        ASSERT_TRUE(GrantCurrency(Db(), query.ColumnInt(0), "BG", gold, 0).ok);
+        ASSERT_TRUE(GrantCurrency(Db(), query.ColumnInt(0), code, gold, 0).ok);
     }
 
     /// Starts a server on a free port of the loopback; returns its port.
