@@ -102,6 +102,20 @@ std::string CallBody(Call call, int client, int64_t n) {
         service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
 }
 
+/// Requests per second and the latency percentiles of a run that began at `start`, from each
+/// client's latencies of the calls that succeeded.
+LoadResult Collect(const std::vector<std::vector<double>>& latencies, Clock::time_point start,
+                   int64_t failures) {
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (const auto& mine : latencies) {
+        all.insert(all.end(), mine.begin(), mine.end());
+    }
+    std::sort(all.begin(), all.end());
+    return LoadResult{static_cast<double>(all.size()) / seconds, Percentile(all, 0.50), Percentile(all, 0.99),
+                      failures};
+}
+
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
 /// back to back. Clients are dealt to the servers on `ports` in turn, as a load balancer would. With
 /// `caFile` the servers speak https and the clients trust that authority.
@@ -150,14 +164,7 @@ LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call, const 
     for (auto& thread : threads) {
         thread.join();
     }
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> all;
-    for (auto& mine : latencies) {
-        all.insert(all.end(), mine.begin(), mine.end());
-    }
-    std::sort(all.begin(), all.end());
-    return LoadResult{static_cast<double>(all.size()) / seconds, Percentile(all, 0.50), Percentile(all, 0.99),
-                      failures.load()};
+    return Collect(latencies, start, failures.load());
 }
 
 // --- Business days ---
@@ -252,18 +259,11 @@ LoadResult RunDayLoad(int port, DayCall call, int clients) {
     for (auto& thread : threads) {
         thread.join();
     }
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> all;
-    for (auto& mine : latencies) {
-        all.insert(all.end(), mine.begin(), mine.end());
-    }
-    std::sort(all.begin(), all.end());
     if (failures > 0) {
         std::fprintf(stderr, "bench_service: %lld failed day %s calls\n",
                      static_cast<long long>(failures.load()), name);
     }
-    return LoadResult{static_cast<double>(all.size()) / seconds, Percentile(all, 0.50), Percentile(all, 0.99),
-                      failures.load()};
+    return Collect(latencies, start, failures.load());
 }
 
 /// Starts a bungeo-server on `db` seeded from `titleData`; its port, or 0 when it did not start.
