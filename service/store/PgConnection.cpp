@@ -308,18 +308,26 @@ void PgConnection::Reconnect() {
 }
 
 void PgConnection::BeginWrite() {
+    Begin("BEGIN ISOLATION LEVEL SERIALIZABLE");
+}
+
+void PgConnection::BeginLocked() {
+    Begin("BEGIN ISOLATION LEVEL READ COMMITTED");
+}
+
+void PgConnection::Begin(const char* sql) {
     if (!Healthy()) {
         Reconnect();
     }
     try {
-        Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        Execute(sql);
     } catch (const StoreError&) {
         // Nothing of the transaction was sent yet: a connection found gone is opened again.
         if (Healthy()) {
             throw;
         }
         Reconnect();
-        Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        Execute(sql);
     }
 }
 

@@ -39,6 +39,7 @@ public:
     void Execute(const char* sql) override;
     Statement Prepare(const char* sql) override;
     void BeginWrite() override;
+    void BeginLocked() override;
     int64_t Changes() const override { return changes_; }
     bool InTransaction() const override;
     bool Healthy() const override;
@@ -58,6 +59,7 @@ public:
     void PrepareOnServer(const std::string& name, const std::string& sql);
 
 private:
+    void Begin(const char* sql);
     void Connect();
     void Configure();
     std::string Scrub(std::string text) const;
