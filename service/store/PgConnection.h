@@ -40,6 +40,9 @@ public:
     Statement Prepare(const char* sql) override;
     void BeginWrite() override;
     void BeginLocked() override;
+    /// BeginLocked, then `lockSql` (one `?1` parameter, bound to `parameter`), both sent at once and
+    /// answered in one round trip.
+    void BeginLockingRows(const char* lockSql, const std::string& parameter);
     int64_t Changes() const override { return changes_; }
     bool InTransaction() const override;
     bool Healthy() const override;
@@ -60,6 +63,7 @@ public:
 
 private:
     void Begin(const char* sql);
+    void SendBeginAndLock(const char* lockSql, const std::string& parameter);
     void Connect();
     void Configure();
     std::string Scrub(std::string text) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "service/store/Database.h"
+#include "service/store/PgConnection.h"
 #include "service/store/StoreError.h"
 #include "service/store/WalSync.h"
 #include "service/store/WriteRetry.h"
@@ -101,7 +102,7 @@ void WriteQueue::WriterLoop(Writer& writer) {
     }
 }
 
-void WriteQueue::LockPlayers(Connection& db, const std::deque<std::shared_ptr<Pending>>& batch) {
+bool WriteQueue::LockPlayers(PgConnection& db, const std::deque<std::shared_ptr<Pending>>& batch) {
     std::vector<int64_t> players;
     for (const auto& pending : batch) {
         if (pending->player >= 0) {
@@ -109,7 +110,7 @@ void WriteQueue::LockPlayers(Connection& db, const std::deque<std::shared_ptr<Pe
         }
     }
     if (players.empty()) {
-        return;
+        return false;
     }
     std::sort(players.begin(), players.end());
     players.erase(std::unique(players.begin(), players.end()), players.end());
@@ -121,9 +122,9 @@ void WriteQueue::LockPlayers(Connection& db, const std::deque<std::shared_ptr<Pe
     // In id order, so that two transactions holding some of the same players never wait for each
     // other in a circle. NO KEY UPDATE leaves the key-share locks of foreign-key checks (a login's
     // new session) free to pass.
-    db.Prepare("SELECT id FROM players WHERE id = ANY(?1::bigint[]) ORDER BY id FOR NO KEY UPDATE")
-        .Bind(1, list)
-        .Run();
+    db.BeginLockingRows("SELECT id FROM players WHERE id = ANY(?1::bigint[]) ORDER BY id FOR NO KEY UPDATE",
+                        list);
+    return true;
 }
 
 void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& batch) {
@@ -173,9 +174,8 @@ void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& 
     bool withSavepoints = false;
     while (!batch.empty()) {
         try {
-            db.BeginLocked();
-            if (postgres) {
-                LockPlayers(db, batch);
+            if (!postgres || !LockPlayers(static_cast<PgConnection&>(db), batch)) {
+                db.BeginLocked();
             }
         } catch (const StoreError& e) {
             if (e.RetryWhole()) {

@@ -16,6 +16,7 @@
 
 namespace service {
 
+class PgConnection;
 class WalSync;
 class WalCheckpointer;
 
@@ -79,8 +80,9 @@ private:
     std::optional<std::string> Enqueue(size_t lane, std::shared_ptr<Pending> pending);
     void WriterLoop(Writer& writer);
     void RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& batch);
-    /// Locks the rows of the players of `batch` in the open transaction (PostgreSQL).
-    static void LockPlayers(Connection& db, const std::deque<std::shared_ptr<Pending>>& batch);
+    /// Begins the transaction of `batch` holding the row locks of its players, in one round trip;
+    /// false (and nothing begun) when none of its jobs is a player's.
+    static bool LockPlayers(PgConnection& db, const std::deque<std::shared_ptr<Pending>>& batch);
     /// Answers the committed jobs: at once, or once their commit is on the disk (SQLite).
     void Acknowledge(std::vector<std::shared_ptr<Pending>>& committed);
     static void Settle(Pending& pending, std::optional<std::string> error);
