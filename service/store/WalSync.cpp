@@ -13,7 +13,13 @@
 
 namespace service {
 
-WalSync::WalSync(const Database& writer) : path_(writer.LogPath()), thread_([this] { Loop(); }) {}
+WalSync::WalSync(const Database& writer, FlushFile flush)
+    : path_(writer.LogPath()), flush_(flush), thread_([this] { Loop(); }) {}
+
+std::optional<std::string> WalSync::Failure() const {
+    std::lock_guard lock(failedMutex_);
+    return failed_;
+}
 
 WalSync::~WalSync() {
     {
@@ -55,6 +61,23 @@ void WalSync::Loop() {
 }
 
 std::optional<std::string> WalSync::Flush() {
+    // After a failed flush the kernel may have dropped the log's dirty pages, and a later flush that
+    // succeeds says nothing of them: the log could hold a hole that recovery would cut every later
+    // commit at. So no commit is acknowledged again until the store is opened anew.
+    if (auto failed = Failure()) {
+        return failed;
+    }
+    std::optional<std::string> error = FlushOnce();
+    if (error) {
+        std::lock_guard lock(failedMutex_);
+        failed_ = *error + "; writes stay refused until the server is restarted";
+        spdlog::error("store: flushing {} failed: {}", path_.string(), *failed_);
+        return failed_;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WalSync::FlushOnce() {
     // SQLite keeps the log's file while any connection is open, and reuses it from its start after a
     // checkpoint; a file found replaced (another program took the file over) is opened again.
     struct stat named {};
@@ -72,7 +95,7 @@ std::optional<std::string> WalSync::Flush() {
                    " to flush it: " + std::strerror(errno) + "; the change may or may not be kept";
         }
     }
-    if (::fdatasync(fd_) != 0) {
+    if (flush_(fd_) != 0) {
         return std::string("the disk did not confirm the write (") + std::strerror(errno) +
                "); the change may or may not be kept";
     }

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace service {
 
 class Database;
@@ -24,7 +26,10 @@ public:
     /// Told nothing once the flush is done, or why the disk did not confirm it.
     using Done = std::function<void(const std::optional<std::string>& error)>;
 
-    explicit WalSync(const Database& writer);
+    /// How the log's file is flushed: fdatasync, or a test's stand-in for a failing disk.
+    using FlushFile = int (*)(int fd);
+
+    explicit WalSync(const Database& writer, FlushFile flush = ::fdatasync);
     WalSync(const WalSync&) = delete;
     WalSync& operator=(const WalSync&) = delete;
     /// Flushes once more for the commits still waiting and answers them.
@@ -32,13 +37,20 @@ public:
 
     /// Calls `done` (on the flushing thread) after a flush that begins after this call.
     void AfterFlush(Done done);
+    /// Why the disk refused a flush, once it has: from then on nothing more should be committed.
+    std::optional<std::string> Failure() const;
 
 private:
     void Loop();
     std::optional<std::string> Flush();
+    std::optional<std::string> FlushOnce();
 
     std::filesystem::path path_;
+    FlushFile flush_;
     int fd_ = -1;
+    /// Set by the first flush the disk refused; every later commit is answered with it.
+    std::optional<std::string> failed_;
+    mutable std::mutex failedMutex_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<Done> waiting_;

@@ -171,6 +171,14 @@ void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& 
         }
     };
 
+    if (auto failed = sync_ ? sync_->Failure() : std::nullopt) {
+        // The disk refused a flush: nothing more is committed on top of a log it may have lost.
+        for (auto& pending : batch) {
+            Settle(*pending, *failed);
+        }
+        batch.clear();
+        return;
+    }
     bool withSavepoints = false;
     while (!batch.empty()) {
         try {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <thread>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "service/store/ReadPool.h"
 #include "service/store/Store.h"
 #include "service/store/StoreError.h"
+#include "service/store/WalSync.h"
 #include "service/store/WriteQueue.h"
 #include "tests/service/ServiceTestSupport.h"
 
@@ -299,6 +302,37 @@ TEST_F(WriteQueueTest, FullDiskFailsTheWriteAndKeepsWhatWasStored) {
         store.PutPlayerData(playerId_, "big", big, 0);
         return true;
     }));
+}
+
+// A disk that refuses one flush: the kernel may have dropped the log's pages with it, so a later
+// flush that succeeds must not acknowledge anything.
+std::atomic<int> flushesRefused{0};
+int RefuseTheFirstFlush(int fd) {
+    if (flushesRefused.fetch_add(1) == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fdatasync(fd);
+}
+
+TEST(WalSyncTest, AfterOneRefusedFlushNothingIsAcknowledgedAgain) {
+    testing::ScratchDir dir;
+    Database db(dir / "a.sqlite", Database::Access::ReadWrite);
+    db.Execute("CREATE TABLE t (x INTEGER)");
+    db.Execute("INSERT INTO t VALUES (1)");
+    WalSync sync(db, RefuseTheFirstFlush);
+    std::vector<std::optional<std::string>> answers;
+    for (int i = 0; i < 3; ++i) {
+        std::promise<std::optional<std::string>> answered;
+        sync.AfterFlush([&](const std::optional<std::string>& error) { answered.set_value(error); });
+        answers.push_back(answered.get_future().get());
+    }
+    for (const auto& answer : answers) {
+        ASSERT_TRUE(answer.has_value());
+    }
+    EXPECT_NE(answers[0]->find("did not confirm"), std::string::npos) << *answers[0];
+    EXPECT_NE(answers[2]->find("restarted"), std::string::npos) << *answers[2];
+    EXPECT_TRUE(sync.Failure().has_value());
 }
 
 }  // namespace
