@@ -282,6 +282,9 @@ Result<int64_t> DayCeiling(const DayCeilingRules& rules, const RepairLevels& lev
     int64_t walked = 0;
     const double visit = day.VisitSeconds();
     const double rushGuests = day.RushGuests();
+    if (rushGuests > static_cast<double>(kMostGuestsWalked)) {
+        return Result<int64_t>::Success(kMax);  // a line no day could walk through
+    }
     const double expScale = 1 + day.ExpPercent() / 100;
     double nextGuest = visit;
     double nextRush = 0;
@@ -298,9 +301,9 @@ Result<int64_t> DayCeiling(const DayCeilingRules& rules, const RepairLevels& lev
             nextGuest += visit;
         }
         for (double g = 0; g < guests; ++g) {
-            const double pastries = day.OrderSize(level) * static_cast<double>(rules.bestPrice);
-            sales += pastries + day.OrderBonus(picks);
-            exp += std::trunc(pastries * expScale);
+            const double pastriesGold = day.OrderSize(level) * static_cast<double>(rules.bestPrice);
+            sales += pastriesGold + day.OrderBonus(picks);
+            exp += std::trunc(pastriesGold * expScale);
             while (exp >= goal) {
                 exp -= goal;
                 goal = std::max(1.0, std::trunc(goal + rules.expGoalStep));

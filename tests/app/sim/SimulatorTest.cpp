@@ -118,7 +118,7 @@ TEST(SimulatorTest, TheFireIsPressedAtACalmPaceAndAForgottenFirePaysClearlyLess)
     EXPECT_GE(careful.FirePressesPerMinute(), 2) << careful.ToJsonLine();
     EXPECT_LE(careful.FirePressesPerMinute(), 8) << careful.ToJsonLine();
     EXPECT_EQ(forgotten.firePresses, 0);
-    EXPECT_LT(forgotten.payout * 10, careful.payout * 7) << forgotten.ToJsonLine();
+    EXPECT_LT(forgotten.ExpectedPayout() * 10, careful.ExpectedPayout() * 7) << forgotten.ToJsonLine();
 }
 
 TEST(SimulatorTest, ASeedReplaysTheSameDayAndAnotherSeedPlaysAnother) {

@@ -158,6 +158,12 @@ TEST(DayCeilingTest, OnTheShippedDataItGrowsWithTimeLevelsAndBoostAndSaturates) 
     auto huge = DayCeiling(data, {}, false, 1000);
     ASSERT_TRUE(huge.ok);
     EXPECT_EQ(huge.value, kMax);
+    // So does a line no day could walk through.
+    data = Shipped();
+    data["GuestWaitCount"] = "1e12";
+    auto crowd = DayCeiling(data, {}, false, 10);
+    ASSERT_TRUE(crowd.ok);
+    EXPECT_EQ(crowd.value, kMax);
     // A stall that levels up without end has no bound short of the largest.
     data = Shipped();
     data["CartExpMaxDefault"] = "0";
