@@ -37,7 +37,12 @@ std::string DayRecord::ToJsonLine() const {
     j["repairBought"] = repairBought;
     j["taps"] = taps;
     j["slips"] = slips;
+    j["fire"] = {{"presses", firePresses}, {"perMinute", std::round(FirePressesPerMinute() * 100) / 100}};
     return j.dump();
+}
+
+double DayRecord::FirePressesPerMinute() const {
+    return openTime > 0 ? firePresses * 60.0 / static_cast<double>(openTime) : 0.0;
 }
 
 std::optional<DayRecord> DayRecord::FromJsonLine(const std::string& line) {
@@ -80,6 +85,9 @@ std::optional<DayRecord> DayRecord::FromJsonLine(const std::string& line) {
         r.repairBought = j.value("repairBought", 0);
         r.taps = j.value("taps", 0);
         r.slips = j.value("slips", 0);
+        if (auto fire = j.find("fire"); fire != j.end() && fire->is_object()) {
+            r.firePresses = fire->value("presses", 0);
+        }
         return r;
     } catch (const std::exception&) {
         return std::nullopt;

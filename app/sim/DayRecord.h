@@ -49,6 +49,11 @@ struct DayRecord {
     /// Touches the player made, and how many slipped off their target.
     int taps = 0;
     int slips = 0;
+    /// Touches aimed at the fire button during the day.
+    int firePresses = 0;
+
+    /// Fire-button presses per minute of the day's open time (0 for a day of no time).
+    double FirePressesPerMinute() const;
 
     std::string ToJsonLine() const;
     static std::optional<DayRecord> FromJsonLine(const std::string& line);

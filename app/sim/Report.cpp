@@ -47,31 +47,33 @@ void PrintPolicy(const std::vector<DayRecord>& days, std::ostream& out) {
     }
     const size_t seeds = byDay.begin()->second.size();
     out << fmt::format("{} day(s) of policy {} over {} seed(s)\n", days.size(), days.front().policy, seeds);
-    out << fmt::format("{:>4} {:>8} {:>8} {:>8} {:>6} {:>7} {:>7} {:>6}\n", "day", "payout", "p10", "p90",
-                       "level", "served", "failed", "good%");
+    out << fmt::format("{:>4} {:>8} {:>8} {:>8} {:>6} {:>7} {:>7} {:>6} {:>8}\n", "day", "payout", "p10",
+                       "p90", "level", "served", "failed", "good%", "fire/min");
     // Long runs list every day up to ten, then every tenth.
     for (const auto& [n, list] : byDay) {
         if (n > 10 && n % 10 != 0 && n != byDay.rbegin()->first) {
             continue;
         }
-        std::vector<double> payout, level, served, failed;
+        std::vector<double> payout, level, served, failed, fire;
         double good = 0, made = 0;
         for (const DayRecord* d : list) {
             payout.push_back(static_cast<double>(d->payout));
             level.push_back(d->level);
             served.push_back(d->guestsServed);
             failed.push_back(d->guestsFailed);
+            fire.push_back(d->FirePressesPerMinute());
             for (size_t i = 0; i < d->baked.size(); ++i) {
                 made += d->baked[i];
             }
             good += d->baked[2] + d->baked[5];
         }
-        out << fmt::format("{:>4} {:>8.0f} {:>8.0f} {:>8.0f} {:>6.1f} {:>7.1f} {:>7.1f} {:>5.0f}%\n", n,
-                           Median(payout), Quantile(payout, 0.1), Quantile(payout, 0.9), Median(level),
-                           Median(served), Median(failed), made > 0 ? 100 * good / made : 0.0);
+        out << fmt::format("{:>4} {:>8.0f} {:>8.0f} {:>8.0f} {:>6.1f} {:>7.1f} {:>7.1f} {:>5.0f}% {:>8.1f}\n",
+                           n, Median(payout), Quantile(payout, 0.1), Quantile(payout, 0.9), Median(level),
+                           Median(served), Median(failed), made > 0 ? 100 * good / made : 0.0, Median(fire));
     }
     std::array<long, 6> baked{};
-    long visited = 0, served = 0, failed = 0;
+    long visited = 0, served = 0, failed = 0, presses = 0;
+    double minutes = 0;
     int64_t sales = 0, boost = 0, bonus = 0, clearance = 0, payout = 0;
     for (const DayRecord& d : days) {
         for (size_t i = 0; i < baked.size(); ++i) {
@@ -80,6 +82,8 @@ void PrintPolicy(const std::vector<DayRecord>& days, std::ostream& out) {
         visited += d.guestsVisited;
         served += d.guestsServed;
         failed += d.guestsFailed;
+        presses += d.firePresses;
+        minutes += static_cast<double>(d.openTime) / 60;
         sales += d.goldSales;
         boost += d.goldBoost;
         bonus += d.goldBonus;
@@ -87,6 +91,8 @@ void PrintPolicy(const std::vector<DayRecord>& days, std::ostream& out) {
         payout += d.payout;
     }
     out << fmt::format("guests: {} visited, {} served, {} left unserved\n", visited, served, failed);
+    out << fmt::format("fire: {} presses, {:.1f} a minute of open time\n", presses,
+                       minutes > 0 ? static_cast<double>(presses) / minutes : 0.0);
     out << "pastries:";
     for (size_t i = 0; i < baked.size(); ++i) {
         out << fmt::format(" {} {}", kBakeStateNames[i], baked[i]);

@@ -517,6 +517,7 @@ bool ScriptedPlayer::ActGrill() {
     if (heating_) {
         if (const engine::Button* gas = HudButton(BaseArea::Buttons::Btn_Gas)) {
             TouchInView(*gas->gameObject());
+            ++firePresses_;
             return true;
         }
     }

@@ -35,6 +35,8 @@ public:
     const Policy& policy() const { return policy_; }
     int taps() const { return finger_.taps(); }
     int slips() const { return slips_; }
+    /// Touches aimed at the fire button.
+    int firePresses() const { return firePresses_; }
 
     /// Whether the player is waiting in the lobby for the fire gas a day costs.
     bool waitingForGas() const { return waitingForGas_; }
@@ -94,6 +96,7 @@ private:
     std::vector<GuestSeen> guests_;
     int served_ = 0;
     bool heating_ = false;
+    int firePresses_ = 0;
     int notesDrags_ = 0;
     bool waitingForGas_ = false;
     bool allowDayStart_ = true;

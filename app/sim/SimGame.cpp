@@ -33,7 +33,7 @@
 #include "game/state/SaveData.h"
 #include "service/api/ServiceLimits.h"
 #include "service/api/TitleDataSet.h"
-#include "service/util/ManualClock.h"
+#include "service/util/FrameClock.h"
 
 namespace {
 
@@ -96,9 +96,8 @@ struct SimGame::Impl {
     ScriptedPlayer player;
     engine::HeadlessClock clock;
     fs::path dataDir;
-    std::shared_ptr<service::ManualClock> serviceClock;
+    std::shared_ptr<service::FrameClock> serviceClock;
     std::unique_ptr<engine::log::Capture> capture;
-    double carryMs = 0;
     int64_t rechargeSeconds = 0;
     int startCost = 0;
 
@@ -108,6 +107,7 @@ struct SimGame::Impl {
     int dayNumber = 0;
     int tapsBefore = 0;
     int slipsBefore = 0;
+    int firePressesBefore = 0;
     int skillsBefore = 0;
     double dayOpenedAt = 0;
     int64_t goldBeforeCashUp = 0;
@@ -117,12 +117,7 @@ struct SimGame::Impl {
     /// Moves both wall clocks (the game's and the backend's) by `seconds`.
     void AdvanceWallClocks(double seconds) {
         engine::LocalClock::Advance(seconds);
-        carryMs += seconds * 1000.0;
-        const auto whole = static_cast<int64_t>(carryMs);
-        if (whole > 0) {
-            serviceClock->Advance(std::chrono::milliseconds(whole));
-            carryMs -= static_cast<double>(whole);
-        }
+        serviceClock->AdvanceSeconds(seconds);
     }
 
     void Frame() {
@@ -242,7 +237,7 @@ bool SimGame::Start() {
     engine::net::Http::SetDeliverAtNextPoll(true);
     engine::Time::Reset();
 
-    g.serviceClock = std::make_shared<service::ManualClock>(std::chrono::milliseconds(kStartMs));
+    g.serviceClock = std::make_shared<service::FrameClock>(std::chrono::milliseconds(kStartMs));
     engine::LocalClock::SetFixed(engine::DateTime::FromTicks(kStartMs * 10'000 + kUnixEpochTicks, 0));
     g.clock.SetAfterFrame([&g](float step) { g.AdvanceWallClocks(step); });
 
@@ -312,6 +307,7 @@ bool SimGame::OpenDay(DayRecord& r) {
     g.shelfTail = nullptr;
     g.tapsBefore = g.player.taps();
     g.slipsBefore = g.player.slips();
+    g.firePressesBefore = g.player.firePresses();
     g.skillsBefore = g.player.skillsPicked();
 
     g.player.AllowDayStart(true);
@@ -368,6 +364,7 @@ bool SimGame::CloseDay(DayRecord& r) {
     g.goldBeforeCashUp = game.burnGold();
     r.taps = g.player.taps() - g.tapsBefore;
     r.slips = g.player.slips() - g.slipsBefore;
+    r.firePresses = g.player.firePresses() - g.firePressesBefore;
     r.skillsPicked = g.player.skillsPicked() - g.skillsBefore;
     g.player.ForgetScreen();
     return true;

@@ -83,6 +83,8 @@ struct DayStarted {
     /// Milliseconds since the Unix epoch, the service's clock.
     int64_t startedAt = 0;
     bool boost = false;
+    /// The player's first business day, the guided one: it costs no fire gas and has no boost.
+    bool tutorial = false;
     /// For replaying the day's draws.
     uint64_t seed = 0;
     RepairLevels levels;

@@ -18,6 +18,7 @@
 #include "service/api/Service.h"
 #include "service/api/StorageFailure.h"
 #include "service/store/ReadPool.h"
+#include "service/store/Store.h"
 #include "service/store/StoreError.h"
 #include "service/store/WriteQueue.h"
 #include "service/util/SecureRandom.h"
@@ -90,6 +91,20 @@ std::optional<Error> SpendReceiptView(Store& store, int64_t playerId, const Stor
     return SpendEarnedView(store, playerId, viewId);
 }
 
+/// Whether the day a player starts now is their first, the guided one: they have never started a
+/// business day here (settled, abandoned or open) and hold no repair level. Both are the service's
+/// own records, so neither a client nor a second guided start makes another free day.
+bool IsFirstDay(Store& store, int64_t playerId, const RepairLevels& levels) {
+    for (const auto& [skill, level] : levels) {
+        if (level > 0) {
+            return false;
+        }
+    }
+    auto query = store.Db().Prepare("SELECT 1 FROM business_days WHERE player_id = ?1 LIMIT 1");
+    query.Bind(1, playerId);
+    return !query.Step();
+}
+
 }  // namespace
 
 Result<DayStarted> Service::StartDay(int64_t playerId, const std::string& operationId, bool boost) {
@@ -106,7 +121,6 @@ Result<DayStarted> Service::StartDay(int64_t playerId, const std::string& operat
                           fmt::format("the title data give no start cost (TitleData index {}) from 0 to {}",
                                       kStartCostIndex, limits_.maxBalance));
     }
-    const int64_t cost = static_cast<int64_t>(std::trunc(constant->second)) * (boost ? 2 : 1);
     const int64_t nowMs = NowMs();
     auto once = ApplyOnce(playerId, operationId, kDayStartKind, [&](Store& store) -> S {
         if (auto open = store.FindOpenDay(playerId)) {
@@ -114,10 +128,19 @@ Result<DayStarted> Service::StartDay(int64_t playerId, const std::string& operat
                 errc::kConflict,
                 fmt::format("a business day is open already: {}; settle or abandon it first", open->dayId));
         }
+        auto levels = PlayerState::RepairLevels(store, playerId, stateRules_, nowMs);
+        if (!levels.ok) {
+            return S::Failure(levels.error);
+        }
         DayStarted started;
         started.operationId = operationId;
         started.startedAt = nowMs;
-        started.boost = boost;
+        started.tutorial = IsFirstDay(store, playerId, levels.value);
+        // The guided first day is free and has no boost, whatever the start asked for.
+        started.boost = boost && !started.tutorial;
+        const int64_t cost =
+            started.tutorial ? 0
+                             : static_cast<int64_t>(std::trunc(constant->second)) * (started.boost ? 2 : 1);
         if (cost > 0) {
             auto spent = ApplyCurrencyChange(store, playerId, gas->second, -cost, limits_.maxBalance, nowMs,
                                              kDayStartKind);
@@ -129,10 +152,6 @@ Result<DayStarted> Service::StartDay(int64_t playerId, const std::string& operat
         } else {
             started.changes[kGas] = 0;
             started.balances[kGas] = CatchUpBalance(store, playerId, gas->second, nowMs).balance;
-        }
-        auto levels = PlayerState::RepairLevels(store, playerId, stateRules_, nowMs);
-        if (!levels.ok) {
-            return S::Failure(levels.error);
         }
         started.levels = std::move(levels.value);
         try {
@@ -146,7 +165,7 @@ Result<DayStarted> Service::StartDay(int64_t playerId, const std::string& operat
         day.dayId = started.dayId;
         day.playerId = playerId;
         day.startedMs = nowMs;
-        day.boost = boost;
+        day.boost = started.boost;
         day.seed = started.seed;
         day.levels = Protocol::EncodeLevels(started.levels);
         store.InsertDay(day);

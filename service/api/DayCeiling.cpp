@@ -16,40 +16,39 @@ namespace {
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 
-// Title skills (repair levels) that raise a day's pay, by index.
-constexpr int kOrderGoldSkill = 14;
+// The title skills (repair levels) the ceiling reads, by index.
 constexpr int kFinalBonusSkill = 1;
+constexpr int kVisitSkill = 7;
+constexpr int kInstantSkill = 9;
+constexpr int kDoubleSkill = 10;
+constexpr int kStartPickSkill = 11;
+constexpr int kExpSkill = 12;
+constexpr int kCookSkill = 13;
+constexpr int kOrderGoldSkill = 14;
+constexpr int kTitleSkills[] = {kFinalBonusSkill, kVisitSkill, kInstantSkill, kDoubleSkill,
+                                kStartPickSkill,  kExpSkill,   kCookSkill,    kOrderGoldSkill};
 
-// The cart skills that can be picked during a day and raise its pay, by their title-data keys: the
-// gold an order gains, the settlement bonus, the gold pockets and the clearance price. The others
-// change the pace of the day, which the measured length already holds.
-constexpr const char* kOrderGoldCartSkills[] = {"SuperCheeseTopping", "CheapChesseTopping"};
-constexpr const char* kFinalBonusCartSkills[] = {"FountainPen"};
-constexpr const char* kPocketCartSkills[] = {"BurngoldPocket_S", "BurngoldPocket_M", "BurngoldPocket_L",
-                                             "BurngoldPocket_XL"};
-constexpr const char* kClearanceCartSkills[] = {"ClearanceSale"};
 constexpr const char* kBakeStates[] = {"Burn_Vlow",  "Burn_Low",    "Burn_Good",
                                        "Burn_Burnt", "Burn_Vburnt", "Burn_Excellent"};
 
-int64_t Add(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? kMax : sum;
-}
-
-int64_t Multiply(int64_t a, int64_t b) {
-    int64_t product = 0;
-    return __builtin_mul_overflow(a, b, &product) ? kMax : product;
-}
+// A stall that levels up without end (title data with no experience goal) gives no bound.
+constexpr int64_t kMostLevels = 100'000;
+// Past this many guests the rest of the day is counted at the pace reached so far.
+constexpr int64_t kMostGuestsWalked = 1'000'000;
 
 /// A non-negative amount rounded up to whole units, saturating; NaN and negatives count as 0. A
-/// millionth is forgiven first, so that 0.02 × 10 × 100 is 20 and not 21 (the allowance covers what
-/// the game's own float arithmetic may add).
+/// millionth is forgiven first, so that 0.02 × 10 × 100 is 20 and not 21.
 int64_t WholeUp(double value) {
     if (!(value > 0)) {
         return 0;
     }
     const double up = std::ceil(value - 1e-6);
     return up >= 9.2e18 ? kMax : static_cast<int64_t>(up);
+}
+
+int64_t Add(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? kMax : sum;
 }
 
 /// Field `index` of a comma-separated title-data row, read as the game reads it (by position).
@@ -107,18 +106,19 @@ public:
                 static_cast<int64_t>(std::max(0.0, RowField(key, 5, "max level")))};
     }
 
-    /// The most a cart skill's lasting benefit gives at its maximum level: int(level × plusPower).
-    int64_t CartBenefit(const char* key) {
-        const double maxLevel = RowField(key, 5, "max level");
-        const double plus = RowField(key, 6, "plus power");
-        return WholeUp(std::trunc(std::max(0.0, maxLevel) * plus));
-    }
-
-    /// The one-time gold of a pocket: int(plusPower) each time it is picked, up to its maximum level.
-    int64_t CartPockets(const char* key) {
-        const double maxLevel = RowField(key, 5, "max level");
-        const double plus = RowField(key, 6, "plus power");
-        return Multiply(WholeUp(std::trunc(plus)), WholeUp(maxLevel));
+    /// Cart skills by their keys: what one level adds (its plus power, times `scale`; `whole` when
+    /// the game truncates it per pick) and how many levels there are; the most per level first.
+    DayCeilingRules::CartSkills Cart(std::initializer_list<const char*> keys, bool whole = false) {
+        DayCeilingRules::CartSkills skills;
+        for (const char* key : keys) {
+            const double plus = RowField(key, 6, "plus power");
+            const double maxLevel = RowField(key, 5, "max level");
+            skills.push_back({std::max(0.0, whole ? std::trunc(plus) : plus),
+                              static_cast<int64_t>(std::max(0.0, maxLevel))});
+        }
+        std::sort(skills.begin(), skills.end(),
+                  [](const auto& a, const auto& b) { return a.perLevel > b.perLevel; });
+        return skills;
     }
 
 private:
@@ -126,13 +126,97 @@ private:
     std::vector<std::string>& problems_;
 };
 
-int64_t LevelOf(const RepairLevels& levels, int skill, int64_t maxLevel) {
-    auto found = levels.find(skill);
-    if (found == levels.end()) {
-        return 0;
+/// The most a kind of cart skill adds with `picks` level-up picks spent on it, the best first.
+double Best(const DayCeilingRules::CartSkills& skills, int64_t picks) {
+    double sum = 0;
+    for (const auto& skill : skills) {
+        if (picks <= 0) {
+            break;
+        }
+        const int64_t levels = std::min(picks, skill.maxLevel);
+        sum += skill.perLevel * static_cast<double>(levels);
+        picks -= levels;
     }
-    return std::clamp<int64_t>(found->second, 0, maxLevel);
+    return sum;
 }
+
+int64_t Levels(const DayCeilingRules::CartSkills& skills) {
+    int64_t sum = 0;
+    for (const auto& skill : skills) {
+        sum = Add(sum, skill.maxLevel);
+    }
+    return sum;
+}
+
+/// The day the ceiling imagines, with the levels in force: its stats at `picks` cart-skill picks.
+class BestDay {
+public:
+    BestDay(const DayCeilingRules& rules, const RepairLevels& levels) : rules_(rules) {
+        for (int skill : kTitleSkills) {
+            auto rule = rules.titleSkills.find(skill);
+            double power = 0;
+            int64_t level = 0;
+            if (rule != rules.titleSkills.end()) {
+                power = rule->second.power;
+                if (auto found = levels.find(skill); found != levels.end()) {
+                    level = std::clamp<int64_t>(found->second, 0, rule->second.maxLevel);
+                }
+            }
+            title_[skill] = power * static_cast<double>(level);
+        }
+    }
+
+    double Title(int skill) const { return title_.at(skill); }
+
+    // The pace of the guests and of the levels counts its cart skills at their maximum from the
+    // first second: more than any picks could give, and no picks taken from the pay.
+    double VisitSeconds() const {
+        return std::max(kCeilingShortestVisit,
+                        rules_.visitDelay - Title(kVisitSkill) - Best(rules_.visitFaster, kMax));
+    }
+    double RushGuests() const {
+        return std::max(0.0, std::trunc(rules_.waitCount) + Best(rules_.waitPlaces, kMax)) +
+               static_cast<double>(kCeilingRushExtra);
+    }
+    double ExpPercent() const {
+        return std::max(0.0, rules_.expBonus + Title(kExpSkill) * 100 + Best(rules_.expFaster, kMax));
+    }
+    double OrderBonus(int64_t picks) const {
+        return static_cast<double>(WholeUp(rules_.basePriceBonus + Title(kOrderGoldSkill))) +
+               Best(rules_.orderGold, picks);
+    }
+    /// The largest order at stall level `level`: the top of the draw, plus one per two levels.
+    double OrderSize(int64_t level) const {
+        const double top = std::max(std::trunc(rules_.orderMin), std::trunc(rules_.orderMax) - 1);
+        return std::max(0.0, top) + static_cast<double>(level / 2);
+    }
+    double Percent(int64_t picks) const {
+        return 100 + std::max(0.0, Title(kFinalBonusSkill) * 100 + Best(rules_.finalBonus, picks));
+    }
+    int64_t StartPicks() const {
+        return static_cast<int64_t>(std::max(0.0, std::trunc(Title(kStartPickSkill))));
+    }
+
+    /// Good pastries (golden or better) the grill makes in `seconds` with `picks` spent on its
+    /// pace: every pan worked without a pause, at the top heat, on the fastest pan's speed, with
+    /// the chances at their most and the luck factor on top.
+    double GoodPastries(double seconds, int64_t picks) const {
+        const double instant = std::clamp(
+            (rules_.successChance + Title(kInstantSkill) * 100 + Best(rules_.instant, picks)) / 100, 0.0,
+            1.0);
+        const double twice = std::clamp(
+            (rules_.doubleChance + Title(kDoubleSkill) * 100 + Best(rules_.twice, picks)) / 100, 0.0, 1.0);
+        const double golden = std::max(0.0, rules_.goodStart + rules_.cookTimeBonus - Title(kCookSkill) -
+                                                Best(rules_.cookFaster, picks));
+        const double speed = std::max(1e-3, (1 + 2 * rules_.panValue) * kCeilingHeatMax);
+        const double round = kCeilingFlipSeconds + (1 - instant) * golden / speed;
+        return static_cast<double>(kCeilingPans) * (1 + twice) * (seconds / round + 1) * kCeilingLuck;
+    }
+
+private:
+    const DayCeilingRules& rules_;
+    std::map<int, double> title_;
+};
 
 }  // namespace
 
@@ -144,22 +228,34 @@ DayCeilingRules DayCeilingRules::Read(const TitleDataMap& titleData) {
         best = std::max(best, read.RowField(state, 1, "price"));
     }
     rules.bestPrice = WholeUp(best);
+    rules.goodStart = read.RowField("Burn_Good", 2, "start");
     rules.basePriceBonus = read.Number("BurnPriceBonus");
-    rules.orderGoldSkill = read.Skill(kOrderGoldSkill);
-    rules.finalBonusSkill = read.Skill(kFinalBonusSkill);
-    for (const char* skill : kOrderGoldCartSkills) {
-        rules.cartOrderGold = Add(rules.cartOrderGold, read.CartBenefit(skill));
+    rules.visitDelay = read.Number("GuestVisitDelay");
+    rules.waitCount = read.Number("GuestWaitCount");
+    rules.orderMin = read.Number("OrderMin");
+    rules.orderMax = read.Number("OrderMax");
+    rules.expGoal = read.Number("CartExpMaxDefault");
+    rules.expGoalStep = read.Number("CartExpMaxUpperDefault");
+    rules.expBonus = read.Number("CartExpBonus");
+    rules.cleanerSale = read.Number("CleanerSale");
+    rules.successChance = read.Number("BurnSuccess");
+    rules.doubleChance = read.Number("BurnDouble");
+    rules.cookTimeBonus = read.Number("BurnTimeBonus");
+    rules.panValue = read.Number("PenValue");
+    for (int skill : kTitleSkills) {
+        rules.titleSkills[skill] = read.Skill(skill);
     }
-    for (const char* skill : kFinalBonusCartSkills) {
-        rules.cartFinalBonus += static_cast<double>(read.CartBenefit(skill));
-    }
-    for (const char* skill : kPocketCartSkills) {
-        rules.cartPocketGold = Add(rules.cartPocketGold, read.CartPockets(skill));
-    }
-    rules.clearancePrice = WholeUp(std::trunc(read.Number("CleanerSale")));
-    for (const char* skill : kClearanceCartSkills) {
-        rules.clearancePrice = Add(rules.clearancePrice, read.CartBenefit(skill));
-    }
+    rules.orderGold = read.Cart({"SuperCheeseTopping", "CheapChesseTopping"}, true);
+    rules.finalBonus = read.Cart({"FountainPen"});
+    rules.clearance = read.Cart({"ClearanceSale"}, true);
+    rules.pockets =
+        read.Cart({"BurngoldPocket_S", "BurngoldPocket_M", "BurngoldPocket_L", "BurngoldPocket_XL"}, true);
+    rules.waitPlaces = read.Cart({"Kiosk", "HandmadeNumberTicket"}, true);
+    rules.visitFaster = read.Cart({"PromotionalInflatableDoll", "Flyer"});
+    rules.expFaster = read.Cart({"SNSFollowBack", "OnewaySNSFollow"});
+    rules.cookFaster = read.Cart({"MoltenCore", "HotFryingPan"});
+    rules.instant = read.Cart({"SuperProtein", "ChickenBreast"});
+    rules.twice = read.Cart({"MiniBurnPan", "Scissors"});
     return rules;
 }
 
@@ -169,34 +265,75 @@ Result<int64_t> DayCeiling(const DayCeilingRules& rules, const RepairLevels& lev
         return Result<int64_t>::Failure(errc::kNotFound,
                                         "a day's ceiling cannot be computed: " + rules.problems.front());
     }
-    // Take-offs of one pan: one per flip, and one more for a flip under way when the day started.
-    const double flips = lengthSeconds > 0 ? std::floor(lengthSeconds / kCeilingFlipSeconds) : 0;
-    const int64_t takeOffs = Add(flips >= 9.2e18 ? kMax : static_cast<int64_t>(flips), 1);
-    const int64_t pastries = Multiply(Multiply(kCeilingPans, kCeilingPastriesPerTakeOff), takeOffs);
+    if (lengthSeconds == std::numeric_limits<double>::infinity()) {
+        return Result<int64_t>::Success(kMax);
+    }
+    const double length = lengthSeconds > 0 ? lengthSeconds : 0;  // NaN too
+    const BestDay day(rules, levels);
 
-    // Gold of one sold pastry: the best price, plus the whole of its order's bonus (an order takes
-    // at least one pastry).
-    const double repairOrderGold =
-        rules.orderGoldSkill.power *
-        static_cast<double>(LevelOf(levels, kOrderGoldSkill, rules.orderGoldSkill.maxLevel));
-    const int64_t orderGold = Add(WholeUp(rules.basePriceBonus + repairOrderGold), rules.cartOrderGold);
-    const int64_t perPastry = Add(rules.bestPrice, orderGold);
+    // The guests: one per visit interval, and a rush at the opening and every 25 s after it. Each
+    // is served at once with the largest order of the best pastries; the experience it brings
+    // levels the stall up as soon as it fills the goal, and each level-up is one more pick.
+    int64_t picks = day.StartPicks();
+    int64_t level = 1;
+    double exp = 0;
+    double goal = std::max(1.0, std::trunc(rules.expGoal));
+    double sales = 0;
+    int64_t walked = 0;
+    const double visit = day.VisitSeconds();
+    const double rushGuests = day.RushGuests();
+    if (rushGuests > static_cast<double>(kMostGuestsWalked)) {
+        return Result<int64_t>::Success(kMax);  // a line no day could walk through
+    }
+    const double expScale = 1 + day.ExpPercent() / 100;
+    double nextGuest = visit;
+    double nextRush = 0;
+    for (;;) {
+        const bool rush = nextRush <= nextGuest;
+        const double at = rush ? nextRush : nextGuest;
+        if (at > length) {
+            break;
+        }
+        const double guests = rush ? rushGuests : 1;
+        if (rush) {
+            nextRush += kCeilingRushSeconds;
+        } else {
+            nextGuest += visit;
+        }
+        for (double g = 0; g < guests; ++g) {
+            const double pastriesGold = day.OrderSize(level) * static_cast<double>(rules.bestPrice);
+            sales += pastriesGold + day.OrderBonus(picks);
+            exp += std::trunc(pastriesGold * expScale);
+            while (exp >= goal) {
+                exp -= goal;
+                goal = std::max(1.0, std::trunc(goal + rules.expGoalStep));
+                ++level;
+                ++picks;
+                if (level > kMostLevels) {
+                    return Result<int64_t>::Success(kMax);
+                }
+            }
+        }
+        walked += static_cast<int64_t>(guests);
+        if (walked > kMostGuestsWalked && at > 0) {
+            sales *= length / at;
+            break;
+        }
+    }
+    sales += Best(rules.pockets, picks);
 
-    // The receipt: (takings × boost) plus its bonus percent, plus the clearance of what is left.
-    const double repairFinal =
-        rules.finalBonusSkill.power *
-        static_cast<double>(LevelOf(levels, kFinalBonusSkill, rules.finalBonusSkill.maxLevel)) * 100;
-    const int64_t percent = Add(100, WholeUp(std::max(0.0, repairFinal) + rules.cartFinalBonus));
-    const int64_t scale = Multiply(boost ? 2 : 1, percent);  // in hundredths
+    // The receipt: the takings (doubled with boost) and their bonus percent.
+    const double paid = sales * (boost ? 2 : 1) * day.Percent(picks) / 100;
 
-    // Every pastry made is either sold or left on the shelf, so each counts once, at the better of
-    // the two.
-    const int64_t pastryHundredths =
-        std::max(Multiply(perPastry, scale), Multiply(rules.clearancePrice, 100));
-    const int64_t hundredths =
-        Add(Multiply(pastries, pastryHundredths), Multiply(rules.cartPocketGold, scale));
-    const int64_t gold = hundredths == kMax ? kMax : hundredths / 100 + (hundredths % 100 != 0 ? 1 : 0);
-    return Result<int64_t>::Success(Add(gold, kCeilingAllowance));
+    // The clearance: the grill's good pastries left on the shelf, with the picks split between
+    // the clearance price and the grill's pace in whichever way pays most.
+    double cleared = 0;
+    const int64_t clearancePicks = std::min(picks, Levels(rules.clearance));
+    for (int64_t j = 0; j <= clearancePicks; ++j) {
+        const double price = std::max(0.0, std::trunc(rules.cleanerSale)) + Best(rules.clearance, j);
+        cleared = std::max(cleared, price * day.GoodPastries(length, picks - j));
+    }
+    return Result<int64_t>::Success(Add(Add(WholeUp(paid), WholeUp(cleared)), kCeilingAllowance));
 }
 
 Result<int64_t> DayCeiling(const TitleDataMap& titleData, const RepairLevels& levels, bool boost,

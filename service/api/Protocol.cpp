@@ -395,6 +395,7 @@ std::string Protocol::Encode(const DayStarted& started) {
                      {"balances", started.balances},
                      {"startedAt", started.startedAt},
                      {"boost", started.boost},
+                     {"tutorial", started.tutorial},
                      {"seed", started.seed},
                      {"levels", LevelsJson(started.levels)}});
 }
@@ -441,6 +442,8 @@ Result<DayStarted> Protocol::DecodeDayStarted(const WireResponse& response) {
         started.balances = body.at("balances").get<std::map<std::string, int64_t>>();
         started.startedAt = body.at("startedAt").get<int64_t>();
         started.boost = body.at("boost").get<bool>();
+        // Answers stored before the guided day was known carry no such member.
+        started.tutorial = body.value("tutorial", false);
         started.seed = body.at("seed").get<uint64_t>();
         started.levels = ReadLevels(body.at("levels"));
         return started;

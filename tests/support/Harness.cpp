@@ -16,6 +16,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
+#include "game/backend/BackendSettings.h"
 #include "game/root/GameComponents.h"
 #include "game/root/GameIdentity.h"
 
@@ -24,6 +25,8 @@ namespace test {
 Harness::Harness() : Harness(Options{}) {}
 
 Harness::Harness(Options options) : options_(std::move(options)), clock_(options_.step) {
+    clock_.SetAfterFrame([clock = serviceClock_](float step) { clock->AdvanceSeconds(step); });
+    BackendSettings::Current().clock = serviceClock_;
     Start();
 }
 
@@ -32,6 +35,9 @@ Harness::~Harness() {
     engine::Paths::SetDataDir({});
     engine::Paths::SetAssetRoot({});
     engine::ClearAppIdentity();
+    if (BackendSettings::Current().clock == serviceClock_) {
+        BackendSettings::Current().clock = nullptr;
+    }
 }
 
 void Harness::Start() {

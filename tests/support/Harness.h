@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "engine/input/Key.h"
 #include "engine/log/Log.h"
 #include "engine/platform/HeadlessClock.h"
+#include "service/util/FrameClock.h"
 #include "tests/support/TempDir.h"
 
 namespace engine {
@@ -24,8 +26,10 @@ namespace test {
 /// destruction): a fresh temporary data directory (preferences, log file),
 /// a fixed frame step, a fixed random seed, every engine service installed and the game's component
 /// types registered, and a capture of the log. Frames run only
-/// when the test steps them. On destruction the world, the clock, routines, tweens, input, pointer
-/// state and preferences go back to a fresh start.
+/// when the test steps them. The in-process service's clock moves with the frames (it starts at the
+/// system clock's present and gains each frame's step), so a day, a cooldown or a recharge the
+/// service measures lasts what the test stepped. On destruction the world, the clock, routines, tweens,
+/// input, pointer state and preferences go back to a fresh start.
 ///
 ///     test::Harness h;
 ///     h.LoadScene("Lobby");
@@ -57,6 +61,9 @@ public:
     float step() const { return clock_.step(); }
     /// The fixed-step frame loop the harness runs on.
     engine::HeadlessClock& clock() { return clock_; }
+    /// The in-process service's clock, moved by every frame; a fixture that makes its own
+    /// BackendSettings (or its own service) hands it on.
+    const std::shared_ptr<service::FrameClock>& serviceClock() const { return serviceClock_; }
 
     // Content.
     /// Asks for the scene and runs the frame that builds it; false when it could not be loaded.
@@ -93,6 +100,7 @@ private:
     Options options_;
     TempDir dataDir_;
     engine::HeadlessClock clock_;
+    std::shared_ptr<service::FrameClock> serviceClock_ = std::make_shared<service::FrameClock>();
     engine::log::Capture capture_;
 };
 

@@ -98,9 +98,10 @@ TEST(DayCeilingSimTest, NoHonestDayOfThirtyIsAboveItsCeiling) {
         }
         std::printf("%s: best payout %lld, closest to its ceiling %.4f of it\n", policy,
                     static_cast<long long>(bestPayout), closest);
-        // A bound that never bites is no check at all: the honest days must stay far below it,
-        // and the bound must stay within a few hundred times of them.
-        EXPECT_GT(closest, 0.001);
+        // A bound that never bites is no check at all: the honest days must stay well below it,
+        // and the bound within a hundred times of the best of them (the grill-only bound before
+        // it was 160 times).
+        EXPECT_GT(closest, 0.01);
         EXPECT_LT(closest, 0.5);
     }
 }

@@ -106,6 +106,21 @@ TEST(SimulatorTest, TheCarefulPlayerTakesPastriesOffGoldenAndTheHastyOneEarly) {
     EXPECT_LT(GoodShare(hasty), GoodShare(careful));
 }
 
+// The fire: the careful player keeps its heat band with a press every several seconds, and a day
+// on which the fire is never pressed bakes slowly at the heat floor and pays clearly less.
+TEST(SimulatorTest, TheFireIsPressedAtACalmPaceAndAForgottenFirePaysClearlyLess) {
+    const DayRecord careful = PlayOneDay(Spec("careful", 5));
+    GameSpec forgetful = Spec("careful", 5);
+    forgetful.policy.heatLow = 0;
+    forgetful.policy.heatHigh = 0;
+    const DayRecord forgotten = PlayOneDay(forgetful);
+    EXPECT_GT(careful.firePresses, 0);
+    EXPECT_GE(careful.FirePressesPerMinute(), 2) << careful.ToJsonLine();
+    EXPECT_LE(careful.FirePressesPerMinute(), 8) << careful.ToJsonLine();
+    EXPECT_EQ(forgotten.firePresses, 0);
+    EXPECT_LT(forgotten.ExpectedPayout() * 10, careful.ExpectedPayout() * 7) << forgotten.ToJsonLine();
+}
+
 TEST(SimulatorTest, ASeedReplaysTheSameDayAndAnotherSeedPlaysAnother) {
     const std::string first = PlayOneDay(Spec("careful", 11)).ToJsonLine();
     EXPECT_EQ(PlayOneDay(Spec("careful", 11)).ToJsonLine(), first);
@@ -225,6 +240,10 @@ TEST(DayRecordTest, AJsonLineReadsBackAndThePayoutRuleMatchesTheReceipt) {
     d.finalBonusPercent = 10;
     d.shelfGood = 3;
     d.cleanerPrice = 5;
+    // 27 presses of the fire over 3 minutes of open time.
+    d.openTime = 180;
+    d.firePresses = 27;
+    EXPECT_DOUBLE_EQ(d.FirePressesPerMinute(), 9);
     EXPECT_EQ(d.ExpectedPayout(), 2215);
     d.payout = 2215;
     auto back = DayRecord::FromJsonLine(d.ToJsonLine());

@@ -253,7 +253,16 @@ TEST_F(BackendManagerTest, CurrencyChangesFollowTheServiceAnswer) {
     EXPECT_EQ(sounds, (std::vector<std::string>{"SFX/BuyPriceSuccess"}));
     StepUntil([] { return backend().pendingCalls() == 0; }, 10);
 
-    // A spend the service prices (a day's start) reaches the wallet from its answer, with no banner.
+    // A spend the service prices (a day's start) reaches the wallet from its answer, with no banner;
+    // the player's first day is the free guided one, so it is given up first.
+    bool guided = false;
+    backend().client().StartDay("guided", false, [&](const service::Result<service::DayStarted>& r) {
+        ASSERT_TRUE(r.ok && r.value.tutorial) << r.error.Report();
+        backend().client().AbandonDay(r.value.dayId,
+                                      [&](const service::Result<service::DayAbandoned>&) { guided = true; });
+    });
+    StepUntil([&] { return guided; }, 10);
+    ASSERT_TRUE(guided);
     bool started = false;
     backend().StartDay(false, [&](const BackendManager::DayOutcome& outcome) {
         EXPECT_EQ(outcome.error, nullptr) << outcome.message;

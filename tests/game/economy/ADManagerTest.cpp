@@ -167,7 +167,7 @@ TEST_P(ADManagerTest, ACooldownCarriesOverARestart) {
 
     Relaunch();
     engine::LocalClock::Advance(40);
-    serviceClock_->Advance(std::chrono::seconds(40));  // the time away passes for the service too
+    serviceClock()->Advance(std::chrono::seconds(40));  // the time away passes for the service too
     AdvertKit::Reset();
     AdvertKit::Test().enabled = true;
     Boot();

@@ -17,7 +17,7 @@
 #include "game/state/Managers.h"
 #include "service/api/Service.h"
 #include "service/http/HttpServer.h"
-#include "service/util/ManualClock.h"
+#include "service/util/FrameClock.h"
 #include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 
@@ -35,16 +35,6 @@ protected:
     void SetUp() override {
         AdvertKit::Reset();
         AdvertKit::Test().enabled = true;
-        // The service's clock moves with the frames, so a countdown watched on screen has passed
-        // on the service too.
-        BackendSettings::Current().clock = serviceClock_;
-        clock().SetAfterFrame([clock = serviceClock_, carried = 0.0](float step) mutable {
-            // Whole milliseconds, the fractions carried, so the two clocks never drift apart.
-            carried += static_cast<double>(step) * 1000.0;
-            const auto whole = static_cast<int64_t>(carried);
-            carried -= static_cast<double>(whole);
-            clock->Advance(std::chrono::milliseconds(whole));
-        });
         if (GetParam() == AdTransport::Http) {
             StartServer();
         } else {
@@ -73,7 +63,7 @@ protected:
         options.titleDataDir = titleData;
         options.adverts.dir = engine::Paths::AssetRoot() / "Adverts";
         options.adverts.fillPercent = fillPercent;
-        options.clock = serviceClock_;
+        options.clock = serviceClock();
         auto opened = service::Service::Open(options);
         ASSERT_TRUE(opened.service) << opened.problems.at(0);
         service_ = std::move(opened.service);
@@ -124,9 +114,6 @@ protected:
     }
 
     int fillPercent = 100;
-    std::shared_ptr<service::ManualClock> serviceClock_ =
-        std::make_shared<service::ManualClock>(std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::system_clock::now().time_since_epoch()));
     std::unique_ptr<service::Service> service_;
     std::unique_ptr<service::HttpServer> server_;
 };

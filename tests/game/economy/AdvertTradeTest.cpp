@@ -64,7 +64,7 @@ TEST_P(AdvertTradeTest, AWatchedAdvertBuysFireGasOnceWhetherOrNotTheShopStaysOpe
         SCOPED_TRACE(closeTheShop ? "shop closed during the advert" : "shop open");
         if (closeTheShop) {
             // The first round's cooldown ends on the service and here.
-            serviceClock_->Advance(std::chrono::seconds(301));
+            serviceClock()->Advance(std::chrono::seconds(301));
             record().delay_free_gas = 0.01f;
             ASSERT_TRUE(StepUntil([this] { return ad().rewarded.CheckLoaded(Kind::Rewarded_Firegas); }, 300))
                 << log().Text();

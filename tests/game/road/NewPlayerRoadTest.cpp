@@ -189,6 +189,7 @@ TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
     // Sign-in and the loading road, on an empty data directory.
     ASSERT_NO_FATAL_FAILURE(SignInAndContinue());
     ASSERT_TRUE(StepUntil([&] { return InScene("Tutorial"); }, 60));
+    EXPECT_EQ(Managers::Game().fireGas(), 30) << "the guided first day costs no fire gas";
 
     // The tutorial, touch by touch.
     ReadLine(Step_::Welcome);

@@ -130,7 +130,22 @@ TEST_F(LobbyTest, AStartRefusedForAnOpenDayOffersThatDayAndSpendsNothing) {
     EXPECT_TRUE(h.log().Contains("Day Start Error"));
 }
 
+// A new player's first day is the guided one: the service takes no gas and gives it no boost, and
+// the day opens as the service answered, whatever the toggle said.
+TEST_F(LobbyTest, TheFirstDayIsFreeAndUnboostedWhateverTheToggle) {
+    const int before = StoredGas();
+    ASSERT_TRUE(h.Tap("Toggle_Boost"));
+    ASSERT_TRUE(h.Tap("Btn_GameStart"));
+    ASSERT_TRUE(StepUntil([] { return engine::World::Get().activeSceneName() == "Game"; }));
+    h.Step(3);
+    EXPECT_EQ(StoredGas(), before);
+    EXPECT_EQ(Managers::Game().fireGas(), before);
+    ASSERT_NE(Managers::Game().SaveData(), nullptr);
+    EXPECT_FALSE(Managers::Game().SaveData()->boostMod);
+}
+
 TEST_F(LobbyTest, GameStartSpendsItsCostAndLoadsTheGameScene) {
+    ASSERT_TRUE(SpendGas(5));  // past the free first day
     for (bool boost : {false, true}) {
         SCOPED_TRACE(boost ? "with boost" : "without boost");
         if (boost) {

@@ -59,6 +59,7 @@ protected:
         engine::net::Http::SetDeliverAtNextPoll(true);
         BackendSettings::Current() = BackendSettings{};
         BackendSettings::Current().deliverAtNextPoll = true;
+        BackendSettings::Current().clock = h.serviceClock();
         std::string error;
         EXPECT_TRUE(ReadTitleDataFile(std::string(BUNGEO_SOURCE_DIR) + "/assets/TitleData/TitleData.json",
                                       titleData, error))

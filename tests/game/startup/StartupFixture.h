@@ -29,6 +29,7 @@ protected:
         engine::net::Http::SetDeliverAtNextPoll(true);
         BackendSettings::Current() = BackendSettings{};
         BackendSettings::Current().deliverAtNextPoll = true;
+        BackendSettings::Current().clock = serviceClock();
     }
     ~StartupTest() override {
         // The world (and the backend client with it) goes first, then the web state.

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
+#include "service/api/DayCeiling.h"
+#include "service/api/TitleDataSet.h"
 #include "tests/service/protocol/ProtocolFixture.h"
 
 namespace service::testing {
@@ -10,7 +14,8 @@ namespace {
 using nlohmann::json;
 
 // Business days on the shipped title data: a start costs 5 fire gas (10 boosted) of the 30 a new
-// player has; a day's ceiling is 3,073 gold with no time passed and no levels (DayCeilingTest).
+// player has, after the player's first day (the guided one, free); a day's ceiling is 4,262 gold
+// with no time passed and no levels (DayCeilingTest).
 class BusinessDayTest : public ProtocolTest {
 protected:
     void WriteTitleData(const std::filesystem::path& dir) override { CopyShippedTitleData(dir); }
@@ -22,8 +27,12 @@ protected:
         options.adverts.rewardedSeconds = 0;
     }
 
+    /// A player past their first day (the guided one, started and abandoned), with `levels`.
     std::string Player(const std::string& name, const json& levels = json::object()) {
         std::string ticket = Login(name);
+        auto guided = Start(ticket, "guided-" + name);
+        EXPECT_TRUE(guided.ok && guided.value.tutorial) << guided.error.Report();
+        EXPECT_TRUE(Abandon(ticket, guided.value.dayId).ok);
         // The levels are the service's to keep: set straight in the store, as a bought level would be.
         EditState(StoreLocation(), PlayerOf(ticket), clock_->Now().count(), [&](PlayerState& state) {
             for (const auto& [skill, level] : levels.items()) {
@@ -238,28 +247,28 @@ TEST_P(BusinessDayTest, ASettlementPaysOnceUnderTheCeilingClosesTheDayAndClearsT
     auto day = Start(ticket, "start").value;
     ASSERT_TRUE(Checkpoint(ticket, day.dayId, 1, R"({"burnGold":900})").ok);
 
-    // No time has passed: the ceiling is 3,073 gold; above it nothing is paid and the day stays open.
+    // No time has passed: the ceiling is 4,262 gold; above it nothing is paid and the day stays open.
     InventoryOf(ticket);  // every balance made, with its start grant
     const int64_t ledger = LedgerRows();
-    auto refused = Settle(ticket, {day.dayId, 3074, false, ""});
+    auto refused = Settle(ticket, {day.dayId, 4263, false, ""});
     ASSERT_FALSE(refused.ok);
     EXPECT_EQ(refused.error.code, "payout_refused");
-    EXPECT_NE(refused.error.message.find("3073"), std::string::npos) << refused.error.message;
+    EXPECT_NE(refused.error.message.find("4262"), std::string::npos) << refused.error.message;
     EXPECT_EQ(Balance(ticket, "BG"), 0);
     EXPECT_EQ(LedgerRows(), ledger);
     EXPECT_TRUE(Current(ticket).value.day);
 
-    // Ten seconds later the same day may pay up to 28,273.
+    // Ten seconds later the same day may pay up to 5,830.
     clock_->Advance(std::chrono::seconds(10));
-    auto settled = Settle(ticket, {day.dayId, 28273, false, ""});
+    auto settled = Settle(ticket, {day.dayId, 5830, false, ""});
     ASSERT_TRUE(settled.ok) << settled.error.Report();
     EXPECT_EQ(settled.value.dayId, day.dayId);
     EXPECT_EQ(settled.value.code, "BG");
-    EXPECT_EQ(settled.value.change, 28273);
-    EXPECT_EQ(settled.value.balance, 28273);
+    EXPECT_EQ(settled.value.change, 5830);
+    EXPECT_EQ(settled.value.balance, 5830);
     EXPECT_FALSE(settled.value.repeated);
     EXPECT_FALSE(settled.value.triple);
-    EXPECT_EQ(Balance(ticket, "BG"), 28273);
+    EXPECT_EQ(Balance(ticket, "BG"), 5830);
     EXPECT_EQ(DataOf(ticket)["SaveData"], "null");
     EXPECT_FALSE(Current(ticket).value.day);
 
@@ -267,12 +276,121 @@ TEST_P(BusinessDayTest, ASettlementPaysOnceUnderTheCeilingClosesTheDayAndClearsT
     auto again = Settle(ticket, {day.dayId, 5, false, ""});
     ASSERT_TRUE(again.ok) << again.error.Report();
     EXPECT_TRUE(again.value.repeated);
-    EXPECT_EQ(again.value.change, 28273);
-    EXPECT_EQ(Balance(ticket, "BG"), 28273);
+    EXPECT_EQ(again.value.change, 5830);
+    EXPECT_EQ(Balance(ticket, "BG"), 5830);
     // Nor can the settled day be checkpointed or abandoned.
     EXPECT_EQ(Checkpoint(ticket, day.dayId, 2, "{}").error.code, "conflict");
     EXPECT_EQ(Abandon(ticket, day.dayId).error.code, "conflict");
     EXPECT_TRUE(service_->Audit().empty());
+}
+
+// The ceiling follows the day's length on the service's clock: an honest day passes, a day that
+// claims twice what it could have earned is refused, and so is anything above the opening's
+// ceiling when the day is settled the moment it started.
+TEST_P(BusinessDayTest, TheCeilingFollowsTheLengthOfTheDayOnTheServicesClock) {
+    TitleDataSet shipped;
+    ASSERT_TRUE(TitleDataSet::Load(std::filesystem::path(BUNGEO_SOURCE_DIR) / "assets" / "TitleData",
+                                   2'147'483'647, shipped)
+                    .empty());
+    auto ceiling = [&](const RepairLevels& levels, bool boost, int seconds) {
+        auto value = DayCeiling(shipped.values, levels, boost, seconds);
+        EXPECT_TRUE(value.ok) << value.error.Report();
+        return value.value;
+    };
+    struct Case {
+        const char* what;
+        json levels;
+        bool boost;
+        int seconds;
+        int64_t payout;
+        bool paid;
+    };
+    const Case cases[] = {
+        // A careful first day of the simulator: 38 guests served in 186 s of open time.
+        {"an honest first day", json::object(), false, 186, 1835, true},
+        {"an honest boosted day with upgrades", {{"14", 4}, {"1", 3}}, true, 290, 7700, true},
+        {"the ceiling itself", json::object(), false, 186, ceiling({}, false, 186), true},
+        {"twice the ceiling", json::object(), false, 186, 2 * ceiling({}, false, 186), false},
+        {"one gold above it", json::object(), false, 186, ceiling({}, false, 186) + 1, false},
+        {"settled at once after the start, at the opening's ceiling", json::object(), false, 0,
+         ceiling({}, false, 0), true},
+        {"settled at once after the start, an honest day's takings", json::object(), false, 0, 1835 * 3,
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string ticket = Player("c" + std::to_string(n++), c.levels);
+        auto day = Start(ticket, "start", c.boost);
+        ASSERT_TRUE(day.ok) << day.error.Report();
+        clock_->Advance(std::chrono::seconds(c.seconds));
+        InventoryOf(ticket);
+        const int64_t ledger = LedgerRows();
+        auto settled = Settle(ticket, {day.value.dayId, c.payout, false, ""});
+        EXPECT_EQ(settled.ok, c.paid) << settled.error.Report();
+        if (c.paid) {
+            EXPECT_EQ(Balance(ticket, "BG"), c.payout);
+        } else {
+            EXPECT_EQ(settled.error.code, "payout_refused");
+            EXPECT_EQ(Balance(ticket, "BG"), 0);
+            EXPECT_EQ(LedgerRows(), ledger);
+            EXPECT_TRUE(Current(ticket).value.day);
+        }
+    }
+}
+
+// The first day a player starts is the guided one: free of fire gas and never boosted. The
+// service knows it from the days it holds, so neither a second guided start, nor a repeat under
+// another id, nor a player who already holds repair levels gets another free day.
+TEST_P(BusinessDayTest, OnlyThePlayersFirstDayIsTheFreeGuidedDay) {
+    std::string ticket = Login("newcomer");
+    auto guided = Start(ticket, "first", true);
+    ASSERT_TRUE(guided.ok) << guided.error.Report();
+    EXPECT_TRUE(guided.value.tutorial);
+    EXPECT_FALSE(guided.value.boost);
+    EXPECT_EQ(guided.value.changes.at("FG"), 0);
+    EXPECT_EQ(Balance(ticket, "FG"), 30);
+    // Its repeat is the same day, still free; a second start while it is open is refused.
+    auto again = Start(ticket, "first", true);
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(again.value.repeated);
+    EXPECT_EQ(again.value.dayId, guided.value.dayId);
+    EXPECT_EQ(Start(ticket, "second").error.code, "conflict");
+    EXPECT_EQ(Balance(ticket, "FG"), 30);
+    // It pays like any day, under the same ceiling.
+    clock_->Advance(std::chrono::seconds(60));
+    ASSERT_TRUE(Settle(ticket, {guided.value.dayId, 50, false, ""}).ok);
+
+    // Every later start costs, whichever way the first day ended.
+    struct Case {
+        const char* what;
+        std::function<std::string()> player;
+    };
+    const Case cases[] = {{"after a settled first day", [&] { return ticket; }},
+                          {"after an abandoned first day (the guide skipped)",
+                           [&] {
+                               std::string skipper = Login("skipper");
+                               auto day = Start(skipper, "first");
+                               EXPECT_TRUE(day.ok && day.value.tutorial);
+                               EXPECT_TRUE(Abandon(skipper, day.value.dayId).ok);
+                               return skipper;
+                           }},
+                          {"a player who already holds repair levels", [&] {
+                               std::string veteran = Login("veteran");
+                               EditState(StoreLocation(), PlayerOf(veteran), clock_->Now().count(),
+                                         [](PlayerState& state) { state.levels[5] = 1; });
+                               return veteran;
+                           }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string player = c.player();
+        const int64_t gas = Balance(player, "FG");
+        auto day = Start(player, "later");
+        ASSERT_TRUE(day.ok) << day.error.Report();
+        EXPECT_FALSE(day.value.tutorial);
+        EXPECT_EQ(day.value.changes.at("FG"), -5);
+        EXPECT_EQ(Balance(player, "FG"), gas - 5);
+    }
 }
 
 TEST_P(BusinessDayTest, ATripleSettlementSpendsAReceiptAdvertEarnedDuringTheDay) {

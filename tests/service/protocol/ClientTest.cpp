@@ -49,8 +49,12 @@ TEST(BackendClientTest, InProcessServiceKeepsThePlayersDataBetweenRuns) {
     EXPECT_FALSE(login.value.newlyCreated);
     auto data = Await<PlayerDataMap>(*client, [&](auto done) { client->GetPlayerData({"Notes"}, done); });
     EXPECT_EQ(data.value, (PlayerDataMap{{"Notes", "{\"day\":3}"}}));
+    // The day started just before is still open (the player's first, so it cost no gas).
+    auto current = Await<CurrentDay>(*client, [&](auto done) { client->GetOpenDay(done); });
+    ASSERT_TRUE(current.ok) << current.error.Report();
+    EXPECT_TRUE(current.value.day);
     auto inventory = Await<Inventory>(*client, [&](auto done) { client->GetInventory(done); });
-    EXPECT_EQ(inventory.value.currencies["FG"].balance, 25);
+    EXPECT_EQ(inventory.value.currencies["FG"].balance, 30);
 }
 
 TEST(BackendClientTest, SaysWhenAnAnswerIsReadyWithoutBeingPolled) {

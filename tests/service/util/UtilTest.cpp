@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "service/util/Digest.h"
+#include "service/util/FrameClock.h"
 #include "service/util/Hex.h"
 #include "service/util/SecureRandom.h"
 
@@ -67,6 +69,36 @@ TEST(SecureRandomTest, TokensHaveTheLengthAskedAndDoNotRepeat) {
         seen.insert(token);
     }
     EXPECT_EQ(seen.size(), 1000u);
+}
+
+// The frames' steps add up to the clock's time exactly, whatever fractions of a millisecond they
+// carry; a frame of nothing or of no number moves it not at all.
+TEST(FrameClockTest, MovesByTheSumOfTheFramesWithoutDrift) {
+    struct Case {
+        const char* what;
+        double step;
+        int frames;
+        int64_t movedMs;
+    };
+    const Case cases[] = {
+        {"sixty frames of a sixtieth of a second", 1.0 / 60, 60, 1000},
+        {"a thousand frames of 0.4 ms", 0.0004, 1000, 400},
+        {"frames below a millisecond are not lost", 0.0009, 10, 9},
+        {"a whole day of frames", 1.0 / 60, 60 * 60 * 24 * 60, 86'400'000},
+        {"a negative step", -1, 5, 0},
+        {"not a number", std::nan(""), 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameClock clock(std::chrono::milliseconds(1'000'000));
+        for (int i = 0; i < c.frames; ++i) {
+            clock.AdvanceSeconds(c.step);
+        }
+        EXPECT_NEAR(static_cast<double>(clock.Now().count() - 1'000'000), static_cast<double>(c.movedMs), 1);
+    }
+    FrameClock jump(std::chrono::milliseconds(0));
+    jump.Advance(std::chrono::seconds(40));
+    EXPECT_EQ(jump.Now().count(), 40'000);
 }
 
 }  // namespace
