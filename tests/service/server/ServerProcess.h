@@ -89,9 +89,25 @@ public:
         return true;
     }
 
+    /// The operator's client of this build tree.
+    static std::filesystem::path AdminBinary() {
+        return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "app" / "admin" /
+               "bungeo-admin";
+    }
+
+    /// The operator's key the tests' servers are given.
+    static constexpr const char* kAdminKey = "test-operator-key-0123456789abcdef";
+    /// Arguments that open the operator's interface on a free port with `kAdminKey`.
+    static std::vector<std::string> AdminArgs() {
+        return {"--admin-listen", "127.0.0.1:0", "--admin-key", kAdminKey};
+    }
+
     /// The port from the server's "listening on" line, or -1 when it ends or stays silent first.
-    int WaitForPort() {
-        const std::string marker = "listening on ";
+    int WaitForPort() { return WaitForPort("listening on "); }
+    /// The port of the operator's interface (started with AdminArgs), or -1.
+    int WaitForAdminPort() { return WaitForPort("operator's interface on "); }
+
+    int WaitForPort(const std::string& marker) {
         std::unique_lock lock(mutex_);
         auto hasLine = [&] {
             size_t at = stdout_.find(marker);
