@@ -119,7 +119,7 @@ function(bungeo_postgres_tests)
   set_tests_properties(postgres/stop PROPERTIES FIXTURES_CLEANUP postgres TIMEOUT 120)
   execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-cluster url ${cluster}
     OUTPUT_VARIABLE url OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  foreach(area store protocol server)
+  foreach(area store protocol server admin)
     add_test(NAME service/${area}-postgres COMMAND test_service_${area})
     set_tests_properties(service/${area}-postgres PROPERTIES FIXTURES_REQUIRED postgres TIMEOUT 900
       ENVIRONMENT "BUNGEO_TEST_PG_URL=${url}")

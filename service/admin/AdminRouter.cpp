@@ -85,9 +85,10 @@ WireResponse ChangeCurrency(Service& service, const json& body, CallNotes& notes
     }
     auto changed = service.AdminChangeCurrency(playerId, grant, takeBack);
     if (changed.ok) {
-        spdlog::warn("admin: {} {} {} for player {} by {} (operation {}): {}",
-                     takeBack ? "took back" : "granted", grant.amount, grant.code, playerId,
-                     grant.operatorName, grant.operationId, grant.reason);
+        // A retry of the same operation logs the same line again: the id tells them apart.
+        spdlog::warn("admin: {} {:+} for player {} (now {}) by {}, operation {}: {}", grant.code,
+                     changed.value.change, playerId, changed.value.balance, grant.operatorName,
+                     grant.operationId, grant.reason);
     }
     return Answer(changed, [](const CurrencyChange& change) { return Protocol::Encode(change); });
 }

@@ -11,9 +11,10 @@ namespace service {
 
 std::string RequestLog::Line(const CallRecord& call, int64_t unixMs) {
     using namespace std::chrono;
-    const sys_time<milliseconds> at{milliseconds(unixMs)};
+    const sys_seconds at{seconds(unixMs >= 0 ? unixMs / 1000 : (unixMs - 999) / 1000)};
+    const int64_t millis = unixMs - at.time_since_epoch().count() * 1000;
     nlohmann::json line = {
-        {"time", fmt::format("{:%Y-%m-%dT%H:%M:%S}Z", at)},
+        {"time", fmt::format("{:%Y-%m-%dT%H:%M:%S}.{:03}Z", at, millis)},
         {"listener", std::string(call.listener)},
         {"route", std::string(call.route)},
         {"status", call.status},

@@ -82,20 +82,35 @@ Result<int64_t> Service::FindPlayerId(const std::string& customId) {
 }
 
 Result<std::string> Service::DescribePlayer(int64_t playerId) {
-    return ReadPlayer(*readers_, playerId, "describing a player",
-                      [&](StoreAdmin& admin, const StoredPlayer& player) {
-                          json answer = PlayerJson(player);
-                          answer["sessions"] = admin.CountSessions(playerId);
-                          answer["balances"] = admin.Balances(playerId);
-                          answer["state"] = admin.State(playerId);
-                          json records = json::object();
-                          for (auto& [key, entry] : admin.PlayerData(playerId).items()) {
-                              records[key] = entry["value"];
-                          }
-                          answer["records"] = std::move(records);
-                          answer["days"] = admin.Days(playerId, false);
-                          return answer;
-                      });
+    auto described = ReadPlayer(*readers_, playerId, "describing a player",
+                                [&](StoreAdmin& admin, const StoredPlayer& player) {
+                                    json answer = PlayerJson(player);
+                                    answer["sessions"] = admin.CountSessions(playerId);
+                                    answer["state"] = admin.State(playerId);
+                                    json records = json::object();
+                                    const json data = admin.PlayerData(playerId);
+                                    for (const auto& [key, entry] : data.items()) {
+                                        records[key] = entry["value"];
+                                    }
+                                    answer["records"] = std::move(records);
+                                    answer["days"] = admin.Days(playerId, false);
+                                    return answer;
+                                });
+    if (!described.ok) {
+        return described;
+    }
+    // Balances as the player would see them now: made on first sight, recharge credited.
+    auto inventory = GetInventory(playerId);
+    if (!inventory.ok) {
+        return Result<std::string>::Failure(std::move(inventory.error));
+    }
+    json answer = json::parse(described.value);
+    json balances = json::array();
+    for (const auto& [code, balance] : inventory.value.currencies) {
+        balances.push_back({{"code", code}, {"balance", balance.balance}});
+    }
+    answer["balances"] = std::move(balances);
+    return Result<std::string>::Success(answer.dump());
 }
 
 Result<std::string> Service::PlayerLedger(int64_t playerId, int64_t limit) {
