@@ -35,6 +35,8 @@ public:
     }
 
     ServerProcess() = default;
+    /// Runs another program of this build (the operator's client) in the same way.
+    explicit ServerProcess(std::filesystem::path binary) : binary_(std::move(binary)) {}
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess() {
@@ -60,7 +62,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addclose(&actions, err[0]);
-        std::string binary = Binary().string();
+        std::string binary = binary_.empty() ? Binary().string() : binary_.string();
         std::vector<char*> argv{binary.data()};
         std::vector<std::string> copies = args;
         // In the TLS run every server that listens serves the test certificate.
@@ -176,7 +178,16 @@ public:
     /// Runs the server to completion with `args` (admin commands) and returns its exit code.
     static int Run(const std::vector<std::string>& args, std::string* out = nullptr,
                    std::string* err = nullptr) {
-        ServerProcess process;
+        return RunProgram({}, args, out, err);
+    }
+    /// Runs bungeo-admin to completion with `args` and returns its exit code.
+    static int RunAdmin(const std::vector<std::string>& args, std::string* out = nullptr,
+                        std::string* err = nullptr) {
+        return RunProgram(AdminBinary(), args, out, err);
+    }
+    static int RunProgram(const std::filesystem::path& binary, const std::vector<std::string>& args,
+                          std::string* out, std::string* err) {
+        ServerProcess process(binary);
         if (!process.Start(args)) {
             return -1;
         }
@@ -191,6 +202,8 @@ public:
     }
 
 private:
+    std::filesystem::path binary_;
+
     void Drain(int fd, std::string& into) {
         char buffer[4096];
         for (;;) {
