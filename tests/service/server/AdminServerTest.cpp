@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -211,78 +212,138 @@ TEST_F(AdminServerTest, TheOperatorsClientCorrectsExportsAndDeletes) {
     EXPECT_THAT(server.Stdout(), HasSubstr("by mina: asked to be forgotten"));
 }
 
-// Writers keep going while the operator backs the database up; the backup, restored into a new file
-// and served by a new server, holds every write acknowledged before the backup began, and its ledger
-// adds up. A restore over a database that is being served is refused.
-TEST_F(AdminServerTest, ABackupTakenUnderLoadRestoresEveryWriteAcknowledgedBeforeIt) {
+/// Writers that keep taking gold back (on the operator's listener) and saving a counter (on the
+/// players') while `backUp` runs, and what each had acknowledged before it began.
+struct WritesAroundBackup {
+    static constexpr int kWriters = 4;
+    static constexpr int64_t kFunds = 1'000'000;
+    std::vector<int64_t> takenBefore = std::vector<int64_t>(kWriters);
+    std::vector<int64_t> savedBefore = std::vector<int64_t>(kWriters);
+    std::vector<int64_t> takenAll = std::vector<int64_t>(kWriters);
+    int64_t acknowledgedAtBackup = 0;
+    int64_t acknowledged = 0;
+};
+
+// Writers keep going while the operator backs the database up; the backup, restored into a new
+// database and served by a new server, holds every write acknowledged before the backup began, and
+// its ledger adds up.
+class BackupTest : public AdminServerTest {
+protected:
+    WritesAroundBackup Run(int port, int adminPort, const std::function<void()>& backUp) {
+        constexpr int kWriters = WritesAroundBackup::kWriters;
+        std::vector<std::atomic<int64_t>> takenBefore(kWriters), savedBefore(kWriters), takenAll(kWriters);
+        std::atomic<bool> backupBegun{false};
+        std::atomic<bool> stop{false};
+        std::atomic<int64_t> acknowledged{0};
+        for (int w = 0; w < kWriters; ++w) {
+            HttpTransport setup(ClientOptions(Url(port)));
+            Login(setup, "writer-" + std::to_string(w), true);
+            Fund("writer-" + std::to_string(w), WritesAroundBackup::kFunds);
+        }
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                HttpTransport transport(ClientOptions(Url(port)));
+                HttpTransport admin(ClientOptions(Url(adminPort)));
+                const std::string name = "writer-" + std::to_string(w);
+                std::string ticket = Login(transport, name, false);
+                const std::string id = PlayerIdOf(name);
+                for (int64_t n = 1; !stop; ++n) {
+                    if (!OperatorChange(admin, id, "BG", 1, fmt::format("w{}-{}", w, n)).ok) {
+                        return;
+                    }
+                    takenAll[w] = n;
+                    // Read after the answer: a write seen before the flag was acknowledged before
+                    // the backup began.
+                    if (!backupBegun) {
+                        takenBefore[w] = n;
+                    }
+                    auto body = Protocol::PlayerDataUpdateRequest({{"Counter", std::to_string(n)}});
+                    if (!Protocol::DecodeUpdate(
+                             transport.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value}))
+                             .ok) {
+                        return;
+                    }
+                    if (!backupBegun) {
+                        savedBefore[w] = n;
+                    }
+                    ++acknowledged;
+                }
+            });
+        }
+        for (int wait = 0; wait < 6000 && acknowledged < 400; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        backupBegun = true;
+        backUp();
+        WritesAroundBackup result;
+        result.acknowledgedAtBackup = acknowledged;
+        for (int wait = 0; wait < 2000 && acknowledged < result.acknowledgedAtBackup + 100; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stop = true;
+        for (auto& writer : writers) {
+            writer.join();
+        }
+        result.acknowledged = acknowledged;
+        for (int w = 0; w < kWriters; ++w) {
+            result.takenBefore[w] = takenBefore[w];
+            result.savedBefore[w] = savedBefore[w];
+            result.takenAll[w] = takenAll[w];
+        }
+        return result;
+    }
+
+    /// Serves `db` with a new server and checks it holds every write of `writes` acknowledged
+    /// before the backup, and no more than was written at all; then audits it.
+    void ExpectRestored(const std::string& db, const WritesAroundBackup& writes) {
+        EXPECT_GT(writes.acknowledged, writes.acknowledgedAtBackup)
+            << "the writers kept writing through the backup";
+        ServerProcess server;
+        ASSERT_TRUE(server.Start({"--db", db, "--listen", "127.0.0.1:0"}));
+        int port = server.WaitForPort();
+        ASSERT_GT(port, 0) << server.Stderr();
+        HttpTransport transport(ClientOptions(Url(port)));
+        for (int w = 0; w < WritesAroundBackup::kWriters; ++w) {
+            std::string ticket = Login(transport, "writer-" + std::to_string(w), false);
+            auto inventory =
+                Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
+            ASSERT_TRUE(inventory.ok);
+            const int64_t taken = WritesAroundBackup::kFunds - inventory.value.currencies["BG"].balance;
+            EXPECT_GE(taken, writes.takenBefore[w]) << "writer " << w;
+            EXPECT_LE(taken, writes.takenAll[w] + 1) << "writer " << w;
+            auto data = Protocol::DecodePlayerData(transport.Send(
+                {"POST", Protocol::kPlayerDataGet, ticket, Protocol::PlayerDataGetRequest({"Counter"})}));
+            ASSERT_TRUE(data.ok);
+            const int64_t counter = data.value.count("Counter") ? std::stoll(data.value["Counter"]) : 0;
+            EXPECT_GE(counter, writes.savedBefore[w]) << "writer " << w;
+        }
+        server.Signal(SIGTERM);
+        EXPECT_EQ(server.Wait(), 0);
+        std::string audit;
+        EXPECT_EQ(ServerProcess::Run({"--db", db, "--audit"}, &audit), 0) << audit;
+        EXPECT_THAT(audit, HasSubstr("0 balance(s) differ"));
+    }
+};
+
+// SQLite: `bungeo-admin backup` beside the running server, then `restore` into a new file. A backup
+// never overwrites a file, and a restore over a database being served is refused.
+TEST_F(BackupTest, AnOnlineBackupRestoresEveryWriteAcknowledgedBeforeIt) {
     if (db_.Postgres()) {
         GTEST_SKIP() << "a PostgreSQL database is backed up with pg_dump (the next test)";
     }
-    constexpr int kWriters = 4;
-    constexpr int64_t kFunds = 1'000'000;
-    std::vector<std::atomic<int64_t>> takenBefore(kWriters);
-    std::vector<std::atomic<int64_t>> savedBefore(kWriters);
-    std::vector<std::atomic<int64_t>> takenAll(kWriters);
-    std::atomic<bool> backupBegun{false};
-    std::atomic<bool> stop{false};
-    std::atomic<int64_t> acknowledged{0};
     const auto backup = dir_ / "backup.sqlite";
-
     ServerProcess server;
     int adminPort = 0;
     int port = LaunchWithAdmin(server, adminPort);
     ASSERT_GT(port, 0);
-    std::vector<std::thread> writers;
-    for (int w = 0; w < kWriters; ++w) {
-        HttpTransport setup(ClientOptions(Url(port)));
-        Login(setup, "writer-" + std::to_string(w), true);
-        Fund("writer-" + std::to_string(w), kFunds);
-    }
-    for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([&, w] {
-            HttpTransport transport(ClientOptions(Url(port)));
-            HttpTransport admin(ClientOptions(Url(adminPort)));
-            const std::string name = "writer-" + std::to_string(w);
-            std::string ticket = Login(transport, name, false);
-            const std::string id = PlayerIdOf(name);
-            for (int64_t n = 1; !stop; ++n) {
-                if (!OperatorChange(admin, id, "BG", 1, fmt::format("w{}-{}", w, n)).ok) {
-                    return;
-                }
-                takenAll[w] = n;
-                // Read after the answer: a write seen before the flag was acknowledged before the backup.
-                if (!backupBegun) {
-                    takenBefore[w] = n;
-                }
-                auto body = Protocol::PlayerDataUpdateRequest({{"Counter", std::to_string(n)}});
-                if (!Protocol::DecodeUpdate(
-                         transport.Send({"POST", Protocol::kPlayerDataUpdate, ticket, body.value}))
-                         .ok) {
-                    return;
-                }
-                if (!backupBegun) {
-                    savedBefore[w] = n;
-                }
-                ++acknowledged;
-            }
-        });
-    }
-    for (int wait = 0; wait < 6000 && acknowledged < 400; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    backupBegun = true;
     std::string out, err;
-    const int backedUp = ServerProcess::RunAdmin({"backup", "--db", Db(), backup.string()}, &out, &err);
-    const int64_t atBackup = acknowledged;
-    for (int wait = 0; wait < 2000 && acknowledged < atBackup + 100; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    stop = true;
-    for (auto& writer : writers) {
-        writer.join();
-    }
+    int backedUp = -1;
+    WritesAroundBackup writes = Run(port, adminPort, [&] {
+        backedUp = ServerProcess::RunAdmin({"backup", "--db", Db(), backup.string()}, &out, &err);
+    });
     ASSERT_EQ(backedUp, 0) << err;
-    EXPECT_GT(acknowledged.load(), atBackup) << "the writers kept writing through the backup";
+    EXPECT_EQ(ServerProcess::RunAdmin({"check-backup", backup.string()}, &out, &err), 0) << err;
     EXPECT_NE(ServerProcess::RunAdmin({"backup", "--db", Db(), backup.string()}, &out, &err), 0);
     EXPECT_THAT(err, HasSubstr("never overwrites"));
     EXPECT_EQ(ServerProcess::RunAdmin({"restore", "--db", Db(), "--replace", backup.string()}, &out, &err),
@@ -296,30 +357,51 @@ TEST_F(AdminServerTest, ABackupTakenUnderLoadRestoresEveryWriteAcknowledgedBefor
     ASSERT_EQ(ServerProcess::RunAdmin({"restore", "--db", restored, backup.string()}, &out, &err), 0) << err;
     EXPECT_EQ(ServerProcess::RunAdmin({"restore", "--db", restored, backup.string()}, &out, &err), 1)
         << "an existing database is not replaced without --replace";
+    ExpectRestored(restored, writes);
 
-    ServerProcess again;
-    ASSERT_TRUE(again.Start({"--db", restored, "--listen", "127.0.0.1:0"}));
-    int restoredPort = again.WaitForPort();
-    ASSERT_GT(restoredPort, 0) << again.Stderr();
-    HttpTransport transport(ClientOptions(Url(restoredPort)));
-    for (int w = 0; w < kWriters; ++w) {
-        std::string ticket = Login(transport, "writer-" + std::to_string(w), false);
-        auto inventory = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, ticket, ""}));
-        ASSERT_TRUE(inventory.ok);
-        const int64_t taken = kFunds - inventory.value.currencies["BG"].balance;
-        EXPECT_GE(taken, takenBefore[w].load()) << "writer " << w;
-        EXPECT_LE(taken, takenAll[w].load() + 1) << "writer " << w;
-        auto data = Protocol::DecodePlayerData(transport.Send(
-            {"POST", Protocol::kPlayerDataGet, ticket, Protocol::PlayerDataGetRequest({"Counter"})}));
-        ASSERT_TRUE(data.ok);
-        const int64_t counter = data.value.count("Counter") ? std::stoll(data.value["Counter"]) : 0;
-        EXPECT_GE(counter, savedBefore[w].load()) << "writer " << w;
+    // A file that is not a backup is refused before anything is moved.
+    WriteFile(dir_ / "not-a-backup.sqlite", "hello");
+    EXPECT_EQ(
+        ServerProcess::RunAdmin(
+            {"restore", "--db", restored, "--replace", (dir_ / "not-a-backup.sqlite").string()}, &out, &err),
+        1);
+    EXPECT_TRUE(std::filesystem::exists(restored));
+    EXPECT_FALSE(std::filesystem::exists(restored + ".before-restore"));
+}
+
+// PostgreSQL: pg_dump of the test's schema while the server writes, the schema moved aside, and
+// pg_restore bringing it back, as docs/operations.md tells an operator to.
+TEST_F(BackupTest, APgDumpRestoresEveryWriteAcknowledgedBeforeIt) {
+    if (!db_.Postgres()) {
+        GTEST_SKIP() << "pg_dump is for the PostgreSQL run";
     }
-    again.Signal(SIGTERM);
-    EXPECT_EQ(again.Wait(), 0);
-    std::string audit;
-    EXPECT_EQ(ServerProcess::Run({"--db", restored, "--audit"}, &audit), 0) << audit;
-    EXPECT_THAT(audit, HasSubstr("0 balance(s) differ"));
+    const auto dump = dir_ / "backup.dump";
+    ServerProcess server;
+    int adminPort = 0;
+    int port = LaunchWithAdmin(server, adminPort);
+    ASSERT_GT(port, 0);
+    std::string out, err;
+    int dumped = -1;
+    WritesAroundBackup writes = Run(port, adminPort, [&] {
+        dumped = ServerProcess::RunProgram("/usr/bin/pg_dump",
+                                           {"--format=custom", "--schema=" + db_.Schema(),
+                                            "--file=" + dump.string(), "--dbname=" + db_.Server()},
+                                           &out, &err);
+    });
+    ASSERT_EQ(dumped, 0) << err;
+    server.Signal(SIGTERM);
+    ASSERT_EQ(server.Wait(), 0) << server.Stderr();
+
+    const std::string aside = db_.Schema() + "_before_restore";
+    OpenConnection(db_.Server(), Connection::Access::ReadWrite)
+        ->Execute(("ALTER SCHEMA " + db_.Schema() + " RENAME TO " + aside).c_str());
+    ASSERT_EQ(ServerProcess::RunProgram("/usr/bin/pg_restore", {"--dbname=" + db_.Server(), dump.string()},
+                                        &out, &err),
+              0)
+        << err;
+    ExpectRestored(Db(), writes);
+    OpenConnection(db_.Server(), Connection::Access::ReadWrite)
+        ->Execute(("DROP SCHEMA " + aside + " CASCADE").c_str());
 }
 
 }  // namespace

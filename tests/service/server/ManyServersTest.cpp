@@ -52,8 +52,10 @@ protected:
 
     /// One gold taken back from the player through the operator's listener `admin` reaches, under
     /// an id of its own: each lands once, with its ledger row.
-    Result<CurrencyChange> SpendGold(HttpTransport& admin, const std::string& playerId) {
-        return OperatorChange(admin, playerId, "BG", 1, "spend-" + std::to_string(++spends_));
+    Result<CurrencyChange> SpendGold(HttpTransport& admin, const std::string& playerId,
+                                     const std::string& operationId = {}) {
+        return OperatorChange(admin, playerId, "BG", 1,
+                              operationId.empty() ? "spend-" + std::to_string(++spends_) : operationId);
     }
 
     /// The player's gold as server `s` answers it.
@@ -198,12 +200,13 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
 }
 
 // A server dies without warning in the middle of the run; its clients move on to the next server,
-// as a load balancer would send them. Every spend a server acknowledged is in the balance, and the
-// balance is exactly what the ledger says was spent.
+// as a load balancer would send them, and send the take-back that got no answer again under its id.
+// Every take-back lands exactly once: the balance is what was acknowledged, and so is the ledger.
 TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
     Fund("shared", 1'000'000);
+    const std::string player = PlayerIdOf("shared");
     int64_t before = GoldOn(1, ticket);
     int64_t ledgerBefore = db_.Rows("ledger");
 
@@ -213,21 +216,23 @@ TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             int server = c % kServers;
-            auto transport = std::make_unique<HttpTransport>(ClientOptions(Url(ports_[server])));
+            auto admin = std::make_unique<HttpTransport>(ClientOptions(Url(adminPorts_[server])));
             for (int n = 0; n < kAddsPerClient;) {
-                if (SpendGold(*transport, ticket).ok) {
+                const std::string id = "kill-" + std::to_string(c) + "-" + std::to_string(n);
+                if (SpendGold(*admin, player, id).ok) {
                     ++acknowledged;
                     ++n;
                     continue;
                 }
-                // Only the killed server fails a call; the spend in flight may or may not have landed.
+                // Only the killed server fails a call; the take-back in flight may or may not have
+                // landed, and its id decides on the next server.
                 ++unanswered;
                 if (server != 0) {
                     ADD_FAILURE() << "client " << c << " refused by a live server " << server;
                     return;
                 }
                 server = 1 + c % (kServers - 1);
-                transport = std::make_unique<HttpTransport>(ClientOptions(Url(ports_[server])));
+                admin = std::make_unique<HttpTransport>(ClientOptions(Url(adminPorts_[server])));
             }
         });
     }
@@ -240,11 +245,12 @@ TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     }
     EXPECT_EQ(servers_[0]->Wait(), 128 + SIGKILL);
 
-    int64_t spent = before - GoldOn(1, ticket);
-    EXPECT_GE(spent, acknowledged.load());
-    EXPECT_LE(spent, acknowledged.load() + unanswered.load());
-    EXPECT_EQ(before - GoldOn(2, ticket), spent);
-    EXPECT_EQ(db_.Rows("ledger") - ledgerBefore, spent);
+    const int64_t total = int64_t{kClients} * kAddsPerClient;
+    EXPECT_EQ(acknowledged.load(), total);
+    EXPECT_GT(unanswered.load(), 0) << "the kill cut some calls off";
+    EXPECT_EQ(before - GoldOn(1, ticket), total);
+    EXPECT_EQ(before - GoldOn(2, ticket), total);
+    EXPECT_EQ(db_.Rows("ledger") - ledgerBefore, total);
     EXPECT_TRUE(AuditClean());
 }
 
