@@ -1,20 +1,24 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
 // loopback (update player data and the operator's grant at 1, 8 and 64 keep-alive clients, a purchase and
-// the business day's calls at 8, updates at 8 over TLS; updates on PostgreSQL with one server and with three
-// on one database), and the cost of one update through the in-process client. Summary lines go to
-// $BUNGEO_BENCH_SUMMARY.
+// the business day's calls at 8, updates at 8 over TLS; updates on PostgreSQL with one server beside
+// pgbench on the same cluster, and with three servers on one database), and the cost of one update
+// through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -451,8 +455,149 @@ bool RunServerLoad() {
     return RunTlsLoad() && daysOk;
 }
 
-/// The same saves on PostgreSQL ($BUNGEO_BENCH_PG_URL, a cluster ./bench starts): one server, then
-/// three servers on the one database.
+/// `clients` players sending updates, each to the three servers in turn, one call to the next
+/// (a load balancer that keeps no affinity): every player's writes meet on the database from all
+/// servers at once.
+LoadResult RunSpreadLoad(const std::vector<int>& ports, int clients) {
+    std::vector<std::vector<std::unique_ptr<httplib::Client>>> connections(clients);
+    std::vector<std::string> tickets;
+    for (int c = 0; c < clients; ++c) {
+        for (int port : ports) {
+            auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+            client->set_keep_alive(true);
+            client->set_tcp_nodelay(true);
+            connections[c].push_back(std::move(client));
+        }
+        tickets.push_back(
+            LoginOver(*connections[c][0], fmt::format("load-spread-{}x{}-{}", clients, ports.size(), c)));
+    }
+    std::atomic<int64_t> budget{kMaxRequestsPerRun};
+    std::atomic<int64_t> failures{0};
+    std::vector<std::vector<double>> latencies(clients);
+    auto start = Clock::now();
+    auto deadline = start + kRunTime;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Headers headers{{"Authorization", "Bearer " + tickets[c]}};
+            auto& mine = latencies[c];
+            mine.reserve(100'000);
+            for (int64_t n = 0; Clock::now() < deadline && budget.fetch_sub(1) > 0; ++n) {
+                std::string body = CallBody(Call::Update, c, n);
+                auto& connection = *connections[c][static_cast<size_t>(c + n) % ports.size()];
+                auto sent = Clock::now();
+                auto answer =
+                    connection.Post(service::Protocol::kPlayerDataUpdate, headers, body, "application/json");
+                auto took = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+                if (!answer || answer->status != 200) {
+                    ++failures;
+                    continue;
+                }
+                mine.push_back(took);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    LoadResult result = Collect(latencies, start, failures.load());
+    if (result.failures > 0) {
+        std::fprintf(stderr, "bench_service: %lld failed spread updates with %d clients\n",
+                     static_cast<long long>(result.failures), clients);
+    }
+    return result;
+}
+
+/// PostgreSQL's own benchmark on the same cluster: `pgbench -N` (per transaction one account
+/// update, one select and one history insert) at `clients` connections for about as long as a load
+/// run. Its transactions per second, or 0 when pgbench is missing or failed (said on stderr).
+class Pgbench {
+public:
+    explicit Pgbench(std::string url) : url_(std::move(url)) {
+        // The newest PostgreSQL's, as scripts/pg-cluster picks its server.
+        std::error_code ignored;
+        for (const auto& version : std::filesystem::directory_iterator("/usr/lib/postgresql", ignored)) {
+            auto candidate = version.path() / "bin" / "pgbench";
+            if (std::filesystem::exists(candidate) && (binary_.empty() || candidate.string() > binary_)) {
+                binary_ = candidate.string();
+            }
+        }
+        if (binary_.empty()) {
+            std::fprintf(stderr, "bench_service: pgbench is not installed (run scripts/install-deps)\n");
+            return;
+        }
+        // Four branches of 100,000 accounts: -N changes only accounts, drawn at random.
+        std::string out;
+        if (!Command({"-i", "-q", "-s", "4"}, out)) {
+            std::fprintf(stderr, "bench_service: pgbench -i failed:\n%s\n", out.c_str());
+            binary_.clear();
+        }
+    }
+
+    double Tps(int clients) {
+        if (binary_.empty()) {
+            return 0;
+        }
+        std::string out;
+        const std::string count = std::to_string(clients);
+        if (!Command({"-N", "-n", "-c", count, "-j", count, "-T", "2"}, out)) {
+            std::fprintf(stderr, "bench_service: pgbench -N -c %d failed:\n%s\n", clients, out.c_str());
+            return 0;
+        }
+        // "tps = 13044.123456 (without initial connection time)"
+        size_t at = out.rfind("tps = ");
+        return at == std::string::npos ? 0 : std::strtod(out.c_str() + at + 6, nullptr);
+    }
+
+private:
+    /// Runs pgbench with `args` and the URL (never through a shell); its output in `out`.
+    bool Command(std::vector<std::string> args, std::string& out) {
+        args.insert(args.begin(), binary_);
+        args.push_back(url_);
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) {
+            return false;
+        }
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(pipeFds[1], 1);
+            dup2(pipeFds[1], 2);
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            std::vector<char*> argv;
+            for (auto& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        char buffer[4096];
+        for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+            out.append(buffer, static_cast<size_t>(got));
+        }
+        close(pipeFds[0]);
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child) {
+            return false;
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    std::string url_;
+    std::string binary_;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+/// The same saves on PostgreSQL ($BUNGEO_BENCH_PG_URL, a cluster ./bench starts): one server at 8
+/// and 64 clients, each beside pgbench -N at as many clients on the same cluster (three rounds in
+/// turn, medians), then three servers on the one database, with each client dealt to one of them
+/// and with every client's calls spread over all three.
 bool RunPostgresLoad() {
     const char* url = std::getenv("BUNGEO_BENCH_PG_URL");
     if (url == nullptr || *url == '\0') {
@@ -471,17 +616,39 @@ bool RunPostgresLoad() {
             return false;
         }
     }
-    LoadResult one = Run({ports[0]}, Call::Update, 8);
-    Summary("server_update_rps_c8_pg", one.requestsPerSecond, "rps");
-    Summary("server_update_p99_ms_c8_pg", one.p99Ms, "ms");
+    Pgbench pgbench(url);
+    int64_t refused = 0;
+    for (int clients : {8, 64}) {
+        std::vector<double> ours, ourP99, theirs;
+        for (int round = 0; round < 3; ++round) {
+            LoadResult one = Run({ports[0]}, Call::Update, clients);
+            refused += one.failures;
+            ours.push_back(one.requestsPerSecond);
+            ourP99.push_back(one.p99Ms);
+            theirs.push_back(pgbench.Tps(clients));
+        }
+        Summary(fmt::format("server_update_rps_c{}_pg", clients), Median(ours), "rps");
+        Summary(fmt::format("server_update_p99_ms_c{}_pg", clients), Median(ourP99), "ms");
+        Summary(fmt::format("pgbench_n_tps_c{}", clients), Median(theirs), "tps");
+        if (Median(theirs) > 0) {
+            Summary(fmt::format("server_update_vs_pgbench_c{}", clients), Median(ours) / Median(theirs),
+                    "of pgbench");
+        }
+    }
     LoadResult three = Run(ports, Call::Update, 64);
+    refused += three.failures;
     Summary("server_update_rps_c64_3srv", three.requestsPerSecond, "rps");
     Summary("server_update_p99_ms_c64_3srv", three.p99Ms, "ms");
+    LoadResult spread = RunSpreadLoad(ports, 64);
+    refused += spread.failures;
+    Summary("server_update_rps_c64_3srv_spread", spread.requestsPerSecond, "rps");
+    Summary("server_update_p99_ms_c64_3srv_spread", spread.p99Ms, "ms");
+    Summary("server_add_refused_c64_pg", static_cast<double>(refused), "calls");
     for (auto& server : servers) {
         server.Signal(SIGTERM);
         server.Wait();
     }
-    return one.failures == 0 && three.failures == 0;
+    return refused == 0;
 }
 
 /// One update of the two records through the in-process client, answer delivered by Poll: what a

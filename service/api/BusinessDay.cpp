@@ -51,8 +51,8 @@ Error BadDayId() {
                  "a day id is the 32 lower-case hexadecimal characters its start gave"};
 }
 
-size_t LaneOf(int64_t playerId) {
-    return static_cast<size_t>(playerId);
+WriteQueue::Player LaneOf(int64_t playerId) {
+    return WriteQueue::Player{playerId};
 }
 
 Error NotYourOpenDay(const std::string& dayId) {

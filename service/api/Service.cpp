@@ -81,8 +81,8 @@ std::vector<std::string> ValidateAll(const TitleDataMap& values, const std::vect
 }
 
 /// The writer lane of a player's changes: one player's changes never race each other on one server.
-size_t LaneOf(int64_t playerId) {
-    return static_cast<size_t>(playerId);
+WriteQueue::Player LaneOf(int64_t playerId) {
+    return WriteQueue::Player{playerId};
 }
 
 std::string LocationOf(const ServiceOptions& options) {
@@ -404,21 +404,14 @@ Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDat
     R result;
     int64_t nowMs = NowMs();
     auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
-        int64_t total = store.CountPlayerData(playerId);
-        for (const auto& [key, value] : data) {
-            if (!store.PlayerDataValue(playerId, key)) {
-                ++total;
-            }
-        }
+        int64_t total = store.CountPlayerDataWith(playerId, data);
         if (total > static_cast<int64_t>(limits_.maxKeysTotal)) {
             result = R::Failure(errc::kLimitExceeded,
                                 fmt::format("a player may hold at most {} keys; this update would make {}",
                                             limits_.maxKeysTotal, total));
             return false;
         }
-        for (const auto& [key, value] : data) {
-            store.PutPlayerData(playerId, key, value, nowMs);
-        }
+        store.PutPlayerData(playerId, data, nowMs);
         result = R::Success(UpdateAnswer{static_cast<int64_t>(data.size())});
         return true;
     });

@@ -171,7 +171,7 @@ Result<CurrencyChange> Service::AdminChangeCurrency(int64_t playerId, const Admi
 Result<int64_t> Service::RevokeSessions(int64_t playerId) {
     using R = Result<int64_t>;
     R result;
-    auto failed = writer_->Run(static_cast<size_t>(playerId), [&](Store& store) {
+    auto failed = writer_->Run(WriteQueue::Player{playerId}, [&](Store& store) {
         StoreAdmin admin(store.Db());
         if (!admin.FindPlayerById(playerId)) {
             result = NoSuchPlayer<int64_t>(playerId);
@@ -206,7 +206,7 @@ Result<std::string> Service::ExportPlayer(int64_t playerId) {
 Result<int64_t> Service::DeletePlayer(int64_t playerId) {
     using R = Result<int64_t>;
     R result;
-    auto failed = writer_->Run(static_cast<size_t>(playerId), [&](Store& store) {
+    auto failed = writer_->Run(WriteQueue::Player{playerId}, [&](Store& store) {
         StoreAdmin admin(store.Db());
         if (!admin.FindPlayerById(playerId)) {
             result = NoSuchPlayer<int64_t>(playerId);

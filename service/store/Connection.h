@@ -25,6 +25,10 @@ public:
     /// Opens a write transaction: SQLite takes its write lock at once, PostgreSQL runs it
     /// serializable, so a conflict with another writer is reported (and retried) instead of lost.
     virtual void BeginWrite() = 0;
+    /// Opens a write transaction whose jobs hold row locks on what they change (the write queue
+    /// locks each player's row): PostgreSQL runs it at READ COMMITTED, where a row lock serialises
+    /// the writers of a row without the aborts of SERIALIZABLE. SQLite takes its write lock at once.
+    virtual void BeginLocked() { BeginWrite(); }
     /// Rows changed by the last statement.
     virtual int64_t Changes() const = 0;
     /// True while a transaction is open (false again after the engine gave one up on its own).

@@ -182,6 +182,41 @@ std::string Database::QueryText(const char* sql) {
     return text;
 }
 
+void Database::DeferLogFlush(std::function<void(int logPages)> onCommit) {
+    if (!onCommit) {
+        sqlite3_wal_hook(db_, nullptr, nullptr);
+        onCommit_ = nullptr;
+        return;
+    }
+    Execute("PRAGMA synchronous=NORMAL");
+    Execute("PRAGMA wal_autocheckpoint=0");
+    onCommit_ = std::move(onCommit);
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int pages) {
+            auto& hook = static_cast<Database*>(self)->onCommit_;
+            if (hook) {
+                hook(pages);
+            }
+            return SQLITE_OK;
+        },
+        this);
+}
+
+std::pair<int, int> Database::Checkpoint() {
+    int logPages = 0;
+    int copied = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        return {logPages, 0};
+    }
+    if (rc != SQLITE_OK) {
+        broken_ = broken_ || LeavesConnectionBroken(rc);
+        throw StoreError(std::string("sqlite checkpoint failed: ") + SqliteErrorText(db_), rc);
+    }
+    return {logPages, copied};
+}
+
 int64_t Database::Changes() const {
     return sqlite3_changes64(db_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,18 @@ public:
     Dialect Kind() const override { return Dialect::Sqlite; }
     std::string Describe() const override { return path_.string(); }
 
+    /// The write-ahead log's file.
+    std::filesystem::path LogPath() const { return path_.string() + "-wal"; }
+    /// Leaves flushing the log after a commit to the caller (WalSync), and checkpoints to
+    /// `onCommit`, which is told after every commit how many pages the log holds. A COMMIT then
+    /// returns once its pages are written to the log, before they are on the disk; the checkpoints
+    /// still flush the log before they copy it, so the file stays whole whatever ends the process.
+    void DeferLogFlush(std::function<void(int logPages)> onCommit);
+    /// Copies what it can of the log into the database without waiting for anyone (a passive
+    /// checkpoint) and flushes both; answers the pages of the log and how many of them are copied.
+    /// Throws StoreError; another checkpoint under way is not an error (nothing is copied).
+    std::pair<int, int> Checkpoint();
+
     /// True when no transaction is open, including after SQLite rolled one back on its own.
     bool InAutocommit() const;
     const std::filesystem::path& Path() const { return path_; }
@@ -55,6 +68,7 @@ private:
     bool broken_ = false;
     std::filesystem::path path_;
     std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> statements_;
+    std::function<void(int)> onCommit_;
 };
 
 }  // namespace service

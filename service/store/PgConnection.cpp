@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "service/store/StoreError.h"
 #include "service/util/Hex.h"
@@ -308,18 +309,92 @@ void PgConnection::Reconnect() {
 }
 
 void PgConnection::BeginWrite() {
+    Begin("BEGIN ISOLATION LEVEL SERIALIZABLE");
+}
+
+void PgConnection::BeginLocked() {
+    Begin("BEGIN ISOLATION LEVEL READ COMMITTED");
+}
+
+void PgConnection::BeginLockingRows(const char* lockSql, const std::string& parameter) {
     if (!Healthy()) {
         Reconnect();
     }
     try {
-        Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        SendBeginAndLock(lockSql, parameter);
+    } catch (const StoreError&) {
+        // As for a BEGIN alone: a connection found gone had nothing of this transaction yet.
+        if (Healthy()) {
+            throw;
+        }
+        Reconnect();
+        SendBeginAndLock(lockSql, parameter);
+    }
+}
+
+void PgConnection::SendBeginAndLock(const char* lockSql, const std::string& parameter) {
+    static constexpr const char* kBegin = "BEGIN ISOLATION LEVEL READ COMMITTED";
+    int count = 0;
+    const std::string lock = TranslateParameters(lockSql, count);
+    if (PQenterPipelineMode(conn_) != 1) {
+        throw StoreError("postgresql pipeline failed: " + Scrub(TrimEnd(PQerrorMessage(conn_))), 0,
+                         Healthy() ? "" : "08006");
+    }
+    const char* values[] = {parameter.c_str()};
+    std::optional<StoreError> failure;
+    if (PQsendQueryParams(conn_, kBegin, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
+        PQsendQueryParams(conn_, lock.c_str(), 1, nullptr, values, nullptr, nullptr, 0) != 1 ||
+        PQpipelineSync(conn_) != 1) {
+        failure.emplace(
+            "postgresql send failed: " + Scrub(TrimEnd(PQerrorMessage(conn_))) + " (" + lock + ")", 0,
+            Healthy() ? "" : "08006");
+    } else {
+        // Each statement's result is followed by a null; the sync's result ends the pipeline. Two
+        // nulls in a row mean the connection gave out on the way.
+        bool lastWasNull = false;
+        for (;;) {
+            PGresult* result = PQgetResult(conn_);
+            if (result == nullptr) {
+                if (lastWasNull) {
+                    failure.emplace("postgresql lost the connection during BEGIN (" + lock + ")", 0, "08006");
+                    break;
+                }
+                lastWasNull = true;
+                continue;
+            }
+            lastWasNull = false;
+            if (PQresultStatus(result) == PGRES_PIPELINE_SYNC) {
+                PQclear(result);
+                break;
+            }
+            try {
+                PQclear(Check(result, "step", lock));
+            } catch (const StoreError& e) {
+                if (!failure) {
+                    failure = e;
+                }
+            }
+        }
+    }
+    PQexitPipelineMode(conn_);
+    if (failure) {
+        throw *failure;
+    }
+}
+
+void PgConnection::Begin(const char* sql) {
+    if (!Healthy()) {
+        Reconnect();
+    }
+    try {
+        Execute(sql);
     } catch (const StoreError&) {
         // Nothing of the transaction was sent yet: a connection found gone is opened again.
         if (Healthy()) {
             throw;
         }
         Reconnect();
-        Execute("BEGIN ISOLATION LEVEL SERIALIZABLE");
+        Execute(sql);
     }
 }
 

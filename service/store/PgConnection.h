@@ -39,6 +39,10 @@ public:
     void Execute(const char* sql) override;
     Statement Prepare(const char* sql) override;
     void BeginWrite() override;
+    void BeginLocked() override;
+    /// BeginLocked, then `lockSql` (one `?1` parameter, bound to `parameter`), both sent at once and
+    /// answered in one round trip.
+    void BeginLockingRows(const char* lockSql, const std::string& parameter);
     int64_t Changes() const override { return changes_; }
     bool InTransaction() const override;
     bool Healthy() const override;
@@ -58,6 +62,8 @@ public:
     void PrepareOnServer(const std::string& name, const std::string& sql);
 
 private:
+    void Begin(const char* sql);
+    void SendBeginAndLock(const char* lockSql, const std::string& parameter);
     void Connect();
     void Configure();
     std::string Scrub(std::string text) const;

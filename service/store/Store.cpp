@@ -100,6 +100,69 @@ void Store::PutPlayerData(int64_t playerId, std::string_view key, std::string_vi
     query.Bind(1, playerId).Bind(2, key).Bind(3, value).Bind(4, nowMs).Run();
 }
 
+namespace {
+
+/// A PostgreSQL text array's literal of the keys (`which` 0) or values (1) of `data`: each element
+/// quoted, with its quotes and backslashes escaped. It travels as a bound parameter.
+std::string TextArray(const std::map<std::string, std::string>& data, int which) {
+    std::string literal = "{";
+    for (const auto& entry : data) {
+        const std::string& text = which == 0 ? entry.first : entry.second;
+        if (literal.size() > 1) {
+            literal.push_back(',');
+        }
+        literal.push_back('"');
+        for (char c : text) {
+            if (c == '"' || c == '\\') {
+                literal.push_back('\\');
+            }
+            literal.push_back(c);
+        }
+        literal.push_back('"');
+    }
+    literal.push_back('}');
+    return literal;
+}
+
+}  // namespace
+
+int64_t Store::CountPlayerDataWith(int64_t playerId, const std::map<std::string, std::string>& data) {
+    if (db_.Kind() == Connection::Dialect::Postgres) {
+        auto query = db_.Prepare(
+            "SELECT COUNT(*) + ?2 - COUNT(*) FILTER (WHERE key = ANY(?3::text[])) FROM player_data "
+            "WHERE player_id = ?1");
+        query.Bind(1, playerId).Bind(2, static_cast<int64_t>(data.size())).Bind(3, TextArray(data, 0)).Step();
+        return query.ColumnInt(0);
+    }
+    // In-process statements cost no round trip.
+    int64_t total = CountPlayerData(playerId);
+    for (const auto& entry : data) {
+        if (!PlayerDataValue(playerId, entry.first)) {
+            ++total;
+        }
+    }
+    return total;
+}
+
+void Store::PutPlayerData(int64_t playerId, const std::map<std::string, std::string>& data, int64_t nowMs) {
+    if (db_.Kind() == Connection::Dialect::Postgres) {
+        db_.Prepare(
+               "INSERT INTO player_data (player_id, key, value, updated_at) "
+               "SELECT ?1::bigint, k, v, ?4::bigint FROM unnest(?2::text[], ?3::text[]) AS t(k, v) "
+               "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, updated_at = "
+               "excluded.updated_at")
+            .Bind(1, playerId)
+            .Bind(2, TextArray(data, 0))
+            .Bind(3, TextArray(data, 1))
+            .Bind(4, nowMs)
+            .Run();
+        return;
+    }
+    for (const auto& [key, value] : data) {
+        PutPlayerData(playerId, key, value, nowMs);
+    }
+}
+
 std::map<std::string, std::string> Store::LoadTitleData() {
     auto query = db_.Prepare("SELECT key, value FROM title_data");
     std::map<std::string, std::string> data;

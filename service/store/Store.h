@@ -38,6 +38,10 @@ public:
     std::optional<std::string> PlayerDataValue(int64_t playerId, std::string_view key);
     int64_t CountPlayerData(int64_t playerId);
     void PutPlayerData(int64_t playerId, std::string_view key, std::string_view value, int64_t nowMs);
+    /// How many keys the player holds once every key of `data` is written.
+    int64_t CountPlayerDataWith(int64_t playerId, const std::map<std::string, std::string>& data);
+    /// Writes every key of `data` (on PostgreSQL in one statement).
+    void PutPlayerData(int64_t playerId, const std::map<std::string, std::string>& data, int64_t nowMs);
 
     std::map<std::string, std::string> LoadTitleData();
     void ReplaceTitleData(const std::map<std::string, std::string>& titleData);

@@ -64,7 +64,7 @@ void StoreMetrics::Render(std::string& out) const {
     out +=
         "# HELP bungeo_write_retries_total Write transactions run again after losing a race, by where.\n"
         "# TYPE bungeo_write_retries_total counter\n";
-    static constexpr const char* kCauses[] = {"statement", "release", "commit"};
+    static constexpr const char* kCauses[] = {"begin", "statement", "release", "commit"};
     for (size_t i = 0; i < retries_.size(); ++i) {
         out += fmt::format("bungeo_write_retries_total{{cause=\"{}\"}} {}\n", kCauses[i],
                            retries_[i].load(std::memory_order_relaxed));

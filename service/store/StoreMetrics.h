@@ -13,7 +13,7 @@ namespace service {
 /// lock-free, so the writer pays a few atomic additions per batch.
 class StoreMetrics {
 public:
-    enum class RetryCause { Statement, Release, Commit };
+    enum class RetryCause { Begin, Statement, Release, Commit };
     static constexpr std::array<double, 9> kBatchBuckets = {1, 2, 4, 8, 16, 32, 64, 128, 256};
     static constexpr std::array<double, 12> kWaitBuckets = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
                                                             0.05,   0.1,   0.25,   0.5,   1.0,  5.0};
@@ -36,7 +36,7 @@ private:
     };
     Histogram batches_;
     Histogram waits_;
-    std::array<std::atomic<uint64_t>, 3> retries_{};
+    std::array<std::atomic<uint64_t>, 4> retries_{};
     std::atomic<uint64_t> failures_{0};
 };
 

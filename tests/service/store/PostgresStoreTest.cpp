@@ -134,6 +134,19 @@ TEST_F(PostgresStoreTest, ConnectionsCutByTheServerAreOpenedAgain) {
         EXPECT_EQ(put(value), std::nullopt);
         EXPECT_EQ(read(), value);
     }
+    // A player's job begins with that player's row lock, sent together with its BEGIN.
+    const int64_t player = readers.Acquire()->FindPlayer("p").value_or(0);
+    auto putAsPlayer = [&](const std::string& value) {
+        return writer.Run(WriteQueue::Player{player}, [&](Store& store) {
+            store.PutPlayerData(player, "n", value, 0);
+            return true;
+        });
+    };
+    for (const char* value : {"4", "5"}) {
+        cut();
+        EXPECT_EQ(putAsPlayer(value), std::nullopt);
+        EXPECT_EQ(read(), value);
+    }
     // A statement the connection had not run before it was cut.
     cut();
     auto reader = readers.Acquire();
