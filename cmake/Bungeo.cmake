@@ -71,6 +71,9 @@ function(bungeo_tests)
       # Tests that start the real executables need them built first.
       if(layer STREQUAL "service" AND TARGET bungeo-server)
         add_dependencies(${target} bungeo-server)
+        if(TARGET bungeo-admin)
+          add_dependencies(${target} bungeo-admin)
+        endif()
       elseif(layer STREQUAL "app" AND TARGET bungeo)
         add_dependencies(${target} bungeo bungeo-server)
       endif()
@@ -116,7 +119,7 @@ function(bungeo_postgres_tests)
   set_tests_properties(postgres/stop PROPERTIES FIXTURES_CLEANUP postgres TIMEOUT 120)
   execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/pg-cluster url ${cluster}
     OUTPUT_VARIABLE url OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  foreach(area store protocol server)
+  foreach(area store protocol server admin)
     add_test(NAME service/${area}-postgres COMMAND test_service_${area})
     set_tests_properties(service/${area}-postgres PROPERTIES FIXTURES_REQUIRED postgres TIMEOUT 900
       ENVIRONMENT "BUNGEO_TEST_PG_URL=${url}")

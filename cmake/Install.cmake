@@ -1,7 +1,7 @@
 # `cmake --install` and the Debian packages (CPack). Two components, one package each:
 #   game    -> bungeo:        bin/bungeo, share/bungeo/assets (the cooked assets, fonts linked to the
 #                             system's Nanum fonts), the .desktop entry and its icon
-#   server  -> bungeo-server: bin/bungeo-server, share/bungeo-server/{TitleData,Adverts}, its settings
+#   server  -> bungeo-server: bin/bungeo-server, bin/bungeo-admin, share/bungeo-server/{TitleData,Adverts}, its settings
 #                             file, a systemd unit, a system user and /var/lib/bungeo-server
 # Layout and use: docs/packaging.md.
 
@@ -60,13 +60,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADI
 
 # --- the server ----------------------------------------------------------------------------------
 
-install(TARGETS bungeo-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+install(TARGETS bungeo-server bungeo-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/TitleData/ DESTINATION ${CMAKE_INSTALL_DATADIR}/bungeo-server/TitleData
   COMPONENT server)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/assets/Adverts/ DESTINATION ${CMAKE_INSTALL_DATADIR}/bungeo-server/Adverts
   COMPONENT server)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/backend.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bungeo-server
-  COMPONENT server)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/backend.md ${PROJECT_SOURCE_DIR}/docs/operations.md
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/bungeo-server COMPONENT server)
 
 # The settings file, the unit and the database folder sit where the prefix puts them, decided when
 # the install runs (CPack installs for /usr whatever the build was configured for): prefix /usr

@@ -1,4 +1,5 @@
-// bungeo-server: the game backend over HTTP, and its admin commands (reseed title data, audit).
+// bungeo-server: the game backend over HTTP, the operator's interface on a listener of its own, and
+// its admin commands (reseed title data, audit).
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,12 +9,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "app/server/BasicTitleDataCheck.h"
 #include "app/server/ShippedTitleData.h"
 #include "game/data/TitleDataChecker.h"
+#include "service/admin/AdminRouter.h"
+#include "service/admin/RequestLog.h"
+#include "service/admin/ServerMetrics.h"
 #include "service/api/Service.h"
 #include "service/http/HttpServer.h"
 #include "service/store/Connection.h"
@@ -85,6 +90,35 @@ void FitConnectionsToDescriptors(size_t& maxConnections) {
     }
 }
 
+/// The operator's key from --admin-key (also the settings file or BUNGEO_ADMIN_KEY) or the first
+/// line of --admin-key-file; empty when neither is given. False with `error` set when it is unusable.
+bool ReadAdminKey(const std::string& given, const std::string& file, std::string& key, std::string& error) {
+    key = given;
+    if (!file.empty()) {
+        if (!key.empty()) {
+            error = "give the operator's key either as --admin-key or as --admin-key-file, not both";
+            return false;
+        }
+        std::ifstream in(file, std::ios::binary);
+        if (!in || !std::getline(in, key)) {
+            error = "cannot read the operator's key from " + file;
+            return false;
+        }
+        while (!key.empty() && (key.back() == '\r' || key.back() == ' ')) {
+            key.pop_back();
+        }
+    }
+    if (key.empty()) {
+        return true;
+    }
+    // The message names what is wrong with the key, never the key.
+    if (auto problem = service::AdminRouter::CheckKey(key)) {
+        error = *problem;
+        return false;
+    }
+    return true;
+}
+
 int ReportProblems(const std::string& what, const std::vector<std::string>& problems) {
     std::cerr << "bungeo-server: " << what << ":\n";
     for (const auto& problem : problems) {
@@ -113,6 +147,10 @@ int main(int argc, char** argv) {
     int64_t idleTimeoutMs = httpOptions.idleTimeout.count();
     service::AdvertSettings adverts;
     std::string advertDir;
+    std::string adminListen;
+    std::string adminKey;
+    std::string adminKeyFile;
+    std::string logFormat = "text";
     service::ServiceOptions options;
     app.set_config("--config", "", "Read options from this settings file (KEY = VALUE, KEY a long option)");
     app.add_option("--listen", listen, "Address to serve on, HOST:PORT (port 0 picks a free one)");
@@ -179,6 +217,16 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 600.0));
     app.add_option("--advert-max-reward", adverts.maxReward, "The most one advert reward may pay")
         ->check(CLI::Range(int64_t{1}, int64_t{2'147'483'647}));
+    app.add_option("--admin-listen", adminListen,
+                   "Address of the operator's interface and /metrics, HOST:PORT (needs an operator's key)");
+    app.add_option("--admin-key", adminKey,
+                   "The operator's key (24+ printable characters); better from the settings file or "
+                   "BUNGEO_ADMIN_KEY than on the command line")
+        ->envname("BUNGEO_ADMIN_KEY");
+    app.add_option("--admin-key-file", adminKeyFile, "File whose first line is the operator's key")
+        ->check(CLI::ExistingFile);
+    app.add_option("--log-format", logFormat, "text, or json: one JSON line per answered call on stdout")
+        ->check(CLI::IsMember({"text", "json"}));
     CLI11_PARSE(app, argc, argv);
     if (!advertDir.empty()) {
         adverts.dir = advertDir;
@@ -289,21 +337,104 @@ int main(int argc, char** argv) {
         std::cout << std::endl;
     }
 
+    std::string key;
+    std::string keyError;
+    if (!ReadAdminKey(adminKey, adminKeyFile, key, keyError)) {
+        std::cerr << "bungeo-server: " << keyError << "\n";
+        return 1;
+    }
+    service::HttpServerOptions adminOptions = httpOptions;
+    if (!adminListen.empty()) {
+        if (key.empty()) {
+            std::cerr << "bungeo-server: --admin-listen needs the operator's key (--admin-key-file, "
+                         "--admin-key or BUNGEO_ADMIN_KEY)\n";
+            return 1;
+        }
+        if (!SplitHostPort(adminListen, adminOptions.host, adminOptions.port)) {
+            std::cerr << "bungeo-server: --admin-listen must be HOST:PORT, not \"" << adminListen << "\"\n";
+            return 1;
+        }
+    }
+
+    // Metrics count both listeners; the request log, when asked for, writes a line per call.
+    service::ServerMetrics metrics;
+    service::RequestLog requestLog(stdout);
+    service::CallObservers observers;
+    observers.Add(metrics);
+    if (logFormat == "json") {
+        observers.Add(requestLog);
+    }
+    httpOptions.observer = &observers;
+    httpOptions.listenerName = "player";
     service::HttpServer server(*opened.service, httpOptions);
     std::string error;
     if (!server.Bind(error)) {
         std::cerr << "bungeo-server: " << error << "\n";
         return 1;
     }
+    metrics.AddGauge("bungeo_open_connections", "Connections open now.", "player",
+                     [&server] { return static_cast<double>(server.OpenConnections()); });
+    metrics.AddGauge("bungeo_held_request_bytes", "Request bytes held across connections now.", "player",
+                     [&server] { return static_cast<double>(server.HeldBytes()); });
+
+    std::unique_ptr<service::AdminRouter> adminRouter;
+    std::unique_ptr<service::HttpServer> adminServer;
+    if (!adminListen.empty()) {
+        adminRouter = std::make_unique<service::AdminRouter>(*opened.service, key,
+                                                             [&metrics] { return metrics.Render(); });
+        adminOptions.handler = adminRouter.get();
+        adminOptions.observer = &observers;
+        adminOptions.listenerName = "admin";
+        adminOptions.workerThreads = 16;
+        adminOptions.versionDocument = httpOptions.versionDocument;
+        adminServer = std::make_unique<service::HttpServer>(*opened.service, adminOptions);
+        if (!adminServer->Bind(error)) {
+            std::cerr << "bungeo-server: the operator's interface: " << error << "\n";
+            return 1;
+        }
+        service::HttpServer* admin = adminServer.get();
+        metrics.AddGauge("bungeo_open_connections", "Connections open now.", "admin",
+                         [admin] { return static_cast<double>(admin->OpenConnections()); });
+        metrics.AddGauge("bungeo_held_request_bytes", "Request bytes held across connections now.", "admin",
+                         [admin] { return static_cast<double>(admin->HeldBytes()); });
+    }
+    key.clear();
+    adminKey.clear();
+
     std::thread signalWaiter([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         server.Stop();
+        if (adminServer) {
+            adminServer->Stop();
+        }
     });
+    std::string adminFailure;
+    std::thread adminThread;
+    if (adminServer) {
+        adminThread = std::thread([&] {
+            adminFailure = adminServer->Run();
+            if (!adminFailure.empty()) {
+                server.Stop();
+            }
+        });
+    }
     std::cout << "bungeo-server: database " << shown << std::endl;
     std::cout << "bungeo-server listening on " << (server.Tls() ? "https://" : "http://") << httpOptions.host
               << ":" << server.Port() << std::endl;
-    const std::string failure = server.Run();
+    if (adminServer) {
+        std::cout << "bungeo-server: operator's interface on "
+                  << (adminServer->Tls() ? "https://" : "http://") << adminOptions.host << ":"
+                  << adminServer->Port() << std::endl;
+    }
+    std::string failure = server.Run();
+    if (adminServer) {
+        adminServer->Stop();
+        adminThread.join();
+        if (failure.empty() && !adminFailure.empty()) {
+            failure = "the operator's interface: " + adminFailure;
+        }
+    }
     // Run also returns if the listening socket or the loop fails; wake the signal thread so it can
     // be joined (a signal sent after it has finished stays blocked and pending, which is harmless).
     kill(getpid(), SIGTERM);

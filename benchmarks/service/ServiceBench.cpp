@@ -1,5 +1,5 @@
 // Backend throughput and latency: a load generator of our own against a real bungeo-server on the
-// loopback (update player data and spend currency at 1, 8 and 64 keep-alive clients, a purchase and
+// loopback (update player data and the operator's grant at 1, 8 and 64 keep-alive clients, a purchase and
 // the business day's calls at 8, updates at 8 over TLS; updates on PostgreSQL with one server beside
 // pgbench on the same cluster, and with three servers on one database), and the cost of one update
 // through the in-process client. Summary lines go to $BUNGEO_BENCH_SUMMARY.
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "benchmarks/service/AbuseBench.h"
+#include "service/admin/AdminRouter.h"
 #include "service/api/Protocol.h"
 #include "service/client/BackendClient.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -33,6 +34,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using service::testing::ScratchDir;
+
+constexpr const char* kAdminKey = service::testing::ServerProcess::kAdminKey;
 
 // Each load run stops at whichever comes first, so the whole suite stays well under a minute.
 constexpr auto kRunTime = std::chrono::milliseconds(1500);
@@ -58,13 +61,18 @@ double Percentile(std::vector<double>& sorted, double fraction) {
     return sorted[index];
 }
 
-std::string LoginOver(httplib::Client& client, const std::string& customId) {
+/// The ticket of a login (made with its account), and the player's id in `playerId` when given.
+std::string LoginOver(httplib::Client& client, const std::string& customId, std::string* playerId = nullptr) {
     auto answer = client.Post(service::Protocol::kLogin, service::Protocol::LoginRequest(customId, true),
                               "application/json");
     if (!answer || answer->status != 200) {
         return {};
     }
-    return nlohmann::json::parse(answer->body).at("ticket").get<std::string>();
+    auto parsed = nlohmann::json::parse(answer->body);
+    if (playerId != nullptr) {
+        *playerId = parsed.at("playerId").get<std::string>();
+    }
+    return parsed.at("ticket").get<std::string>();
 }
 
 struct LoadResult {
@@ -74,10 +82,11 @@ struct LoadResult {
     int64_t failures = 0;
 };
 
-/// The calls a load run sends: a save of the day and one other record, a gold subtraction, or a gold
-/// trade for fire gas (a new operation id every time, by a player rich enough for the whole run).
-/// Business days have a load of their own (`RunDayLoad`).
-enum class Call { Update, Spend, Purchase };
+/// The calls a load run sends: a save of the day and one other record, an operator's grant of one
+/// gold on the operator's listener (a balance change with its ledger row and its id kept, as a
+/// payout is), or a gold trade for fire gas (a new operation id every time, by a player rich enough
+/// for the whole run). Business days have a load of their own (`RunDayLoad`).
+enum class Call { Update, Grant, Purchase };
 
 struct CallRow {
     const char* name;
@@ -87,7 +96,7 @@ struct CallRow {
 // By Call.
 const CallRow kCalls[] = {
     {"update", service::Protocol::kPlayerDataUpdate},
-    {"spend", service::Protocol::kCurrencySubtract},
+    {"grant", service::AdminRouter::kGrant},
     {"purchase", service::Protocol::kPurchase},
 };
 
@@ -95,12 +104,15 @@ const CallRow& RowOf(Call call) {
     return kCalls[static_cast<int>(call)];
 }
 
-std::string CallBody(Call call, int client, int64_t n) {
+std::string CallBody(Call call, int client, int64_t n, const std::string& playerId) {
     if (call == Call::Update) {
         return fmt::format(R"({{"data":{{"Notes":"{{\"day\":{}}}","SaveData":"null"}}}})", n);
     }
-    if (call == Call::Spend) {
-        return service::Protocol::CurrencyRequest("BG", 1);
+    if (call == Call::Grant) {
+        return nlohmann::json{{"playerId", playerId}, {"code", "BG"},
+                              {"amount", 1},          {"operationId", fmt::format("grant-{}-{}", client, n)},
+                              {"operator", "bench"},  {"reason", "load"}}
+            .dump();
     }
     return service::Protocol::Encode(
         service::PurchaseRequest{fmt::format("buy-{}-{}", client, n), service::PurchaseKind::TradeGold});
@@ -122,12 +134,14 @@ LoadResult Collect(const std::vector<std::vector<double>>& latencies, Clock::tim
 
 /// `clients` threads, each its own player on its own keep-alive connection, sending one kind of call
 /// back to back. Clients are dealt to the servers on `ports` in turn, as a load balancer would. With
-/// `caFile` the servers speak https and the clients trust that authority.
-LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call, const std::string& caFile = {}) {
+/// `caFile` the servers speak https and the clients trust that authority. Grants go to the operator's
+/// listener of the same server (`adminPorts`), with the operator's key, for the client's player.
+LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call, const std::string& caFile = {},
+                   const std::vector<int>& adminPorts = {}) {
     std::vector<std::unique_ptr<httplib::Client>> connections;
     std::vector<std::string> tickets;
-    for (int c = 0; c < clients; ++c) {
-        int port = ports[static_cast<size_t>(c) % ports.size()];
+    std::vector<std::string> playerIds;
+    auto connect = [&](int port) {
         auto client = std::make_unique<httplib::Client>(
             fmt::format("{}://127.0.0.1:{}", caFile.empty() ? "http" : "https", port));
         if (!caFile.empty()) {
@@ -136,8 +150,19 @@ LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call, const 
         }
         client->set_keep_alive(true);
         client->set_tcp_nodelay(true);
-        tickets.push_back(
-            LoginOver(*client, fmt::format("load-{}-{}x{}-{}", RowOf(call).name, clients, ports.size(), c)));
+        return client;
+    };
+    for (int c = 0; c < clients; ++c) {
+        const size_t server = static_cast<size_t>(c) % ports.size();
+        auto client = connect(ports[server]);
+        std::string playerId;
+        tickets.push_back(LoginOver(
+            *client, fmt::format("load-{}-{}x{}-{}", RowOf(call).name, clients, ports.size(), c), &playerId));
+        playerIds.push_back(playerId);
+        if (call == Call::Grant) {
+            tickets.back() = kAdminKey;
+            client = connect(adminPorts.at(server));
+        }
         connections.push_back(std::move(client));
     }
     std::atomic<int64_t> budget{kMaxRequestsPerRun};
@@ -153,7 +178,7 @@ LoadResult RunLoad(const std::vector<int>& ports, int clients, Call call, const 
             auto& mine = latencies[c];
             mine.reserve(100'000);
             for (int64_t n = 0; Clock::now() < deadline && budget.fetch_sub(1) > 0; ++n) {
-                std::string body = CallBody(call, c, n);
+                std::string body = CallBody(call, c, n, playerIds[c]);
                 auto sent = Clock::now();
                 auto answer = connections[c]->Post(path, headers, body, "application/json");
                 auto took = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
@@ -289,8 +314,9 @@ int Launch(service::testing::ServerProcess& server, const std::string& db,
     return port;
 }
 
-LoadResult Run(const std::vector<int>& ports, Call call, int clients, const std::string& caFile = {}) {
-    LoadResult result = RunLoad(ports, clients, call, caFile);
+LoadResult Run(const std::vector<int>& ports, Call call, int clients, const std::string& caFile = {},
+               const std::vector<int>& adminPorts = {}) {
+    LoadResult result = RunLoad(ports, clients, call, caFile, adminPorts);
     if (result.failures > 0) {
         std::fprintf(stderr, "bench_service: %lld failed %s calls with %d clients on %zu server(s)\n",
                      static_cast<long long>(result.failures), RowOf(call).name, clients, ports.size());
@@ -388,12 +414,16 @@ bool RunServerLoad() {
     ScratchDir dir;
     WriteLoadTitleData(dir / "td");
     service::testing::ServerProcess server;
-    int port = Launch(server, (dir / "bench.sqlite").string(), dir / "td");
-    if (port == 0) {
+    int port = Launch(server, (dir / "bench.sqlite").string(), dir / "td",
+                      service::testing::ServerProcess::AdminArgs());
+    const int adminPort = port == 0 ? 0 : server.WaitForAdminPort();
+    if (port == 0 || adminPort <= 0) {
         return false;
     }
-    auto run = [port](Call call, int clients) { return Run({port}, call, clients); };
-    for (Call call : {Call::Update, Call::Spend}) {
+    auto run = [port, adminPort](Call call, int clients) {
+        return Run({port}, call, clients, {}, {adminPort});
+    };
+    for (Call call : {Call::Update, Call::Grant}) {
         for (int clients : {1, 8, 64}) {
             LoadResult result = run(call, clients);
             std::string kind = RowOf(call).name;

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "service/api/JsonBody.h"
 #include "service/api/Protocol.h"
 
 namespace service {
@@ -16,97 +17,6 @@ namespace service {
 namespace {
 
 using nlohmann::json;
-
-/// A request body that is not what the call expects; answered as bad_request.
-struct BadRequest {
-    std::string message;
-};
-
-/// Objects and lists nested deeper than this are refused; no request of ours comes near it.
-constexpr int kMaxDepth = 32;
-
-/// The body as one JSON object, read strictly: nothing may follow the value (not even a NUL byte,
-/// which the JSON reader would take for the end), no member may appear twice, and numbers too
-/// large for any type are refused like any other malformed body.
-json ParseObject(const std::string& body, bool emptyAllowed) {
-    if (body.empty() && emptyAllowed) {
-        return json::object();
-    }
-    if (body.find('\0') != std::string::npos) {
-        throw BadRequest{"the body holds a NUL byte"};
-    }
-    std::vector<std::set<std::string>> members;
-    auto strict = [&members](int depth, json::parse_event_t event, json& parsed) {
-        switch (event) {
-            case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start:
-                if (depth >= kMaxDepth) {
-                    throw BadRequest{fmt::format("the body nests deeper than {} levels", kMaxDepth)};
-                }
-                if (event == json::parse_event_t::object_start) {
-                    members.emplace_back();
-                }
-                break;
-            case json::parse_event_t::key:
-                if (!members.empty() && !members.back().insert(parsed.get<std::string>()).second) {
-                    throw BadRequest{
-                        fmt::format("the member \"{}\" appears twice", parsed.get<std::string>())};
-                }
-                break;
-            case json::parse_event_t::object_end:
-                if (!members.empty()) {
-                    members.pop_back();
-                }
-                break;
-            default:
-                break;
-        }
-        return true;
-    };
-    json parsed;
-    try {
-        parsed = json::parse(body, strict);
-    } catch (const json::exception& e) {
-        throw BadRequest{fmt::format("the body is not valid JSON: {}", e.what())};
-    }
-    if (!parsed.is_object()) {
-        throw BadRequest{"the body must be a JSON object"};
-    }
-    return parsed;
-}
-
-std::string RequireString(const json& body, const char* member) {
-    auto found = body.find(member);
-    if (found == body.end() || !found->is_string()) {
-        throw BadRequest{fmt::format("\"{}\" must be given as text", member)};
-    }
-    return found->get<std::string>();
-}
-
-int64_t RequireInteger(const json& body, const char* member) {
-    auto found = body.find(member);
-    if (found == body.end() || !found->is_number_integer()) {
-        throw BadRequest{fmt::format("\"{}\" must be given as a whole number", member)};
-    }
-    if (found->is_number_unsigned() &&
-        found->get<uint64_t>() > uint64_t{std::numeric_limits<int64_t>::max()}) {
-        return std::numeric_limits<int64_t>::max();
-    }
-    return found->get<int64_t>();
-}
-
-/// Refuses members a call does not know, so a misspelt one is an error rather than silently ignored.
-void RejectUnknownMembers(const json& body, std::initializer_list<const char*> known) {
-    for (const auto& [member, value] : body.items()) {
-        bool listed = false;
-        for (const char* name : known) {
-            listed = listed || member == name;
-        }
-        if (!listed) {
-            throw BadRequest{fmt::format("\"{}\" is not part of this call", member)};
-        }
-    }
-}
 
 PurchaseRequest ReadPurchase(const json& body) {
     RejectUnknownMembers(body, {"operationId", "kind", "skill", "day", "viewId"});
@@ -142,17 +52,6 @@ PurchaseRequest ReadPurchase(const json& body) {
 }
 
 // --- Business days ---
-
-bool OptionalBool(const json& body, const char* member) {
-    auto found = body.find(member);
-    if (found == body.end()) {
-        return false;
-    }
-    if (!found->is_boolean()) {
-        throw BadRequest{fmt::format("\"{}\" must be true or false", member)};
-    }
-    return found->get<bool>();
-}
 
 template <typename T, typename Encode>
 WireResponse Answer(const Result<T>& result, Encode encode);
@@ -278,14 +177,6 @@ const std::map<std::string, Route>& Routes() {
               return Answer(service.GetInventory(playerId),
                             [](const Inventory& inventory) { return Protocol::Encode(inventory); });
           }}},
-        {Protocol::kCurrencySubtract,
-         {"POST", true,
-          [](Service& service, int64_t playerId, const std::string& body) {
-              json request = ParseObject(body, false);
-              return Answer(service.SubtractCurrency(playerId, RequireString(request, "code"),
-                                                     RequireInteger(request, "amount")),
-                            [](const CurrencyChange& change) { return Protocol::Encode(change); });
-          }}},
         {Protocol::kPurchase,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
@@ -376,7 +267,40 @@ bool ApiRouter::FailedIdentityCheck(const std::string& path, const WireResponse&
            response.status != Protocol::StatusFor(errc::kPayloadTooLarge);
 }
 
-WireResponse ApiRouter::Handle(const WireRequest& request) {
+std::string_view ApiRouter::RouteLabel(const std::string& path) const {
+    auto found = Routes().find(path);
+    return found == Routes().end() ? std::string_view("other") : std::string_view(found->first);
+}
+
+namespace {
+
+/// The id that names a call's change, for the request log: its operation id, else the day or the
+/// advert view it is about.
+std::string OperationIdOf(const std::string& body) {
+    if (body.empty() || body.find("Id\"") == std::string::npos) {
+        return {};
+    }
+    json parsed = json::parse(body, nullptr, false);
+    if (!parsed.is_object()) {
+        return {};
+    }
+    for (const char* member : {"operationId", "dayId", "viewId"}) {
+        auto found = parsed.find(member);
+        if (found != parsed.end() && found->is_string()) {
+            std::string id = found->get<std::string>();
+            // Only an id of the form the service takes; anything else would be the caller's text.
+            if (!Service::CheckOperationId(id)) {
+                return id;
+            }
+            return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+WireResponse ApiRouter::Handle(const WireRequest& request, CallNotes* notes) {
     Admission admission = Admit(request.method, request.path, request.ticket, request.body.size());
     if (admission.refusal) {
         return std::move(*admission.refusal);
@@ -389,9 +313,19 @@ WireResponse ApiRouter::Handle(const WireRequest& request) {
             return Protocol::ErrorResponse(authenticated.error);
         }
         playerId = authenticated.value;
+        if (notes != nullptr) {
+            notes->playerId = playerId;
+        }
+    }
+    if (notes != nullptr) {
+        notes->operationId = OperationIdOf(request.body);
     }
     try {
-        return route.handle(service_, playerId, request.body);
+        WireResponse response = route.handle(service_, playerId, request.body);
+        if (notes != nullptr && response.status >= 400) {
+            notes->errorCode = Protocol::DecodeError(response).code;
+        }
+        return response;
     } catch (const BadRequest& bad) {
         return Protocol::ErrorResponse({errc::kBadRequest, bad.message});
     } catch (const std::exception& e) {

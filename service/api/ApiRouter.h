@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "service/api/CallHandler.h"
 #include "service/api/Service.h"
 #include "service/api/Wire.h"
 
@@ -12,25 +13,22 @@ namespace service {
 
 /// Turns one wire request into a service call and its answer into a wire response. Stateless; may
 /// be called from many threads at once.
-class ApiRouter {
+class ApiRouter : public CallHandler {
 public:
     explicit ApiRouter(Service& service) : service_(service) {}
 
-    WireResponse Handle(const WireRequest& request);
+    WireResponse Handle(const WireRequest& request) { return Handle(request, nullptr); }
+    WireResponse Handle(const WireRequest& request, CallNotes* notes) override;
 
-    /// What can be told from a call's method, path, ticket text and declared body size alone, so a
-    /// server can refuse it before reading its body. `Handle` makes the same checks.
-    struct Admission {
-        /// Set when the call is refused as it stands.
-        std::optional<WireResponse> refusal;
-        /// Login, or a call that needs a ticket: a failure of it counts against the caller.
-        bool checksIdentity = false;
-    };
     Admission Admit(const std::string& method, const std::string& path, std::string_view ticket,
-                    std::optional<uint64_t> bodyBytes) const;
+                    std::optional<uint64_t> bodyBytes) const override;
 
     /// True when `response` to a call at `path` is a refused login or a refused ticket.
     static bool FailedIdentityCheck(const std::string& path, const WireResponse& response);
+    bool IdentityRefused(const std::string& path, const WireResponse& response) const override {
+        return FailedIdentityCheck(path, response);
+    }
+    std::string_view RouteLabel(const std::string& path) const override;
 
 private:
     Service& service_;

@@ -77,10 +77,6 @@ Result<std::string> Protocol::PlayerDataUpdateRequest(const PlayerDataMap& data)
     }
 }
 
-std::string Protocol::CurrencyRequest(const std::string& code, int64_t amount) {
-    return Dump(json{{"code", code}, {"amount", amount}});
-}
-
 std::string Protocol::Encode(const PurchaseRequest& request) {
     json body = {{"operationId", request.operationId}, {"kind", PurchaseKindName(request.kind)}};
     if (request.kind == PurchaseKind::RepairTarget) {

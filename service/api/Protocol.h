@@ -21,7 +21,6 @@ public:
     static constexpr const char* kPlayerDataGet = "/v1/player-data/get";
     static constexpr const char* kPlayerDataUpdate = "/v1/player-data/update";
     static constexpr const char* kInventory = "/v1/inventory";
-    static constexpr const char* kCurrencySubtract = "/v1/currency/subtract";
     static constexpr const char* kPurchase = "/v1/purchase";
     static constexpr const char* kDaySettle = "/v1/day/settle";
     static constexpr const char* kAdvertLoad = "/v1/advert/load";
@@ -35,7 +34,6 @@ public:
     static std::string LoginRequest(const std::string& customId, bool createAccount);
     static std::string PlayerDataGetRequest(const std::vector<std::string>& keys);
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
-    static std::string CurrencyRequest(const std::string& code, int64_t amount);
     static std::string Encode(const PurchaseRequest& request);
     static std::string AdvertLoadRequest(const std::string& format, const std::string& unit);
     static std::string AdvertReportRequest(const std::string& viewId, const std::string& outcome);

@@ -443,36 +443,6 @@ Result<Inventory> Service::GetInventory(int64_t playerId) {
     return Result<Inventory>::Success(std::move(inventory));
 }
 
-Result<CurrencyChange> Service::SubtractCurrency(int64_t playerId, const std::string& code, int64_t amount) {
-    return ChangeCurrency(playerId, code, amount, false);
-}
-
-Result<CurrencyChange> Service::ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,
-                                               bool add) {
-    using R = Result<CurrencyChange>;
-    auto found = currencies_.find(code);
-    if (found == currencies_.end()) {
-        return R::Failure(errc::kNotFound, fmt::format("there is no currency \"{}\"", code));
-    }
-    if (amount <= 0 || amount > limits_.maxBalance) {
-        return R::Failure(errc::kInvalidArgument,
-                          fmt::format("the amount must be a whole number from 1 to {}", limits_.maxBalance));
-    }
-    const CurrencyRule& rule = found->second;
-
-    R result;
-    int64_t nowMs = NowMs();
-    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
-        result = ApplyCurrencyChange(store, playerId, rule, add ? amount : -amount, limits_.maxBalance, nowMs,
-                                     add ? "add" : "subtract");
-        return result.ok;
-    });
-    if (failed) {
-        return StorageFailure<CurrencyChange>(add ? "adding currency" : "subtracting currency", *failed);
-    }
-    return result;
-}
-
 std::optional<std::string> Service::CheckOperationId(const std::string& operationId) {
     if (operationId.empty() || operationId.size() > kMaxOperationIdBytes) {
         return fmt::format("an operation id must have 1 to {} characters", kMaxOperationIdBytes);

@@ -66,6 +66,17 @@ struct ServiceOptions {
     std::optional<uint64_t> drawSeed;
 };
 
+/// An operator's correction of a balance (see Service::AdminChangeCurrency).
+struct AdminGrant {
+    std::string operationId;
+    std::string code;
+    int64_t amount = 0;
+    /// Why, in the operator's words; kept in the ledger row.
+    std::string reason;
+    /// Who asked, for the log and the ledger row.
+    std::string operatorName;
+};
+
 /// The game-backend operations on one SQLite file or PostgreSQL database: custom-identifier
 /// accounts, session tickets, title data, player data and currencies with a ledger. Every operation
 /// may be called from any thread; changes go through one writer and are durable before they are
@@ -102,7 +113,6 @@ public:
     Result<UpdateAnswer> UpdatePlayerData(int64_t playerId, const PlayerDataMap& data);
 
     Result<Inventory> GetInventory(int64_t playerId);
-    Result<CurrencyChange> SubtractCurrency(int64_t playerId, const std::string& code, int64_t amount);
 
     /// Settles one purchase in one transaction: the price (computed here from the title data and
     /// the player's state) is taken, the goods granted and the state's level, counter or flag
@@ -154,6 +164,26 @@ public:
     /// (`payout_refused`) and the day stays open; a repeat answers the first answer.
     Result<DaySettled> SettleDay(int64_t playerId, const DaySettleRequest& request);
 
+    // The operator's tools (service/api/ServiceAdmin.cpp), behind the operator's own credential.
+    // Answers are JSON documents; a player that does not exist is not_found.
+
+    /// The account with this custom identifier.
+    Result<int64_t> FindPlayerId(const std::string& customId);
+    /// The account, its live sessions, balances (brought up to date), state, records and days.
+    Result<std::string> DescribePlayer(int64_t playerId);
+    /// The player's newest `limit` (1 to 10,000) ledger rows, oldest first.
+    Result<std::string> PlayerLedger(int64_t playerId, int64_t limit);
+    /// Gives (`takeBack`: takes) `grant.amount` of `grant.code` with a ledger row that carries the
+    /// reason, in one transaction named by the operation id: a repeat answers the first answer and
+    /// changes nothing. A take-back past the balance is refused (insufficient_funds).
+    Result<CurrencyChange> AdminChangeCurrency(int64_t playerId, const AdminGrant& grant, bool takeBack);
+    /// Ends every session of the player at once; returns how many there were.
+    Result<int64_t> RevokeSessions(int64_t playerId);
+    /// Everything the store holds of the player as one JSON document (ticket hashes left out).
+    Result<std::string> ExportPlayer(int64_t playerId);
+    /// Deletes every row of the player in one transaction; returns how many went.
+    Result<int64_t> DeletePlayer(int64_t playerId);
+
     /// Balances that differ from the sum of their ledger (an empty list for a sound store).
     std::vector<LedgerMismatch> Audit();
 
@@ -179,8 +209,6 @@ private:
 
     Service(ServiceOptions options, TitleDataMap titleData, std::vector<CurrencyRule> currencies);
 
-    Result<CurrencyChange> ChangeCurrency(int64_t playerId, const std::string& code, int64_t amount,
-                                          bool add);
     int64_t NowMs() const;
     /// 64 random bits for a draw (from the seeded sequence when there is one). Throws
     /// std::runtime_error when the system's source fails.

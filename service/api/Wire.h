@@ -17,6 +17,8 @@ struct WireResponse {
     /// HTTP status; 0 when no answer came back (the server could not be reached).
     int status = 0;
     std::string body;
+    /// The body's media type when it is not JSON (the metrics' text); empty for JSON.
+    std::string contentType;
 };
 
 }  // namespace service

@@ -156,13 +156,6 @@ void BackendClient::GetInventory(Callback<Inventory> done) {
     });
 }
 
-void BackendClient::SubtractCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done) {
-    Enqueue([this, body = Protocol::CurrencyRequest(code, amount), done = std::move(done)](Transport& t) {
-        return Deliver(
-            done, Protocol::DecodeCurrencyChange(t.Send(Request("POST", Protocol::kCurrencySubtract, body))));
-    });
-}
-
 void BackendClient::LoadAdvert(const std::string& format, const std::string& unit,
                                Callback<AdvertView> done) {
     Enqueue([this, body = Protocol::AdvertLoadRequest(format, unit), done = std::move(done)](Transport& t) {

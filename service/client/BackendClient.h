@@ -70,9 +70,6 @@ public:
     void UpdatePlayerData(PlayerDataMap data, Callback<Done> done);
     /// Balances of "BG", "BD", "FG"; "FG" with its recharge maximum and seconds to the next unit.
     void GetInventory(Callback<Inventory> done);
-    /// `amount` must be positive; the answer's change is -amount. Refused, changing nothing, when the
-    /// balance is smaller than `amount`.
-    void SubtractCurrency(const std::string& code, int64_t amount, Callback<CurrencyChange> done);
     /// Settles one purchase on the service (price, goods and record in one transaction). Sending the
     /// same `request.operationId` again after a lost answer answers the first outcome again.
     void Purchase(PurchaseRequest request, Callback<PurchaseAnswer> done);

@@ -209,7 +209,8 @@ SSL_CTX* MakeTlsContext(const std::string& certFile, const std::string& keyFile,
 class HttpServer::Loop {
 public:
     Loop(Service& service, HttpServerOptions options)
-        : router_(service),
+        : ownRouter_(options.handler == nullptr ? std::make_unique<ApiRouter>(service) : nullptr),
+          router_(options.handler != nullptr ? *options.handler : *ownRouter_),
           options_(std::move(options)),
           limiter_(options_.identityFailures),
           readLimits_{16 * 1024, 64, service.Limits().maxBodyBytes} {
@@ -340,6 +341,7 @@ private:
         SteadyClock::time_point deadline;
         /// The request's head arrived: the head deadline is replaced by the body deadline.
         bool headSeen = false;
+        SteadyClock::time_point headAt{};  // when the current request's head arrived
         bool keepAlive = true;
         bool checksIdentity = false;
         bool overflow = false;
@@ -365,6 +367,7 @@ private:
         std::string address;
         bool checksIdentity;
         bool keepAlive;
+        SteadyClock::time_point received;
     };
 
     struct Answer {
@@ -402,8 +405,11 @@ private:
     void BeginStop(SteadyClock::time_point now);
     void CloseListener();
     void WorkerLoop();
+    /// Tells the observer of a call answered before it reached a worker.
+    void Observe(const std::string& path, int status, bool rateLimited);
 
-    ApiRouter router_;
+    std::unique_ptr<ApiRouter> ownRouter_;
+    CallHandler& router_;
     HttpServerOptions options_;
     AddressLimiter limiter_;
     HttpReadLimits readLimits_;
@@ -429,6 +435,12 @@ private:
     size_t overflow_ = 0;
     size_t heldBytes_ = 0;
 
+public:
+    // Copies of the connection count and the held bytes for other threads (the metrics).
+    std::atomic<size_t> openGauge_{0};
+    std::atomic<size_t> heldGauge_{0};
+
+private:
     std::mutex taskMutex_;
     std::condition_variable taskReady_;
     std::deque<Task> tasks_;
@@ -597,6 +609,7 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
         }
         Connection& added = *connection;
         connections_.emplace(added.id, std::move(connection));
+        openGauge_.store(connections_.size(), std::memory_order_relaxed);
         added.events = event.events;
         if (overflow) {
             ++overflow_;
@@ -647,6 +660,8 @@ void HttpServer::Loop::Close(uint64_t id) {
         --served_;
     }
     connections_.erase(found);
+    openGauge_.store(connections_.size(), std::memory_order_relaxed);
+    heldGauge_.store(heldBytes_, std::memory_order_relaxed);
 }
 
 void HttpServer::Loop::OnEvent(Connection& connection, uint32_t events, SteadyClock::time_point now) {
@@ -789,6 +804,7 @@ void HttpServer::Loop::UpdateHeld(Connection& connection) {
     size_t held = connection.reader.HeldBytes() + connection.pending.size();
     heldBytes_ = heldBytes_ - connection.held + held;
     connection.held = held;
+    heldGauge_.store(heldBytes_, std::memory_order_relaxed);
 }
 
 void HttpServer::Loop::Consume(Connection& connection, const char* data, size_t size,
@@ -849,6 +865,7 @@ void HttpServer::Loop::Consume(Connection& connection, const char* data, size_t 
 void HttpServer::Loop::Admit(Connection& connection, SteadyClock::time_point now) {
     HttpRequest& request = connection.reader.Request();
     connection.headSeen = true;
+    connection.headAt = now;
     connection.deadline = now + options_.bodyTimeout;
     // A refusal that leaves a body unread ends the connection: what follows cannot be told apart.
     bool keepAlive = request.keepAlive && !request.HasBody() && !stopping_;
@@ -870,11 +887,12 @@ void HttpServer::Loop::Admit(Connection& connection, SteadyClock::time_point now
     if (!request.chunked) {
         declared = request.contentLength;
     }
-    ApiRouter::Admission admission = router_.Admit(request.method, request.path, ticket, declared);
+    CallHandler::Admission admission = router_.Admit(request.method, request.path, ticket, declared);
     connection.checksIdentity = admission.checksIdentity;
     if (admission.checksIdentity) {
         auto wait = limiter_.HeldOff(connection.address, now);
         if (wait.count() > 0) {
+            Observe(request.path, Protocol::StatusFor(errc::kTooManyRequests), true);
             Respond(connection,
                     ErrorBytes({errc::kTooManyRequests,
                                 "too many refused logins or tickets from this address; try again later"},
@@ -884,9 +902,10 @@ void HttpServer::Loop::Admit(Connection& connection, SteadyClock::time_point now
         }
     }
     if (admission.refusal) {
-        if (admission.checksIdentity && ApiRouter::FailedIdentityCheck(request.path, *admission.refusal)) {
+        if (admission.checksIdentity && router_.IdentityRefused(request.path, *admission.refusal)) {
             limiter_.Failed(connection.address, now);
         }
+        Observe(request.path, admission.refusal->status, false);
         Respond(connection,
                 ResponseBytes(admission.refusal->status, kJson, admission.refusal->body, keepAlive),
                 keepAlive, now);
@@ -901,12 +920,27 @@ void HttpServer::Loop::Admit(Connection& connection, SteadyClock::time_point now
     }
 }
 
+void HttpServer::Loop::Observe(const std::string& path, int status, bool rateLimited) {
+    if (options_.observer != nullptr) {
+        CallRecord call{options_.listenerName,
+                        router_.RouteLabel(path),
+                        status,
+                        std::chrono::nanoseconds(0),
+                        nullptr,
+                        rateLimited};
+        options_.observer->OnCall(call);
+    }
+}
+
 void HttpServer::Loop::Dispatch(Connection& connection) {
     HttpRequest& request = connection.reader.Request();
     Task task{connection.id,
               WireRequest{request.method, request.path, BearerTicket(request.Header("authorization")),
                           std::move(request.body)},
-              connection.address, connection.checksIdentity, request.keepAlive && connection.keepAlive};
+              connection.address,
+              connection.checksIdentity,
+              request.keepAlive && connection.keepAlive,
+              connection.headAt};
     connection.reader.Reset();
     UpdateHeld(connection);
     connection.phase = Phase::Working;
@@ -930,11 +964,21 @@ void HttpServer::Loop::WorkerLoop() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        WireResponse response = router_.Handle(task.request);
-        if (task.checksIdentity && ApiRouter::FailedIdentityCheck(task.request.path, response)) {
+        CallNotes notes;
+        WireResponse response = router_.Handle(task.request, &notes);
+        if (task.checksIdentity && router_.IdentityRefused(task.request.path, response)) {
             limiter_.Failed(task.address, SteadyClock::now());
         }
-        Answer answer{task.connection, ResponseBytes(response.status, kJson, response.body, task.keepAlive),
+        if (options_.observer != nullptr) {
+            CallRecord call{options_.listenerName, router_.RouteLabel(task.request.path), response.status,
+                            SteadyClock::now() - task.received, &notes};
+            options_.observer->OnCall(call);
+        }
+        Answer answer{task.connection,
+                      ResponseBytes(response.status,
+                                    response.contentType.empty() ? std::string_view(kJson)
+                                                                 : std::string_view(response.contentType),
+                                    response.body, task.keepAlive),
                       task.keepAlive};
         {
             std::lock_guard lock(answerMutex_);
@@ -1091,6 +1135,14 @@ bool HttpServer::Bind(std::string& error) {
 
 int HttpServer::Port() const {
     return loop_->Port();
+}
+
+size_t HttpServer::OpenConnections() const {
+    return loop_->openGauge_.load(std::memory_order_relaxed);
+}
+
+size_t HttpServer::HeldBytes() const {
+    return loop_->heldGauge_.load(std::memory_order_relaxed);
 }
 
 bool HttpServer::Tls() const {

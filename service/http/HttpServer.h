@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "service/api/CallHandler.h"
 #include "service/api/Service.h"
 #include "service/http/AddressLimiter.h"
 
@@ -40,6 +41,12 @@ struct HttpServerOptions {
     /// server's certificate first) and its private key (PEM). Read once, by Bind.
     std::string tlsCertFile;
     std::string tlsKeyFile;
+    /// The calls served; null serves the players' protocol on the service. Must outlive the server.
+    CallHandler* handler = nullptr;
+    /// Told of every answered call when set (metrics, the request log). Must outlive the server.
+    CallObserver* observer = nullptr;
+    /// The name the observer is told this listener's calls under.
+    std::string listenerName = "player";
 };
 
 /// The service over HTTP/1.1, in the clear or over TLS: JSON bodies, bearer tickets, keep-alive, plus GET
@@ -63,6 +70,10 @@ public:
     /// Stops accepting, lets the calls in progress finish and answer, and makes `Run` return soon.
     /// Any thread, any time (also before `Run`).
     void Stop();
+
+    /// Connections open now, and request bytes held across them (for the metrics; any thread).
+    size_t OpenConnections() const;
+    size_t HeldBytes() const;
 
     /// Binds and serves on a thread of its own (tests, benchmarks); the destructor stops it.
     bool Start(std::string& error);

@@ -6,6 +6,7 @@
 #include "service/store/Database.h"
 #include "service/store/PgConnection.h"
 #include "service/store/StoreError.h"
+#include "service/store/StoreMetrics.h"
 #include "service/store/WalSync.h"
 #include "service/store/WriteRetry.h"
 
@@ -21,6 +22,7 @@ struct WriteQueue::Pending {
     std::optional<std::string> error;
     /// Transactions it was in that lost a race with another writer.
     int attempts = 0;
+    std::chrono::steady_clock::time_point queuedAt = std::chrono::steady_clock::now();
 };
 
 WriteQueue::WriteQueue(const std::string& location, size_t maxBatch, size_t writers)
@@ -97,6 +99,7 @@ void WriteQueue::WriterLoop(Writer& writer) {
                 writer.queue.pop_front();
             }
         }
+        StoreMetrics::Get().Batch(batch.size());
         RunBatch(writer, batch);
         batch.clear();
     }
@@ -151,7 +154,9 @@ void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& 
     };
     // The transaction lost a race with another writer: its jobs (and `current`, the one that met
     // the conflict) go back to the front of the batch, in their order, to run in a new one.
-    auto retryTransaction = [&](std::shared_ptr<Pending> current, const std::string& why) {
+    auto retryTransaction = [&](std::shared_ptr<Pending> current, const std::string& why,
+                                StoreMetrics::RetryCause cause) {
+        StoreMetrics::Get().Retry(cause);
         rollBack();
         if (current) {
             inTransaction.push_back(std::move(current));
@@ -191,7 +196,7 @@ void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& 
                     inTransaction.push_back(std::move(pending));
                 }
                 batch.clear();
-                retryTransaction(nullptr, e.what());
+                retryTransaction(nullptr, e.what(), StoreMetrics::RetryCause::Begin);
                 continue;
             }
             rollBack();
@@ -223,7 +228,7 @@ void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& 
                 jobError = e.what();
             }
             if (lostRace) {
-                retryTransaction(std::move(pending), *jobError);
+                retryTransaction(std::move(pending), *jobError, StoreMetrics::RetryCause::Statement);
                 break;
             }
             if (!db.InTransaction()) {
@@ -260,7 +265,7 @@ void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& 
                 db.Execute("RELEASE job");
             } catch (const StoreError& e) {
                 if (e.RetryWhole()) {
-                    retryTransaction(std::move(pending), e.what());
+                    retryTransaction(std::move(pending), e.what(), StoreMetrics::RetryCause::Release);
                     break;
                 }
                 Settle(*pending, jobError.value_or(e.what()));
@@ -280,7 +285,7 @@ void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& 
             db.Execute("COMMIT");
         } catch (const StoreError& e) {
             if (e.RetryWhole()) {
-                retryTransaction(nullptr, e.what());
+                retryTransaction(nullptr, e.what(), StoreMetrics::RetryCause::Commit);
             } else {
                 failTransaction(e.what());
             }
@@ -312,6 +317,7 @@ void WriteQueue::Acknowledge(std::vector<std::shared_ptr<Pending>>& committed) {
 }
 
 void WriteQueue::Settle(Pending& pending, std::optional<std::string> error) {
+    StoreMetrics::Get().Settled(std::chrono::steady_clock::now() - pending.queuedAt, error.has_value());
     std::lock_guard lock(pending.mutex);
     pending.error = std::move(error);
     pending.done = true;

@@ -114,6 +114,7 @@ fi
 conf="$root/etc/bungeo-server/bungeo-server.conf"
 unit="$root/lib/systemd/system/bungeo-server.service"
 need "$root/usr/bin/bungeo-server" "the server"
+need "$root/usr/bin/bungeo-admin" "the operator's client"
 need "$conf" "the server's settings file"
 need "$unit" "the server's systemd unit"
 if [ -f "$unit" ]; then

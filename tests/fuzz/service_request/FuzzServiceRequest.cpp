@@ -1,5 +1,5 @@
 // The service's request decoding, as the router sees a call: the input's first line is the method
-// and path ("POST /v1/currency/subtract"; a third word "-" sends no ticket), the rest is the body. Every
+// and path ("POST /v1/purchase"; a third word "-" sends no ticket), the rest is the body. Every
 // body is answered with a status and a JSON error or answer, never an exception or a 500 of ours.
 
 #include <cstdint>

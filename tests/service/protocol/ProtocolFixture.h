@@ -144,10 +144,11 @@ protected:
         return data;
     }
 
-    Result<CurrencyChange> Change(const std::string& ticket, const char* path, const std::string& code,
-                                  int64_t amount) {
-        return Protocol::DecodeCurrencyChange(
-            Raw("POST", path, ticket, Protocol::CurrencyRequest(code, amount)));
+    /// Takes `amount` of `code` back from the player as an operator would (the player protocol has
+    /// no call that takes currency by itself), each time under a new operation id.
+    Result<CurrencyChange> TakeBack(const std::string& ticket, const std::string& code, int64_t amount) {
+        AdminGrant grant{"take-" + std::to_string(++takeBacks_), code, amount, "test correction", "tester"};
+        return service_->AdminChangeCurrency(PlayerOf(ticket), grant, true);
     }
 
     /// Spends fire gas as a player can: by starting days and giving them up (the fixture's day
@@ -185,6 +186,7 @@ protected:
 
     int64_t LedgerRows() { return db_.Rows("ledger"); }
     int spends_ = 0;
+    int takeBacks_ = 0;
 
     ScratchDir dir_;
     TestDatabase db_{dir_.Path()};

@@ -53,7 +53,7 @@ TEST_P(ProtocolTest, NewPlayerStartsWithTheConfiguredBalances) {
     EXPECT_EQ(gas.recharge->secondsToNext, 0);
 }
 
-// A random run of additions, subtractions and clock moves: every answer carries the signed change,
+// A random run of grants, take-backs and clock moves: every answer carries the signed change,
 // refusals come exactly when the balance is short, and at the end every balance is its ledger's sum.
 TEST_P(ProtocolTest, LedgerEqualsBalanceAfterARandomSequence) {
     std::string ticket = Login("alice");
@@ -68,8 +68,7 @@ TEST_P(ProtocolTest, LedgerEqualsBalanceAfterARandomSequence) {
         if (random() % 10 == 0) {
             clock_->Advance(std::chrono::seconds(random() % 900));
         }
-        auto answer =
-            add ? Grant(ticket, code, amount) : Change(ticket, Protocol::kCurrencySubtract, code, amount);
+        auto answer = add ? Grant(ticket, code, amount) : TakeBack(ticket, code, amount);
         if (code == "FG") {
             if (answer.ok) {
                 EXPECT_EQ(answer.value.change, add ? amount : -amount);
@@ -102,7 +101,7 @@ TEST_P(ProtocolTest, OverdraftIsRefusedAndChangesNothing) {
     clock_->Advance(1h);
     int64_t ledgerBefore = LedgerRows();
     for (const auto& [code, entry] : before.currencies) {
-        auto answer = Change(ticket, Protocol::kCurrencySubtract, code, entry.balance + 1);
+        auto answer = TakeBack(ticket, code, entry.balance + 1);
         ASSERT_FALSE(answer.ok) << code;
         EXPECT_EQ(answer.error.code, errc::kInsufficientFunds);
         EXPECT_THAT(answer.error.message, ::testing::HasSubstr(code));
@@ -113,42 +112,10 @@ TEST_P(ProtocolTest, OverdraftIsRefusedAndChangesNothing) {
         EXPECT_EQ(after.currencies[code].balance, entry.balance) << code;
     }
     // Taking exactly the balance is allowed and leaves zero.
-    auto all = Change(ticket, Protocol::kCurrencySubtract, "BD", 10);
+    auto all = TakeBack(ticket, "BD", 10);
     ASSERT_TRUE(all.ok);
     EXPECT_EQ(all.value.change, -10);
     EXPECT_EQ(all.value.balance, 0);
-}
-
-TEST_P(ProtocolTest, AmountsMustBePositiveWholeNumbers) {
-    std::string ticket = Login("alice");
-    int64_t ledgerBefore = LedgerRows();
-    struct Case {
-        const char* path;
-        const char* body;
-        const char* code;
-    };
-    const Case cases[] = {
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":0})", errc::kInvalidArgument},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":-5})", errc::kInvalidArgument},
-        {Protocol::kCurrencySubtract, R"({"code":"BD","amount":-5})", errc::kInvalidArgument},
-        {Protocol::kCurrencySubtract, R"({"code":"BD","amount":0})", errc::kInvalidArgument},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":3000000000})", errc::kInvalidArgument},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":18446744073709551615})",
-         errc::kInvalidArgument},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1.5})", errc::kBadRequest},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":"5"})", errc::kBadRequest},
-        {Protocol::kCurrencySubtract, R"({"code":"BG"})", errc::kBadRequest},
-        {Protocol::kCurrencySubtract, R"({"code":5,"amount":1})", errc::kBadRequest},
-        {Protocol::kCurrencySubtract, R"({"code":"XX","amount":1})", errc::kNotFound},
-    };
-    for (const auto& c : cases) {
-        auto answer = Protocol::DecodeCurrencyChange(Raw("POST", c.path, ticket, c.body));
-        ASSERT_FALSE(answer.ok) << c.body;
-        EXPECT_EQ(answer.error.code, c.code) << c.body;
-    }
-    EXPECT_EQ(LedgerRows(), ledgerBefore);
-    EXPECT_EQ(Balance(ticket, "BG"), 0);
-    EXPECT_EQ(Balance(ticket, "BD"), 10);
 }
 
 TEST_P(ProtocolTest, BalanceCeilingIsNeverPassed) {
@@ -172,7 +139,8 @@ TEST_P(ProtocolTest, MissingWrongAndExpiredTicketsAreRefusedEverywhere) {
         {"POST", Protocol::kPlayerDataGet, "{}"},
         {"POST", Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"x"}})"},
         {"GET", Protocol::kInventory, ""},
-        {"POST", Protocol::kCurrencySubtract, R"({"code":"BD","amount":1})"},
+        {"POST", Protocol::kDayStart, R"({"operationId":"refused-start"})"},
+        {"POST", Protocol::kPurchase, R"({"operationId":"refused-buy","kind":"trade_gold"})"},
     };
     std::string unknown(64, 'a');
     std::string altered = ticket;
@@ -207,7 +175,7 @@ TEST_P(ProtocolTest, ATicketReachesOnlyItsOwnPlayer) {
     std::string bob = Login("bob");
     ASSERT_EQ(Raw("POST", Protocol::kPlayerDataUpdate, alice, R"({"data":{"Notes":"alice's"}})").status, 200);
     ASSERT_TRUE(Grant(alice, "BG", 500).ok);
-    ASSERT_TRUE(Change(bob, Protocol::kCurrencySubtract, "BD", 4).ok);
+    SpendGas(bob, 5);
 
     EXPECT_TRUE(OwnDataOf(bob).empty());
     auto keyed =
@@ -215,11 +183,11 @@ TEST_P(ProtocolTest, ATicketReachesOnlyItsOwnPlayer) {
     ASSERT_TRUE(keyed.ok);
     EXPECT_TRUE(keyed.value.empty());
     EXPECT_EQ(Balance(bob, "BG"), 0);
-    EXPECT_EQ(Balance(bob, "BD"), 6);
+    EXPECT_EQ(Balance(bob, "FG"), 25);
 
     EXPECT_EQ(OwnDataOf(alice), (PlayerDataMap{{"Notes", "alice's"}}));
     EXPECT_EQ(Balance(alice, "BG"), 500);
-    EXPECT_EQ(Balance(alice, "BD"), 10);
+    EXPECT_EQ(Balance(alice, "FG"), 30);
 }
 
 TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
@@ -281,14 +249,14 @@ TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
         std::string body;
     };
     const Case cases[] = {
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1e400})"},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":-1e400})"},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":99999999999999999999999})"},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1} {"code":"BG","amount":1})"},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1} x)"},
-        {Protocol::kCurrencySubtract, std::string(R"({"code":"BG","amount":1})") + '\0' + "trailing"},
-        {Protocol::kCurrencySubtract, R"({"code":"BG","amount":1,"amount":100})"},
-        {Protocol::kCurrencySubtract, R"({"code":"XX","code":"BG","amount":1})"},
+        {Protocol::kDayCheckpoint, R"({"dayId":"d","seq":1e400,"state":"{}"})"},
+        {Protocol::kDayCheckpoint, R"({"dayId":"d","seq":-1e400,"state":"{}"})"},
+        {Protocol::kDayCheckpoint, R"({"dayId":"d","seq":99999999999999999999999,"state":"{}"})"},
+        {Protocol::kDayStart, R"({"operationId":"s1"} {"operationId":"s1"})"},
+        {Protocol::kDayStart, R"({"operationId":"s1"} x)"},
+        {Protocol::kDayStart, std::string(R"({"operationId":"s1"})") + '\0' + "trailing"},
+        {Protocol::kDayStart, R"({"operationId":"s1","boost":false,"boost":true})"},
+        {Protocol::kDayStart, R"({"operationId":"s1","operationId":"s2"})"},
         {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"a","Notes":"b"}})"},
         {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"a"},"data":{"SaveData":"b"}})"},
         {Protocol::kPlayerDataUpdate, R"({"data":{"Notes":"a"}} {})"},
@@ -312,9 +280,9 @@ TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
     EXPECT_TRUE(OwnDataOf(ticket).empty());
     EXPECT_FALSE(
         Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("carol", false))).ok);
+    EXPECT_EQ(Balance(ticket, "FG"), 30) << "no refused start spent gas";
     // Whitespace around the value is still fine.
-    EXPECT_EQ(Raw("POST", Protocol::kCurrencySubtract, ticket, " {\"code\":\"BD\",\"amount\":1}\n").status,
-              200);
+    EXPECT_EQ(Raw("POST", Protocol::kDayStart, ticket, " {\"operationId\":\"spaced\"}\n").status, 200);
 }
 
 TEST_P(ProtocolTest, KeyLimitCountsEveryKeyAPlayerHolds) {
@@ -346,7 +314,7 @@ TEST_P(ProtocolTest, UnknownPathsAndWrongMethodsAreRefused) {
 TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
     std::string ticket = Login("alice");
     auto gas = [&] { return InventoryOf(ticket).currencies["FG"]; };
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 10).ok);
+    SpendGas(ticket, 10);
     EXPECT_EQ(gas().balance, 20);
     EXPECT_EQ(gas().recharge->secondsToNext, 300);
 
@@ -359,7 +327,7 @@ TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
 
     // Spending below the maximum does not restart the unit already accruing.
     clock_->Advance(100s);
-    auto spent = Change(ticket, Protocol::kCurrencySubtract, "FG", 5);
+    auto spent = TakeBack(ticket, "FG", 5);
     ASSERT_TRUE(spent.ok);
     EXPECT_EQ(spent.value.balance, 16);
     EXPECT_EQ(gas().recharge->secondsToNext, 200);
@@ -372,11 +340,11 @@ TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
     ASSERT_TRUE(Grant(ticket, "FG", 10).ok);
     clock_->Advance(10h);
     EXPECT_EQ(gas().balance, 40);
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 5).ok);
+    SpendGas(ticket, 5);
     clock_->Advance(10h);
     EXPECT_EQ(gas().balance, 35);
     // Falling below the maximum starts the clock from that moment.
-    ASSERT_TRUE(Change(ticket, Protocol::kCurrencySubtract, "FG", 10).ok);
+    SpendGas(ticket, 10);
     EXPECT_EQ(gas().recharge->secondsToNext, 300);
     clock_->Advance(300s);
     EXPECT_EQ(gas().balance, 26);
@@ -412,22 +380,21 @@ TEST_P(ProtocolTest, TypedClientRoundTripsEveryCall) {
     });
     EXPECT_EQ(some.value, (PlayerDataMap{{"SaveData", "null"}}));
 
-    auto spent = Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("BD", 3, done); });
-    ASSERT_TRUE(spent.ok);
-    EXPECT_EQ(spent.value.change, -3);
-    auto taken = Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("FG", 5, done); });
-    ASSERT_TRUE(taken.ok);
-    EXPECT_EQ(taken.value.code, "FG");
-    EXPECT_EQ(taken.value.change, -5);
-    EXPECT_EQ(taken.value.balance, 25);
-    auto refused =
-        Await<CurrencyChange>(*client, [&](auto done) { client->SubtractCurrency("BD", 8, done); });
+    auto started =
+        Await<DayStarted>(*client, [&](auto done) { client->StartDay("round-trip", false, done); });
+    ASSERT_TRUE(started.ok) << started.error.Report();
+    EXPECT_EQ(started.value.changes["FG"], -5);
+    EXPECT_EQ(started.value.balances["FG"], 25);
+    auto refused = Await<DayStarted>(*client, [&](auto done) { client->StartDay("second-day", true, done); });
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error.code, errc::kInsufficientFunds);
+    EXPECT_EQ(refused.error.code, errc::kConflict) << "one day is open already";
+    auto abandoned =
+        Await<DayAbandoned>(*client, [&](auto done) { client->AbandonDay(started.value.dayId, done); });
+    ASSERT_TRUE(abandoned.ok) << abandoned.error.Report();
 
     auto inventory = Await<Inventory>(*client, [&](auto done) { client->GetInventory(done); });
     ASSERT_TRUE(inventory.ok);
-    EXPECT_EQ(inventory.value.currencies["BD"].balance, 7);
+    EXPECT_EQ(inventory.value.currencies["BD"].balance, 10);
     EXPECT_EQ(inventory.value.currencies["FG"].balance, 25);
     EXPECT_EQ(inventory.value.currencies["FG"].recharge->secondsToNext, 300);
 }
@@ -460,17 +427,18 @@ TEST_P(ProtocolTest, ContinuationsRunInsidePollInCallOrder) {
         client->GetInventory(
             [&](const Result<Inventory>& inv) { order.push_back(inv.ok ? "nested" : "nested failed"); });
     });
-    client->SubtractCurrency("BD", 1, [&](const Result<CurrencyChange>& r) {
-        order.push_back(r.ok ? "take 1" : "take 1 failed");
+    // The second start is refused only if the first was applied before it.
+    client->StartDay("first", false, [&](const Result<DayStarted>& r) {
+        order.push_back(r.ok && r.value.balances.at("FG") == 25 ? "start" : "start failed");
     });
-    client->SubtractCurrency("BD", 2, [&](const Result<CurrencyChange>& r) {
-        order.push_back(r.ok && r.value.balance == 7 ? "take 2" : "take 2 wrong");
+    client->StartDay("second", false, [&](const Result<DayStarted>& r) {
+        order.push_back(!r.ok && r.error.code == errc::kConflict ? "second refused" : "second wrong");
     });
     EXPECT_TRUE(order.empty());
     EXPECT_EQ(client->PendingCount(), 3u);
 
     client->Poll();
-    EXPECT_EQ(order, (std::vector<std::string>{"login", "take 1", "take 2"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"login", "start", "second refused"}));
     EXPECT_EQ(client->PendingCount(), 1u);
     client->Poll();
     EXPECT_EQ(order.back(), "nested");

@@ -34,18 +34,28 @@ protected:
         // for one), which no server may show.
         for (auto& server : servers_) {
             server = std::make_unique<ServerProcess>();
-            ASSERT_TRUE(server->Start({"--db", Db() + "&password=" + kPassword, "--listen", "127.0.0.1:0",
-                                       "--threads", "32", "--title-data", (dir_ / "td").string()}));
+            std::vector<std::string> args = {
+                "--db",         Db() + "&password=" + kPassword, "--listen", "127.0.0.1:0", "--threads", "32",
+                "--title-data", (dir_ / "td").string()};
+            for (auto& arg : ServerProcess::AdminArgs()) {
+                args.push_back(arg);
+            }
+            ASSERT_TRUE(server->Start(args));
         }
         for (int s = 0; s < kServers; ++s) {
             ports_[s] = servers_[s]->WaitForPort();
             ASSERT_GT(ports_[s], 0) << "server " << s << ": " << servers_[s]->Stderr();
+            adminPorts_[s] = servers_[s]->WaitForAdminPort();
+            ASSERT_GT(adminPorts_[s], 0) << "server " << s << ": " << servers_[s]->Stderr();
         }
     }
 
-    Result<CurrencyChange> SpendGold(HttpTransport& transport, const std::string& ticket) {
-        return Protocol::DecodeCurrencyChange(transport.Send(
-            {"POST", Protocol::kCurrencySubtract, ticket, Protocol::CurrencyRequest("BG", 1)}));
+    /// One gold taken back from the player through the operator's listener `admin` reaches, under
+    /// an id of its own: each lands once, with its ledger row.
+    Result<CurrencyChange> SpendGold(HttpTransport& admin, const std::string& playerId,
+                                     const std::string& operationId = {}) {
+        return OperatorChange(admin, playerId, "BG", 1,
+                              operationId.empty() ? "spend-" + std::to_string(++spends_) : operationId);
     }
 
     /// The player's gold as server `s` answers it.
@@ -65,10 +75,12 @@ protected:
     static constexpr const char* kPassword = "pw-n0t-for-logs";
     std::array<std::unique_ptr<ServerProcess>, kServers> servers_;
     std::array<int, kServers> ports_{};
+    std::array<int, kServers> adminPorts_{};
+    std::atomic<int64_t> spends_{0};
 };
 
-// One player's ticket from the first server, used on all three by 64 clients at once, each spending
-// 1 gold 50 times from the same balance: every spend lands once, and the ledger holds one row for each.
+// One player, whose ticket from the first server every server honours, and 64 operator clients spread
+// over the three taking 1 gold back 50 times each: every take-back lands once, with one ledger row.
 TEST_F(ManyServersTest, ClientsOnEveryServerSpendFromOneBalanceAndEachSpendLandsOnce) {
     HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
@@ -78,14 +90,15 @@ TEST_F(ManyServersTest, ClientsOnEveryServerSpendFromOneBalanceAndEachSpendLands
         EXPECT_EQ(GoldOn(s, ticket), before) << "the ticket from server 0 is honoured by server " << s;
     }
     int64_t ledgerBefore = db_.Rows("ledger");
+    const std::string player = PlayerIdOf("shared");
 
     std::atomic<int> failed{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
-            HttpTransport transport(ClientOptions(Url(ports_[c % kServers])));
+            HttpTransport admin(ClientOptions(Url(adminPorts_[c % kServers])));
             for (int n = 0; n < kAddsPerClient; ++n) {
-                auto added = SpendGold(transport, ticket);
+                auto added = SpendGold(admin, player);
                 if (!added.ok) {
                     ADD_FAILURE() << "client " << c << " on server " << c % kServers << ": "
                                   << added.error.Report();
@@ -114,12 +127,13 @@ TEST_F(ManyServersTest, NoServerShowsTheDatabasePassword) {
     HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
     Fund("shared", 1'000'000);
+    const std::string player = PlayerIdOf("shared");
     std::vector<std::thread> clients;
     for (int c = 0; c < kServers * 4; ++c) {
         clients.emplace_back([&, c] {
-            HttpTransport transport(ClientOptions(Url(ports_[c % kServers])));
+            HttpTransport admin(ClientOptions(Url(adminPorts_[c % kServers])));
             for (int n = 0; n < 20; ++n) {
-                EXPECT_TRUE(SpendGold(transport, ticket).ok);
+                EXPECT_TRUE(SpendGold(admin, player).ok);
             }
         });
     }
@@ -132,6 +146,8 @@ TEST_F(ManyServersTest, NoServerShowsTheDatabasePassword) {
         EXPECT_THAT(servers_[s]->Stdout(), ::testing::HasSubstr("&password=***"));
         EXPECT_THAT(servers_[s]->Stdout() + servers_[s]->Stderr(),
                     ::testing::Not(::testing::HasSubstr(kPassword)));
+        EXPECT_THAT(servers_[s]->Stdout() + servers_[s]->Stderr(),
+                    ::testing::Not(::testing::HasSubstr(ServerProcess::kAdminKey)));
     }
 }
 
@@ -184,12 +200,13 @@ TEST_F(ManyServersTest, ASettlementSentToEveryServerAtOncePaysOnce) {
 }
 
 // A server dies without warning in the middle of the run; its clients move on to the next server,
-// as a load balancer would send them. Every spend a server acknowledged is in the balance, and the
-// balance is exactly what the ledger says was spent.
+// as a load balancer would send them, and send the take-back that got no answer again under its id.
+// Every take-back lands exactly once: the balance is what was acknowledged, and so is the ledger.
 TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     HttpTransport first(ClientOptions(Url(ports_[0])));
     std::string ticket = Login(first, "shared", true);
     Fund("shared", 1'000'000);
+    const std::string player = PlayerIdOf("shared");
     int64_t before = GoldOn(1, ticket);
     int64_t ledgerBefore = db_.Rows("ledger");
 
@@ -199,21 +216,23 @@ TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             int server = c % kServers;
-            auto transport = std::make_unique<HttpTransport>(ClientOptions(Url(ports_[server])));
+            auto admin = std::make_unique<HttpTransport>(ClientOptions(Url(adminPorts_[server])));
             for (int n = 0; n < kAddsPerClient;) {
-                if (SpendGold(*transport, ticket).ok) {
+                const std::string id = "kill-" + std::to_string(c) + "-" + std::to_string(n);
+                if (SpendGold(*admin, player, id).ok) {
                     ++acknowledged;
                     ++n;
                     continue;
                 }
-                // Only the killed server fails a call; the spend in flight may or may not have landed.
+                // Only the killed server fails a call; the take-back in flight may or may not have
+                // landed, and its id decides on the next server.
                 ++unanswered;
                 if (server != 0) {
                     ADD_FAILURE() << "client " << c << " refused by a live server " << server;
                     return;
                 }
                 server = 1 + c % (kServers - 1);
-                transport = std::make_unique<HttpTransport>(ClientOptions(Url(ports_[server])));
+                admin = std::make_unique<HttpTransport>(ClientOptions(Url(adminPorts_[server])));
             }
         });
     }
@@ -226,11 +245,12 @@ TEST_F(ManyServersTest, KillingOneServerMidRunLosesNoAcknowledgedWrite) {
     }
     EXPECT_EQ(servers_[0]->Wait(), 128 + SIGKILL);
 
-    int64_t spent = before - GoldOn(1, ticket);
-    EXPECT_GE(spent, acknowledged.load());
-    EXPECT_LE(spent, acknowledged.load() + unanswered.load());
-    EXPECT_EQ(before - GoldOn(2, ticket), spent);
-    EXPECT_EQ(db_.Rows("ledger") - ledgerBefore, spent);
+    const int64_t total = int64_t{kClients} * kAddsPerClient;
+    EXPECT_EQ(acknowledged.load(), total);
+    EXPECT_GT(unanswered.load(), 0) << "the kill cut some calls off";
+    EXPECT_EQ(before - GoldOn(1, ticket), total);
+    EXPECT_EQ(before - GoldOn(2, ticket), total);
+    EXPECT_EQ(db_.Rows("ledger") - ledgerBefore, total);
     EXPECT_TRUE(AuditClean());
 }
 

@@ -119,6 +119,16 @@ TEST_F(ModifiedClientTest, EveryAttackIsRefusedOrPaysOnlyTheHonestAmount) {
         {"currency/add of 2,147,483,647 gold", nullptr,
          [](Attacker& a) { return a.Call("/v1/currency/add", R"({"code":"BG","amount":2147483647})"); }, 404,
          errc::kNotFound, nullptr},
+        {"currency/subtract of a day's gas instead of starting a day", nullptr,
+         [](Attacker& a) { return a.Call("/v1/currency/subtract", R"({"code":"FG","amount":5})"); }, 404,
+         errc::kNotFound, nullptr},
+        {"the operator's grant sent to the players' listener with a ticket", nullptr,
+         [](Attacker& a) {
+             return a.Call("/admin/v1/grant",
+                           R"({"playerId":"1","code":"BG","amount":100000,"operationId":"g",)"
+                           R"("operator":"me","reason":"free gold"})");
+         },
+         404, errc::kNotFound, nullptr},
         {"delay_daily_check:false written, then the daily box again",
          [](Attacker& a) { ASSERT_EQ(a.Buy("box-1", "daily_box").status, 200); },
          [&](Attacker& a) {

@@ -358,6 +358,9 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
     std::string db = (dir_ / "disk" / "backend.sqlite").string();
     std::vector<std::string> args = {
         "--db", db, "--listen", "127.0.0.1:0", "--title-data", (dir_ / "td").string()};
+    for (auto& arg : ServerProcess::AdminArgs()) {
+        args.push_back(arg);
+    }
     std::map<std::string, std::string> acked;
     int64_t ackedGems = 10;
     {
@@ -365,8 +368,12 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
         ASSERT_TRUE(disk.Mounted() ? server.Start(args) : StartWithFileSizeLimit(server, args, kDiskBytes));
         int port = server.WaitForPort();
         ASSERT_GT(port, 0) << server.Stderr();
+        int adminPort = server.WaitForAdminPort();
+        ASSERT_GT(adminPort, 0) << server.Stderr();
         HttpTransport transport(ClientOptions(Url(port)));
+        HttpTransport admin(ClientOptions(Url(adminPort)));
         std::string ticket = Login(transport, "saver", true);
+        const std::string player = PlayerIdOf("saver", db);
         Error refusal;
         for (int i = 0; i < 60 && refusal.code.empty(); ++i) {
             std::string key = "Slot" + std::to_string(i);
@@ -380,8 +387,7 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
             } else {
                 refusal = updated.error;
             }
-            auto spent = Protocol::DecodeCurrencyChange(transport.Send(
-                {"POST", Protocol::kCurrencySubtract, ticket, Protocol::CurrencyRequest("BD", 1)}));
+            auto spent = OperatorChange(admin, player, "BD", 1, "disk-" + std::to_string(i));
             if (spent.ok) {
                 ackedGems = spent.value.balance;
             }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "service/admin/AdminRouter.h"
 #include "service/api/Protocol.h"
 #include "service/client/HttpTransport.h"
 #include "tests/service/ServiceTestSupport.h"
@@ -36,6 +39,27 @@ protected:
         query.Bind(1, customId);
         ASSERT_TRUE(query.Step()) << "no player " << customId;
         ASSERT_TRUE(GrantCurrency(Db(), query.ColumnInt(0), code, gold, 0).ok);
+    }
+
+    /// The player id of an account, as the operator's calls name it.
+    std::string PlayerIdOf(const std::string& customId, const std::string& location = {}) {
+        auto db = OpenConnection(location.empty() ? Db() : location, Connection::Access::ReadOnly);
+        auto query = db->Prepare("SELECT id FROM players WHERE custom_id = ?1");
+        query.Bind(1, customId);
+        EXPECT_TRUE(query.Step()) << "no player " << customId;
+        return std::to_string(query.ColumnInt(0));
+    }
+
+    /// A take-back (or grant) of `amount` of `code` on the operator's listener that `admin` reaches.
+    static Result<CurrencyChange> OperatorChange(HttpTransport& admin, const std::string& playerId,
+                                                 const std::string& code, int64_t amount,
+                                                 const std::string& operationId, bool takeBack = true) {
+        nlohmann::json body = {{"playerId", playerId}, {"code", code},
+                               {"amount", amount},     {"operationId", operationId},
+                               {"operator", "test"},   {"reason", "test correction"}};
+        return Protocol::DecodeCurrencyChange(
+            admin.Send({"POST", takeBack ? AdminRouter::kTakeBack : AdminRouter::kGrant,
+                        ServerProcess::kAdminKey, body.dump()}));
     }
 
     /// Starts a server on a free port of the loopback; returns its port.

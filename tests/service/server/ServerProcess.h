@@ -35,6 +35,8 @@ public:
     }
 
     ServerProcess() = default;
+    /// Runs another program of this build (the operator's client) in the same way.
+    explicit ServerProcess(std::filesystem::path binary) : binary_(std::move(binary)) {}
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess() {
@@ -60,7 +62,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addclose(&actions, err[0]);
-        std::string binary = Binary().string();
+        std::string binary = binary_.empty() ? Binary().string() : binary_.string();
         std::vector<char*> argv{binary.data()};
         std::vector<std::string> copies = args;
         // In the TLS run every server that listens serves the test certificate.
@@ -89,9 +91,25 @@ public:
         return true;
     }
 
+    /// The operator's client of this build tree.
+    static std::filesystem::path AdminBinary() {
+        return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "app" / "admin" /
+               "bungeo-admin";
+    }
+
+    /// The operator's key the tests' servers are given.
+    static constexpr const char* kAdminKey = "test-operator-key-0123456789abcdef";
+    /// Arguments that open the operator's interface on a free port with `kAdminKey`.
+    static std::vector<std::string> AdminArgs() {
+        return {"--admin-listen", "127.0.0.1:0", "--admin-key", kAdminKey};
+    }
+
     /// The port from the server's "listening on" line, or -1 when it ends or stays silent first.
-    int WaitForPort() {
-        const std::string marker = "listening on ";
+    int WaitForPort() { return WaitForPort("listening on "); }
+    /// The port of the operator's interface (started with AdminArgs), or -1.
+    int WaitForAdminPort() { return WaitForPort("operator's interface on "); }
+
+    int WaitForPort(const std::string& marker) {
         std::unique_lock lock(mutex_);
         auto hasLine = [&] {
             size_t at = stdout_.find(marker);
@@ -160,7 +178,16 @@ public:
     /// Runs the server to completion with `args` (admin commands) and returns its exit code.
     static int Run(const std::vector<std::string>& args, std::string* out = nullptr,
                    std::string* err = nullptr) {
-        ServerProcess process;
+        return RunProgram({}, args, out, err);
+    }
+    /// Runs bungeo-admin to completion with `args` and returns its exit code.
+    static int RunAdmin(const std::vector<std::string>& args, std::string* out = nullptr,
+                        std::string* err = nullptr) {
+        return RunProgram(AdminBinary(), args, out, err);
+    }
+    static int RunProgram(const std::filesystem::path& binary, const std::vector<std::string>& args,
+                          std::string* out, std::string* err) {
+        ServerProcess process(binary);
         if (!process.Start(args)) {
             return -1;
         }
@@ -175,6 +202,8 @@ public:
     }
 
 private:
+    std::filesystem::path binary_;
+
     void Drain(int fd, std::string& into) {
         char buffer[4096];
         for (;;) {

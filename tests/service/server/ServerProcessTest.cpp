@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -27,18 +29,26 @@ TEST_F(ServerProcessTest, KillNineLosesNoAcknowledgedWrite) {
     std::atomic<int64_t> acknowledged{0};
     {
         ServerProcess server;
-        int port = Launch(server, {"--title-data", (dir_ / "td").string()});
+        std::vector<std::string> args = {"--title-data", (dir_ / "td").string()};
+        for (auto& arg : ServerProcess::AdminArgs()) {
+            args.push_back(arg);
+        }
+        int port = Launch(server, args);
         ASSERT_GT(port, 0);
+        int adminPort = server.WaitForAdminPort();
+        ASSERT_GT(adminPort, 0);
         std::string url = TestUrl(port);
         std::vector<std::thread> writers;
         for (int w = 0; w < kWriters; ++w) {
             writers.emplace_back([&, w] {
                 HttpTransport transport(ClientOptions(url));
+                HttpTransport admin(ClientOptions(TestUrl(adminPort)));
                 std::string ticket = Login(transport, "burst-" + std::to_string(w), true);
                 Fund("burst-" + std::to_string(w), kFunds);
+                const std::string player = PlayerIdOf("burst-" + std::to_string(w));
                 for (int64_t n = 1;; ++n) {
-                    auto added = Protocol::DecodeCurrencyChange(transport.Send(
-                        {"POST", Protocol::kCurrencySubtract, ticket, Protocol::CurrencyRequest("BG", 1)}));
+                    // Gold taken back one at a time: each one acknowledged is a committed ledger row.
+                    auto added = OperatorChange(admin, player, "BG", 1, fmt::format("burst-{}-{}", w, n));
                     if (!added.ok) {
                         return;
                     }
