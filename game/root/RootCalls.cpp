@@ -257,6 +257,6 @@ void RootCalls::ClearInterstitialGift() {
 
 void RootCalls::ShowAdOffline(Define::ADType type) {
     if (ADManager::NoRewardEvent* event = Managers::AD().NoReward(type)) {
-        event->Invoke();
+        event->Invoke(ADManager::Miss::Offline);
     }
 }
