@@ -44,6 +44,11 @@ TEST_P(AdvertRenderTest, ARewardedCardWithItsCountdown) {
     EXPECT_LT(sky.r + sky.g + sky.b, 300) << sky.r << "," << sky.g << "," << sky.b;
     const test::Pixel panel = screen.At({-440, -450});
     EXPECT_GT(panel.r + panel.g + panel.b, 600);
+    // Drawn in its own colours, not darkened by a tint: its light parts (the pastries, the
+    // lettering) are as light as the card has them.
+    const test::Area card = test::Area::Of(*Find("AdvertOverlay")->Find("Panel/Img_Card"));
+    EXPECT_GT(screen.ShareOf(card, [](test::Pixel p) { return p.Brightness() > 450; }), 0.02)
+        << "the card is drawn darkened";
 }
 
 TEST_P(AdvertRenderTest, TheShopsFreeBoxes) {
