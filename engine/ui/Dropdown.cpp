@@ -165,7 +165,8 @@ void Dropdown::Show() {
         Stretch(label->transform(), {20, 0}, {-20, 0});
         auto* text = label->AddComponent<Text>();
         text->SetRaycastTarget(false);
-        text->SetAlignment(TextAnchor::MiddleLeft);
+        // The items read like the caption above them: its alignment, font and colour.
+        text->SetAlignment(caption ? caption->alignment() : TextAnchor::MiddleLeft);
         if (caption) {
             text->SetFont(caption->font());
             text->SetFontSize(caption->fontSize());
