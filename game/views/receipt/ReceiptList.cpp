@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
@@ -167,4 +168,6 @@ engine::Routine ReceiptList::CountUpRoutine() {
     if (engine::Text* shown = GetText(Texts::Text_Value)) {
         shown->SetText(ValueText(type, value));
     }
+    // What the player reads, for the log (the window scripts hold the total to the gold paid).
+    engine::log::Info(engine::Format("영수증 {0}: {1}", RowOf(type).label, ValueText(type, value)));
 }
