@@ -1,8 +1,10 @@
 # Shared by the scripts that play the game in a real window on a virtual X display, pressed from
 # outside with xdotool as a player's mouse would. Source it, then:
 #   window_display OUT        a fresh Xvfb display (ended, with the game, when the script exits)
-#   window_server SERVER DIR  a bungeo-server on a free loopback port with its database in DIR and
-#                             the shipped title data and adverts; the next window_game plays on it
+#   window_server SERVER ASSETS DIR
+#                             a bungeo-server on a free loopback port with its database in DIR and
+#                             the title data and advert cards of the built ASSETS; the next
+#                             window_game plays on it
 #   window_game GAME DATA LOG the game on it, signed in with DATA as its data directory (by itself
 #                             once DATA holds a profile); sets
 #                             game_pid, log and the window's origin
@@ -40,19 +42,18 @@ window_display() {  # window_display OUT
   sleep 1
 }
 
-window_server() {  # window_server SERVER DIR
-  local root port=""
-  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-  mkdir -p "$2"
-  ASAN_OPTIONS=detect_leaks=0 "$1" --listen 127.0.0.1:0 --db "$2/server.sqlite" \
-    --title-data "$root/assets/TitleData" --adverts "$root/assets/Adverts" >"$2/server.log" 2>&1 &
+window_server() {  # window_server SERVER ASSETS DIR
+  local port=""
+  mkdir -p "$3"
+  ASAN_OPTIONS=detect_leaks=0 "$1" --listen 127.0.0.1:0 --db "$3/server.sqlite" \
+    --title-data "$2/TitleData" --adverts "$2/Adverts" >"$3/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 100); do
-    port="$(sed -n 's/^bungeo-server listening on http:\/\/127.0.0.1:\([0-9]*\)$/\1/p' "$2/server.log")"
+    port="$(sed -n 's/^bungeo-server listening on http:\/\/127.0.0.1:\([0-9]*\)$/\1/p' "$3/server.log")"
     [ -n "$port" ] && break
     sleep 0.1
   done
-  [ -n "$port" ] || { echo "$(basename "$0"): the server did not start:" >&2; cat "$2/server.log" >&2; exit 1; }
+  [ -n "$port" ] || { echo "$(basename "$0"): the server did not start:" >&2; cat "$3/server.log" >&2; exit 1; }
   backend_args=(--backend "http://127.0.0.1:$port")
 }
 

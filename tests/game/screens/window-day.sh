@@ -49,7 +49,9 @@ echo '{"Tutorial": 1}' > "$out/data/prefs.json"
 window_display "$out"
 store="$out/data/backend.sqlite"
 if [ "$mode" = http ]; then
-  window_server "$server" "$out/server"
+  window_server "$server" "$build/assets" "$out/server"
+  # Every advert card of the build is served (none left out), so the receipt's triple shows.
+  grep -q ' 0 advert card(s)\|left out' "$out/server/server.log" && { echo "window-day: the server serves no adverts" >&2; exit 1; }
   store="$out/server/server.sqlite"
 fi
 window_game "$game" "$out/data" "$out/game.log"
@@ -67,6 +69,20 @@ wait_for "게임 상태 : Open" 10
 # Frame pace: the window's presents over 20 s of play.
 strace -tt -e trace=writev,sendmsg -p "$game_pid" -o "$out/presents.trace" 2>/dev/null &
 tracer=$!
+
+# A served guest can raise the level: its selection stops the day until one of the skills is
+# taken (the first, at the popup's top left).
+picks=0
+pick_level_up() {
+  local ups
+  ups="$(grep -c '게임 상태 : Levelup' "$log" || true)"
+  if [ "$ups" -gt "$picks" ]; then
+    sleep 0.6
+    press -236 320 "level-up: the first skill"
+    picks=$ups
+    sleep 0.6
+  fi
+}
 
 # The grill (pan centres in canvas pixels) and the fire button.
 pan_x=(-381 -136 109)
@@ -93,6 +109,7 @@ for round in 1 2 3; do
       sleep 0.25
     done
   done
+  pick_level_up
   [ "$round" = 1 ] && { kill "$tracer" 2>/dev/null || true; shot grill; }
   if [ "$round" = 2 ]; then
     # The guests at the counter, each touched and handed their order (건네기 over the head).
@@ -101,6 +118,8 @@ for round in 1 2 3; do
       press "$x" -180 "guest at $x"; sleep 0.6
       [ "$x" = -380 ] && shot guest-selected
       press "$x" 116 "give to the guest at $x"; sleep 0.8
+      [ "$x" = -380 ] && shot guest-served
+      pick_level_up
     done
     shot guests
     press 258 -850 "to the grill"; sleep 1
