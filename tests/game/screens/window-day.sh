@@ -70,18 +70,22 @@ wait_for "게임 상태 : Open" 10
 strace -tt -e trace=writev,sendmsg -p "$game_pid" -o "$out/presents.trace" 2>/dev/null &
 tracer=$!
 
-# A served guest can raise the level: its selection stops the day until one of the skills is
-# taken (the first, at the popup's top left).
+# A served guest can raise the level: its selection stops the day until a skill is taken. Its
+# cards turn over first; then the first card (top left) and 선택하기 under its description.
 picks=0
 pick_level_up() {
-  local ups
+  local ups opens
   ups="$(grep -c '게임 상태 : Levelup' "$log" || true)"
-  if [ "$ups" -gt "$picks" ]; then
-    sleep 0.6
-    press -236 320 "level-up: the first skill"
-    picks=$ups
-    sleep 0.6
-  fi
+  [ "$ups" -gt "$picks" ] || return 0
+  picks=$ups
+  opens="$(grep -c '게임 상태 : Open' "$log" || true)"
+  for _ in 1 2 3; do
+    sleep 1.5
+    press -236 320 "level-up: the first skill"; sleep 0.8
+    press 0 -316 "level-up: 선택하기"; sleep 0.8
+    [ "$(grep -c '게임 상태 : Open' "$log" || true)" -gt "$opens" ] && return 0
+  done
+  echo "window-day: the level-up selection did not close" >&2
 }
 
 # The grill (pan centres in canvas pixels) and the fire button.
