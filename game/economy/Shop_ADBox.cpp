@@ -9,16 +9,15 @@
 #include "engine/text/NetFormat.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
-#include "game/present/AdvertMissText.h"
-#include "game/present/UIManager.h"
+#include "game/economy/AdvertMissText.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
-#include "game/views/effects/Alarm.h"
 
 namespace {
 
@@ -161,9 +160,8 @@ engine::Routine Shop_ADBox::Countdown() {
 namespace {
 
 void ShowMiss(ADManager::Miss why, float secondsLeft) {
-    if (Alarm* alarm = Managers::UI().MakeAlarm()) {
-        alarm->InitMessage(AdvertMissText(why, secondsLeft));
-    }
+    Managers::Backend().calls().rewards.Call(&RewardAlarms::ShowMessageAlarm,
+                                             AdvertMissText(why, secondsLeft));
 }
 
 }  // namespace

@@ -243,6 +243,12 @@ void RootCalls::ShowRewardAlarm(Define::AlarmType type, int amount) {
     }
 }
 
+void RootCalls::ShowMessageAlarm(const std::string& message) {
+    if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+        alarm->InitMessage(message);
+    }
+}
+
 void RootCalls::ShowAd(Define::ADType type) {
     Managers::AD().Show(type);
 }

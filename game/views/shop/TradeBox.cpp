@@ -13,7 +13,7 @@
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
-#include "game/present/AdvertMissText.h"
+#include "game/economy/AdvertMissText.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameData.h"

@@ -7,6 +7,7 @@
 #include "engine/net/Http.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/economy/AdvertAd.h"
 #include "game/economy/Shop_ADBox.h"
 #include "game/present/UIManager.h"
 #include "game/present/Util.h"
@@ -174,8 +175,15 @@ TEST_P(ShopADBoxTest, AnAdvertTheServiceRefusesSaysUntilWhen) {
         const int64_t now = gametest::ServiceNowMs();
         service::testing::EditState(gametest::ServiceDatabase(), gametest::ServicePlayer(), now,
                                     [&](service::PlayerState& s) { c.edit(s, now); });
-        // The next card is asked for under the service's new state.
+        // The next card is asked for under the service's new state, which refuses it.
         ad().rewarded.ClearGift(Kind::Rewarded_Burngold);
+        ASSERT_TRUE(StepUntil(
+            [] {
+                const auto& card = ad().rewarded.burngoldRewardedAd;
+                return card && card->loadError().code == service::errc::kLimitReached;
+            },
+            120))
+            << log().Text();
         Quiet();
         Shop_ADBox* box = Gold();
         ASSERT_TRUE(Touchable(box)) << "this record still offers the advert";

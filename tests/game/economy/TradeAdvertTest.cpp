@@ -8,6 +8,7 @@
 #include "engine/net/Http.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/economy/AdvertAd.h"
 #include "game/present/UIManager.h"
 #include "game/present/UI_Popup.h"
 #include "game/views/effects/Alarm.h"
@@ -98,7 +99,13 @@ TEST_P(TradeAdvertTest, ATradeTheServiceHoldsSaysWhenItComesBack) {
             s.cooldowns[static_cast<size_t>(service::AdvertKind::Firegas)] = {true, now + 185'000};
         });
     ad().rewarded.ClearGift(Kind::Rewarded_Firegas);
-    StepUntil([] { return Managers::Backend().pendingCalls() == 0; }, 60);
+    ASSERT_TRUE(StepUntil(
+        [] {
+            const auto& card = ad().rewarded.firegasRewardedAd;
+            return card && card->loadError().code == service::errc::kLimitReached;
+        },
+        120))
+        << "the service refuses the next card";
     TradeBox* box = FreeTrade();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(Buy(box)->interactable());

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "game/present/AdvertMissText.h"
+#include "game/economy/AdvertMissText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/present/AdvertMissText.h"
+#include "game/economy/AdvertMissText.h"
 
 #include <cmath>
 
