@@ -127,11 +127,16 @@ void Dropdown::Show() {
     lr->SetAnchorMax({1, 0});
     lr->SetPivot({0.5f, 1});
     lr->SetAnchoredPosition({0, 0});
-    lr->SetSizeDelta({0, h * static_cast<float>(n)});
+    const float pad = listStyle_.padding;
+    lr->SetSizeDelta({0, h * static_cast<float>(n) + 2 * pad});
     auto* lc = list->AddComponent<Canvas>();
     lc->SetOverrideSorting(true);
     lc->SetSortingOrder(kListSortingOrder);
-    list->AddComponent<Image>();
+    auto* panel = list->AddComponent<Image>();
+    if (listStyle_.listSprite) {
+        panel->SetSprite(listStyle_.listSprite);
+        panel->SetType(Image::Type::Sliced);
+    }
     list_.Reset(list);
 
     Text* caption = captionText_.Get();
@@ -142,10 +147,14 @@ void Dropdown::Show() {
         ir->SetAnchorMin({0, 1});
         ir->SetAnchorMax({1, 1});
         ir->SetPivot({0.5f, 1});
-        ir->SetSizeDelta({0, h});
-        ir->SetAnchoredPosition({0, -h * static_cast<float>(i)});
+        ir->SetSizeDelta({-2 * pad, h});
+        ir->SetAnchoredPosition({0, -pad - h * static_cast<float>(i)});
         auto* background = item->AddComponent<Image>();
-        background->SetColor(i == value_ ? Color::FromBytes(230, 230, 230) : Color::white());
+        if (listStyle_.itemSprite) {
+            background->SetSprite(listStyle_.itemSprite);
+            background->SetType(Image::Type::Sliced);
+        }
+        background->SetColor(i == value_ ? listStyle_.selectedItemColor : listStyle_.itemColor);
         auto* button = item->AddComponent<Button>();
         button->onClick.AddListener([this, i] {
             SetValue(i);
@@ -156,7 +165,8 @@ void Dropdown::Show() {
         Stretch(label->transform(), {20, 0}, {-20, 0});
         auto* text = label->AddComponent<Text>();
         text->SetRaycastTarget(false);
-        text->SetAlignment(TextAnchor::MiddleLeft);
+        // The items read like the caption above them: its alignment, font and colour.
+        text->SetAlignment(caption ? caption->alignment() : TextAnchor::MiddleLeft);
         if (caption) {
             text->SetFont(caption->font());
             text->SetFontSize(caption->fontSize());

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"
@@ -46,6 +47,18 @@ public:
     float itemHeight() const { return itemHeight_; }
     void SetItemHeight(float h) { itemHeight_ = h; }
 
+    /// How the open list is drawn: its panel and each item as sliced sprites (plain rectangles when
+    /// none), the items' colours and the gap the panel leaves around them.
+    struct ListStyle {
+        const Sprite* listSprite = nullptr;
+        const Sprite* itemSprite = nullptr;
+        Color itemColor = Color::white();
+        Color selectedItemColor = Color::FromBytes(230, 230, 230);
+        float padding = 0;
+    };
+    const ListStyle& listStyle() const { return listStyle_; }
+    void SetListStyle(ListStyle style) { listStyle_ = style; }
+
     UIEvent<int> onValueChanged;
 
     /// Shows the chosen option in the caption.
@@ -69,6 +82,7 @@ private:
     Weak<Text> captionText_;
     Weak<Image> captionImage_;
     float itemHeight_ = 0;
+    ListStyle listStyle_;
     Weak<GameObject> list_;
     Weak<GameObject> blocker_;
 };

@@ -519,6 +519,13 @@ void ReadDropdown(Dropdown& c, const json& j, TemplateContext& ctx) {
     }
     s.Int("value", [&](int v) { c.SetValueWithoutNotify(v); });
     s.Float("itemHeight", [&](float v) { c.SetItemHeight(v); });
+    Dropdown::ListStyle style = c.listStyle();
+    s.SpriteRef("listSprite", [&](const Sprite* sp) { style.listSprite = sp; });
+    s.SpriteRef("itemSprite", [&](const Sprite* sp) { style.itemSprite = sp; });
+    s.ColorValue("itemColor", [&](Color v) { style.itemColor = v; });
+    s.ColorValue("selectedItemColor", [&](Color v) { style.selectedItemColor = v; });
+    s.Float("listPadding", [&](float v) { style.padding = v; });
+    c.SetListStyle(style);
     Dropdown* p = &c;
     s.Ref<Text>("captionText", [p](Text* t) { p->SetCaptionText(t); });
     s.Ref<Image>("captionImage", [p](Image* i) { p->SetCaptionImage(i); });

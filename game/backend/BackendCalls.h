@@ -31,11 +31,13 @@ public:
     virtual UpdateNotesView* ShowUpdateNotes() = 0;
 };
 
-/// A reward banner (`UIManager.MakeAlarm` then `Alarm.Init(type, amount)`).
+/// A reward banner (`UIManager.MakeAlarm` then `Alarm.Init(type, amount)`), or a banner with a
+/// sentence of its own (`Alarm.InitMessage`).
 class RewardAlarms {
 public:
     virtual ~RewardAlarms() = default;
     virtual void ShowRewardAlarm(Define::AlarmType type, int amount) = 0;
+    virtual void ShowMessageAlarm(const std::string& message) = 0;
 };
 
 /// The advert operations the connectivity probes lead to.

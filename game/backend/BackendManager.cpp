@@ -362,28 +362,41 @@ void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::Go
     });
 }
 
-void BackendManager::RefreshDailyRecord() {
-    client().GetPlayerData({kGameDataKey}, [this](const service::Result<service::PlayerDataMap>& r) {
-        if (!r.ok) {
-            // What is shown stays as last answered; the next answer that carries the record mends it.
-            LogError("Get GameData Error", r.error);
-            return;
-        }
-        auto it = r.value.find(kGameDataKey);
-        ::GameData* shown = Managers::Game().GameData();
-        if (it == r.value.end() || !shown) {
-            return;
-        }
-        std::string error;
-        std::optional<::GameData> stored = ::GameData::FromJson(it->second, error);
-        if (!stored) {
-            LogError("Get GameData Error", UnreadableRecord(kGameDataKey, error));
-            return;
-        }
-        *shown = std::move(*stored);
-        // The service answers its cooldowns as the seconds left now.
-        shown->laterDate = engine::LocalClock::Now();
-    });
+namespace {
+
+/// Shows the daily record the service answered in place of the one held.
+void ReadDailyRecord(const service::Result<service::PlayerDataMap>& r) {
+    if (!r.ok) {
+        // What is shown stays as last answered; the next answer that carries the record mends it.
+        LogError("Get GameData Error", r.error);
+        return;
+    }
+    auto it = r.value.find(kGameDataKey);
+    ::GameData* shown = Managers::Game().GameData();
+    if (it == r.value.end() || !shown) {
+        return;
+    }
+    std::string error;
+    std::optional<::GameData> stored = ::GameData::FromJson(it->second, error);
+    if (!stored) {
+        LogError("Get GameData Error", UnreadableRecord(kGameDataKey, error));
+        return;
+    }
+    *shown = std::move(*stored);
+    // The service answers its cooldowns as the seconds left now.
+    shown->laterDate = engine::LocalClock::Now();
+}
+
+}  // namespace
+
+void BackendManager::RefreshDailyRecord(std::function<void()> answered) {
+    client().GetPlayerData(
+        {kGameDataKey}, [answered = std::move(answered)](const service::Result<service::PlayerDataMap>& r) {
+            ReadDailyRecord(r);
+            if (answered) {
+                answered();
+            }
+        });
 }
 
 NetworkManager* BackendManager::Network() {

@@ -58,8 +58,9 @@ public:
     void AccumlateAdvertReward(const std::string& viewId, Define::GoodsType goods,
                                std::function<void()> paid = {});
     /// Reads the daily record again from the service, which alone changes its counters and
-    /// cooldowns, and shows it in place of the one held.
-    void RefreshDailyRecord();
+    /// cooldowns, and shows it in place of the one held. `answered` runs once the service has
+    /// answered, whether or not the record could be read.
+    void RefreshDailyRecord(std::function<void()> answered = {});
     /// A call the service refused: logged, and the connection popup shows `sentence` with the
     /// service's reason; its retry asks the balances and the daily record again.
     void Refused(const char* line, const std::string& sentence, const service::Error& error);

@@ -101,10 +101,35 @@ engine::Routine ADManager::RewardEvent::Invoke() {
     return last;
 }
 
-void ADManager::NoRewardEvent::Invoke() {
+void ADManager::NoRewardEvent::Invoke(Miss why) {
     for (auto& handler : Live()) {
-        handler();
+        handler(why);
     }
+}
+
+ADManager::Miss ADManager::MissOf(const service::Error& loadError, Define::ADType kind) {
+    if (loadError.code.empty() || loadError.code == service::errc::kNoFill) {
+        return Miss::NoFill;
+    }
+    if (loadError.code == service::errc::kUnreachable) {
+        return Miss::Offline;
+    }
+    if (loadError.code != service::errc::kLimitReached) {
+        return Miss::Failed;
+    }
+    const ::GameData* record = Record();
+    if (!record) {
+        return Miss::Limit;
+    }
+    if (RewardedGift::CheckDelay(kind)) {
+        return Miss::Cooldown;
+    }
+    const int* uses = kind == Define::ADType::Rewarded_Burngold  ? &record->freeGoldCount_AD
+                      : kind == Define::ADType::Rewarded_Burngem ? &record->freeGemCount_AD
+                      : kind == Define::ADType::Rewarded_Firegas ? &record->gasChargeCount_AD
+                                                                 : nullptr;
+    // With uses left, the refusal can only be the cooldown (which this record has not heard of).
+    return uses && *uses <= 0 ? Miss::Limit : Miss::Cooldown;
 }
 
 // --- RewardedGift -----------------------------------------------------------------------------
@@ -290,6 +315,20 @@ engine::Routine ADManager::Rewarded::ReloadWait(Define::ADType _type) {
     Probe([_type](NetworkManager& network) { network.CheckReloadConnection(_type); });
 }
 
+void ADManager::Rewarded::FollowCooldown(Define::ADType _type) {
+    if (!RewardedGift::CheckDelay(_type)) {
+        return;
+    }
+    engine::RoutineHandle& cooldown = cooldownRoutines[_type];
+    if (!cooldown.IsRunning()) {
+        cooldown = Managers::PlayRoutine(RewardedGift::Cooldown(_type));
+    }
+    engine::RoutineHandle& wait = reloadWaits[_type];
+    if (!wait.IsRunning()) {
+        wait = Managers::PlayRoutine(ReloadWait(_type));
+    }
+}
+
 void ADManager::Rewarded::ClearGift(Define::ADType _type) {
     std::shared_ptr<AdvertAd>* slot = GetRewardedAd(_type);
     if (!slot) {
@@ -339,11 +378,20 @@ void ADManager::Rewarded::Show(Define::ADType _type) {
     }
     engine::log::Warning(engine::Format("{0} 광고 로드 안됨!", KindName(_type)));
     engine::log::Warning("다시 불러올거임!");
+    const Miss why = WhyNotLoaded(_type);
     LoadGift(_type);
     CloseGift(_type);
     if (NoRewardEvent* event = Managers::AD().NoReward(_type)) {
-        event->Invoke();
+        event->Invoke(why);
     }
+}
+
+ADManager::Miss ADManager::Rewarded::WhyNotLoaded(Define::ADType _type) const {
+    const std::shared_ptr<AdvertAd>* slot = GetRewardedAd(_type);
+    if (!slot || !*slot) {
+        return Miss::NoFill;
+    }
+    return MissOf((*slot)->loadError(), _type);
 }
 
 void ADManager::Rewarded::EarnedReward(const std::string& _id) {
@@ -372,7 +420,7 @@ void ADManager::Rewarded::RewardedAdClosed(const std::string& _id) {
     CloseGift(*kind);
     if (!earned) {
         if (NoRewardEvent* event = Managers::AD().NoReward(*kind)) {
-            event->Invoke();
+            event->Invoke(Miss::Closed);
         }
     }
 }
@@ -414,7 +462,7 @@ void ADManager::Play(Define::ADType _type) {
         // No probe can run, so no advert comes: the asking screen hears so, as when offline.
         engine::log::Error("ADManager: no NetworkManager on \"@Managers\"; no advert can be shown");
         if (NoRewardEvent* event = NoReward(_type)) {
-            event->Invoke();
+            event->Invoke(Miss::Offline);
         }
         return;
     }
@@ -474,7 +522,7 @@ void ADManager::Grant(Define::ADType _type) {
                     Managers::Backend().Refused("Advert Gas Error", "광고 보상을 받을 수 없습니다.", error);
                     Managers::Backend().RefreshDailyRecord();
                     if (NoRewardEvent* event = Managers::AD().NoReward(Define::ADType::Rewarded_Firegas)) {
-                        event->Invoke();
+                        event->Invoke(Miss::Failed);
                     }
                 });
             return;

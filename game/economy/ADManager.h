@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
 #include "game/state/Define.h"
+#include "service/api/Error.h"
 
 class AdvertAd;
 
@@ -93,12 +94,26 @@ public:
         engine::Routine Invoke();
     };
 
-    /// Who hears that an advert of a kind ended without a reward: closed before its end, not loaded
-    /// when asked for, or the device offline. A screen that locked a button for the advert unlocks it.
-    class NoRewardEvent : public OwnedHandlers<std::function<void()>> {
-    public:
-        void Invoke();
+    /// Why an advert ended without its reward.
+    enum class Miss {
+        Closed,    ///< the player closed it before its end
+        NoFill,    ///< none to show now (none loaded, or still loading)
+        Offline,   ///< no connection
+        Cooldown,  ///< the service holds the kind's cooldown
+        Limit,     ///< today's uses of the kind are spent
+        Failed,    ///< anything else: the card did not load or the reward was refused
     };
+
+    /// Who hears that an advert of a kind ended without a reward, and why. A screen that locked a
+    /// button for the advert unlocks it or says when to come back.
+    class NoRewardEvent : public OwnedHandlers<std::function<void(Miss)>> {
+    public:
+        void Invoke(Miss why);
+    };
+
+    /// What a failed load of a kind's advert means for the player. `limit_reached` has two causes
+    /// on the service: the kind's cooldown, or today's uses spent; the daily record tells which.
+    static Miss MissOf(const service::Error& loadError, Define::ADType kind);
 
     /// The record of one advert kind's readiness.
     class Gift {
@@ -162,6 +177,9 @@ public:
         bool CheckLoaded(Define::ADType _type) const;
         /// Forgets the kind's entry, destroys its advert object and creates and loads a new one.
         void ClearGift(Define::ADType _type);
+        /// After the daily record has learnt of a running cooldown from the service: counts it down
+        /// and loads the kind's next advert when it ends.
+        void FollowCooldown(Define::ADType _type);
 
         /// The view of the kind's last earned reward ("" when none since start-up), forgotten once
         /// taken: the id under which its reward is claimed from the service, once.
@@ -186,6 +204,8 @@ public:
         void RewardedAdClosed(const std::string& _id);
         void CloseGift(Define::ADType _type);
         static engine::Routine ReloadWait(Define::ADType _type);
+        /// Why the kind has no advert to show: its last load's error, or none yet.
+        Miss WhyNotLoaded(Define::ADType _type) const;
 
         std::map<Define::ADType, std::string> earnedViewIds_;
     };

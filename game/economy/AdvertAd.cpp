@@ -47,8 +47,9 @@ void AdvertAd::LoadAd() {
         const AdvertKit::ScriptedLoad scripted = test.loads.front();
         test.loads.pop_front();
         if (scripted == AdvertKit::ScriptedLoad::NotLoaded) {
-            Managers::PlayRoutine(
-                FailNextFrame(self, [](AdvertAd& ad) { ad.Fail("test mode: no fill (scripted)"); }));
+            Managers::PlayRoutine(FailNextFrame(self, [](AdvertAd& ad) {
+                ad.Fail(service::Error{service::errc::kNoFill, "test mode: no fill (scripted)"});
+            }));
             return;
         }
     }
@@ -66,15 +67,16 @@ void AdvertAd::Loaded(const service::Result<service::AdvertView>& answer) {
         return;
     }
     if (!answer.ok) {
-        Fail(answer.error.Report());
+        Fail(answer.error);
         return;
     }
     std::string error;
     const engine::Sprite* sprite = AdvertKit::CardSprite(answer.value.image, error);
     if (!sprite) {
-        Fail(error);
+        Fail(service::Error{service::errc::kBadAnswer, error});
         return;
     }
+    loadError_ = {};
     view_ = answer.value;
     view_.image.clear();  // the sprite's file holds it now
     sprite_ = sprite;
@@ -86,11 +88,12 @@ void AdvertAd::Loaded(const service::Result<service::AdvertView>& answer) {
     }
 }
 
-void AdvertAd::Fail(const std::string& error) {
+void AdvertAd::Fail(service::Error error) {
     state_ = State::New;  // may be loaded again
+    loadError_ = std::move(error);
     auto keep = shared_from_this();
     if (auto failed = OnAdFailedToLoad) {
-        failed(unitId_, error);
+        failed(unitId_, loadError_.Report());
     }
 }
 

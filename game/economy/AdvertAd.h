@@ -48,6 +48,8 @@ public:
     bool IsShowing() const { return state_ == State::Showing; }
     /// Whether the last showing earned its reward.
     bool earned() const { return earned_; }
+    /// Why the last load failed (an empty code after a load that did not fail).
+    const service::Error& loadError() const { return loadError_; }
     /// The card loaded (empty before the first load).
     const service::AdvertView& view() const { return view_; }
     const engine::Sprite* cardSprite() const { return sprite_; }
@@ -61,7 +63,7 @@ public:
 private:
     enum class State { New, Loading, Loaded, Showing, Finished, Destroyed };
     void Loaded(const service::Result<service::AdvertView>& answer);
-    void Fail(const std::string& error);
+    void Fail(service::Error error);
     void Report(const char* outcome);
 
     Format format_;
@@ -69,6 +71,7 @@ private:
     State state_ = State::New;
     bool earned_ = false;
     service::AdvertView view_;
+    service::Error loadError_;
     const engine::Sprite* sprite_ = nullptr;
     engine::Weak<engine::GameObject> overlay_;
 };

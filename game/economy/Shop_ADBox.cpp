@@ -9,9 +9,11 @@
 #include "engine/text/NetFormat.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
+#include "game/economy/AdvertMissText.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -22,6 +24,9 @@ namespace {
 void PlaySfx(const char* path) {
     PlayEffectSound(path);
 }
+
+/// The banner that says why the advert brought nothing.
+void ShowMiss(ADManager::Miss why, float secondsLeft);
 
 }  // namespace
 
@@ -78,13 +83,55 @@ void Shop_ADBox::OnReward() {
     const Define::ADType kind = type;
     event->Remove(this);
     event->Add(this, [box, kind] { return Reward(box, kind); });
-    // An advert that ends without paying (closed early, not loaded, offline) gives the button back.
-    ad.NoReward(type)->Add(this, [this] {
+    ad.NoReward(type)->Add(this, [this](ADManager::Miss why) { Missed(why); });
+    ad.Play(type);
+}
+
+void Shop_ADBox::Missed(ADManager::Miss why) {
+    using Miss = ADManager::Miss;
+    if (why == Miss::Cooldown || why == Miss::Limit) {
+        // The service refused what this record still offered: its own record says until when.
+        const engine::Weak<Shop_ADBox> box(this);
+        Managers::Backend().RefreshDailyRecord([box] {
+            if (Shop_ADBox* shown = box.Get()) {
+                shown->MissedSettled();
+            }
+        });
+        return;
+    }
+    ShowMiss(why, 0);
+    if (why == Miss::Closed) {
         if (!CooldownRunning()) {
             SetLock(Count() <= 0);
         }
-    });
-    ad.Play(type);
+        return;
+    }
+    if (engine::Text* label = GetText(Texts::Text_Label)) {
+        label->SetText(AdvertMissLabel(why));
+    }
+    engine::StopRoutine(retry_);
+    retry_ = engine::StartRoutine(this, RetryLater());
+}
+
+void Shop_ADBox::MissedSettled() {
+    Managers::AD().rewarded.FollowCooldown(type);
+    Init();
+    if (CooldownRunning()) {
+        ShowMiss(ADManager::Miss::Cooldown, CooldownLeft());
+    } else if (Count() <= 0) {
+        ShowMiss(ADManager::Miss::Limit, 0);
+    } else {
+        // The record holds neither: as if none had come.
+        Missed(ADManager::Miss::NoFill);
+    }
+}
+
+engine::Routine Shop_ADBox::RetryLater() {
+    co_await engine::WaitForSecondsRealtime(kRetryWait);
+    if (!CooldownRunning()) {
+        SetLock(Count() <= 0);
+        ShowCount();
+    }
 }
 
 engine::Routine Shop_ADBox::Reward(engine::Weak<Shop_ADBox> box, Define::ADType type) {
@@ -109,6 +156,15 @@ engine::Routine Shop_ADBox::Countdown() {
     SetLock(false);
     ShowCount();
 }
+
+namespace {
+
+void ShowMiss(ADManager::Miss why, float secondsLeft) {
+    Managers::Backend().calls().rewards.Call(&RewardAlarms::ShowMessageAlarm,
+                                             AdvertMissText(why, secondsLeft));
+}
+
+}  // namespace
 
 void Shop_ADBox::SetLock(bool locked) {
     locked_ = locked;

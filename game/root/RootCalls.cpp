@@ -243,6 +243,12 @@ void RootCalls::ShowRewardAlarm(Define::AlarmType type, int amount) {
     }
 }
 
+void RootCalls::ShowMessageAlarm(const std::string& message) {
+    if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+        alarm->InitMessage(message);
+    }
+}
+
 void RootCalls::ShowAd(Define::ADType type) {
     Managers::AD().Show(type);
 }
@@ -257,6 +263,6 @@ void RootCalls::ClearInterstitialGift() {
 
 void RootCalls::ShowAdOffline(Define::ADType type) {
     if (ADManager::NoRewardEvent* event = Managers::AD().NoReward(type)) {
-        event->Invoke();
+        event->Invoke(ADManager::Miss::Offline);
     }
 }

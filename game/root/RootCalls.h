@@ -63,6 +63,7 @@ public:
 
     // RewardAlarms
     void ShowRewardAlarm(Define::AlarmType type, int amount) override;
+    void ShowMessageAlarm(const std::string& message) override;
 
     // AdvertCalls
     void ShowAd(Define::ADType type) override;

@@ -5,10 +5,12 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/RingQueue.h"
+#include "engine/time/DateTime.h"
 #include "game/data/Labels.h"
 #include "game/state/Define.h"
 #include "game/state/GameData.h"
@@ -146,6 +148,9 @@ public:
     void CaptureDay();
 
     // Public stats and state, written directly by other parts of the game.
+    /// The calendar day on which the lobby last opened the attendance calendar by itself: once a
+    /// day, so a return from the day's cash-up does not bring it back over the lobby.
+    std::optional<engine::DateTime> attendanceOfferedOn;
     int64_t fireGasMax = 0;
     float finallyResult = 0;
     float failedTime = 0;

@@ -160,7 +160,9 @@ public:
 class RecordingRewards : public RewardAlarms {
 public:
     void ShowRewardAlarm(Define::AlarmType type, int amount) override { alarms.emplace_back(type, amount); }
+    void ShowMessageAlarm(const std::string& message) override { messages.push_back(message); }
     std::vector<std::pair<Define::AlarmType, int>> alarms;
+    std::vector<std::string> messages;
 };
 
 /// A lobby that counts its refreshes.

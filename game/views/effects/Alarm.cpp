@@ -8,6 +8,7 @@
 #include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/Text.h"
@@ -78,8 +79,15 @@ bool Alarm::IsGuestNotice(Define::AlarmType type) {
     return type == Define::AlarmType::Guest_Visit || type == Define::AlarmType::Guest_Exit;
 }
 
-void Alarm::TakeRow(Define::AlarmType type) {
-    guestNotice_ = IsGuestNotice(type);
+void Alarm::TakeRow(bool guestNotice) {
+    guestNotice_ = guestNotice;
+    if (guestNotice_) {
+        // Under the popups: a notice of the running day must not lie over a table or a pause
+        // opened on top of it.
+        auto* canvas = gameObject()->GetOrAddComponent<engine::Canvas>();
+        canvas->SetOverrideSorting(true);
+        canvas->SetSortingOrder(kGuestNoticeOrder);
+    }
     engine::GameObject* parent = gameObject()->parent();
     std::array<Alarm*, kRows> held{};
     int newest = 0;
@@ -122,7 +130,7 @@ void Alarm::TakeRow(Define::AlarmType type) {
 }
 
 void Alarm::Show(Define::AlarmType type, int amount) {
-    TakeRow(type);
+    TakeRow(IsGuestNotice(type));
     engine::Text* text = GetText(Texts::Text_Alarm);
     if (IsReward(type)) {
         if (engine::Image* icon = GetImage(Images::Img_Icon)) {
@@ -149,6 +157,7 @@ void Alarm::Show(Define::AlarmType type, int amount) {
 
 void Alarm::InitMessage(const std::string& message) {
     Init();
+    TakeRow(false);
     if (engine::Text* text = GetText(Texts::Text_Alarm)) {
         text->SetText(message);
     }

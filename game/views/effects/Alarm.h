@@ -27,6 +27,9 @@ public:
     /// Where the first row of the guest notices stands: under the roof, in canvas units above the
     /// middle.
     static constexpr float kGuestRowY = 600;
+    /// The drawing order of the guest notices: over the game screen and its effects, under every
+    /// popup (whose orders start at 10); the other banners stand over everything.
+    static constexpr int kGuestNoticeOrder = 8;
 
     /// Binds the banner and hides the icon.
     void Init() override;
@@ -34,7 +37,8 @@ public:
     /// The reward types show `amount` and the icon of their currency.
     void Init(Define::AlarmType type, int amount);
 
-    /// A banner with a sentence of its own (a refusal the service gave), shown twice as long.
+    /// A banner with a sentence of its own (a refusal the service gave), shown twice as long, in a
+    /// row of its own as the other banners.
     void InitMessage(const std::string& message);
 
     /// Shows a banner of `type` (a refusal or an event) on the alarm layer.
@@ -49,9 +53,9 @@ public:
     int row() const { return row_; }
 
 private:
-    /// Takes the first row no other live banner of the same kind holds (the oldest one's when all
-    /// are held, which then goes) and moves there.
-    void TakeRow(Define::AlarmType type);
+    /// Takes the first row no other live banner of the same kind (guest notice or not) holds (the
+    /// oldest one's when all are held, which then goes) and moves there.
+    void TakeRow(bool guestNotice);
 
     void Show(Define::AlarmType type, int amount);
     engine::Routine FadeOut(float length);

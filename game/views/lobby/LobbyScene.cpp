@@ -1,6 +1,7 @@
 #include "game/views/lobby/LobbyScene.h"
 
 #include "engine/log/Log.h"
+#include "engine/time/LocalClock.h"
 #include "game/backend/BackendManager.h"
 #include "game/present/SoundManager.h"
 #include "game/present/UIManager.h"
@@ -21,8 +22,11 @@ void LobbyScene::Init() {
     Managers::Lobby_Init();
     backend.nowState = BackendManager::State::Lobby;
     Managers::Sound().Play("BGM/Main", Define::Sound::Bgm, 1);
-    const GameData* record = Managers::Game().GameData();
-    if (record && !record->attendance_check) {
+    GameManager& game = Managers::Game();
+    const GameData* record = game.GameData();
+    const engine::DateTime today = engine::LocalClock::Now().Date();
+    if (record && !record->attendance_check && game.attendanceOfferedOn != today) {
+        game.attendanceOfferedOn = today;
         if (UI_Popup* attendance = ui.ShowPopupUI<UI_Popup>("Popup_Attendance")) {
             attendance->Init();
         }

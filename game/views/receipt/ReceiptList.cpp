@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/routine/Waits.h"
 #include "engine/text/NetFormat.h"
@@ -20,7 +21,7 @@ namespace {
 
 struct Row {
     const char* label;
-    bool oneDecimal;
+    bool duration;  // seconds, shown as minutes and seconds
 };
 
 // By Popup_Receipt::ReceiptType.
@@ -94,17 +95,22 @@ double ReceiptList::ValueOf(Popup_Receipt::ReceiptType type) {
     return 0;
 }
 
-double ReceiptList::CountUp(Popup_Receipt::ReceiptType type, double value, float t) {
+double ReceiptList::CountUp(Popup_Receipt::ReceiptType, double value, float t) {
     const double f = std::clamp(static_cast<double>(t), 0.0, 1.0);
-    // Whole rows count in whole steps toward zero, so every figure on the way lies between 0 and
-    // the end figure; the decimal rows step by tenths.
-    const double scale = RowOf(type).oneDecimal ? 10.0 : 1.0;
-    return std::trunc(value * scale * f) / scale;
+    // Every row counts in whole steps (seconds for the time) toward zero, so every figure on the
+    // way lies between 0 and the end figure.
+    return std::trunc(value * f);
 }
 
 std::string ReceiptList::ValueText(Popup_Receipt::ReceiptType type, double value) {
-    return RowOf(type).oneDecimal ? engine::Format("{0:F1}", value)
-                                  : engine::ThousandsText(static_cast<long long>(value));
+    if (!RowOf(type).duration) {
+        return engine::ThousandsText(static_cast<long long>(value));
+    }
+    const long long seconds = static_cast<long long>(std::max(0.0, std::trunc(value)));
+    if (seconds < 60) {
+        return engine::Format("{0}초", seconds);
+    }
+    return engine::Format("{0}분 {1:D2}초", seconds / 60, seconds % 60);
 }
 
 void ReceiptList::Init(Popup_Receipt::ReceiptType _type) {
@@ -162,4 +168,6 @@ engine::Routine ReceiptList::CountUpRoutine() {
     if (engine::Text* shown = GetText(Texts::Text_Value)) {
         shown->SetText(ValueText(type, value));
     }
+    // What the player reads, for the log (the window scripts hold the total to the gold paid).
+    engine::log::Info(engine::Format("영수증 {0}: {1}", RowOf(type).label, ValueText(type, value)));
 }

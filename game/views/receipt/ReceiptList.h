@@ -34,8 +34,8 @@ public:
     /// The figure shown a fraction `t` (0 … 1) of the way up to `value`: never past it, never on
     /// the other side of 0, in the row's own steps.
     static double CountUp(Popup_Receipt::ReceiptType type, double value, float t);
-    /// The text of a row's number in the row's form: one decimal for the open time, else whole
-    /// and thousands-separated.
+    /// The text of a row's number in the row's form: the open time in minutes and seconds ("2분
+    /// 28초", "45초"), the others whole and thousands-separated.
     static std::string ValueText(Popup_Receipt::ReceiptType type, double value);
     /// The row's label; the payout rows name their counts, the boost and the bonus percent.
     static std::string Label(Popup_Receipt::ReceiptType type);

@@ -51,6 +51,17 @@ void Tint(engine::GameObject* box, engine::Color colour) {
 
 }  // namespace
 
+std::string Popup_Repair::DrawnLevelText(const TitleSkill& skill) {
+    const GameData* record = Managers::Game().GameData();
+    int level = 0;
+    if (record) {
+        if (auto found = record->repairSkillDict.find(skill.index); found != record->repairSkillDict.end()) {
+            level = found->second;
+        }
+    }
+    return engine::Format("강화 성공! {0} Lv.{1} / {2}", skill.name_ko, level, skill.maxLevel);
+}
+
 void Popup_Repair::Init() {
     UI_Popup::Init();
     Bind<engine::GameObject, GameObjects>();
@@ -251,7 +262,7 @@ void Popup_Repair::OnTargetUpgrade() {
         return;
     }
     RefreshRoulletUI(false);
-    engine::StartRoutine(this, OnCoTarget(Buy(&found->second, true)));
+    engine::StartRoutine(this, OnCoTarget(Buy(&found->second, true), false));
 }
 
 std::shared_ptr<Popup_Repair::Settle> Popup_Repair::Buy(const TitleSkill* skill, bool gems) {
@@ -319,25 +330,33 @@ engine::Routine Popup_Repair::OnCoRandom(std::shared_ptr<Settle> settle) {
             Tint(box, engine::Color::white());
         }
     }
-    co_await OnCoTarget(std::move(settle));
+    co_await OnCoTarget(std::move(settle), true);
 }
 
-engine::Routine Popup_Repair::OnCoTarget(std::shared_ptr<Settle> settle) {
+engine::Routine Popup_Repair::OnCoTarget(std::shared_ptr<Settle> settle, bool drawn) {
     while (!settle->answered) {
         co_await engine::NextFrame();
     }
     if (settle->accepted) {
-        co_await UpperSkillPoint(settle->skill);
+        co_await UpperSkillPoint(settle->skill, drawn);
     } else {
         Unlock();
     }
 }
 
-engine::Routine Popup_Repair::UpperSkillPoint(const TitleSkill* skill) {
+engine::Routine Popup_Repair::UpperSkillPoint(const TitleSkill* skill, bool drawn) {
     engine::GameObject* box = Box(skill->index);
     Tint(box, kFlash);
-    if (auto* upgrade = box ? box->GetComponent<UpgradeBox>() : nullptr) {
+    auto* upgrade = box ? box->GetComponent<UpgradeBox>() : nullptr;
+    if (upgrade) {
         upgrade->RefreshUI();
+    }
+    if (drawn) {
+        // The roulette's end alone does not say what rose: a banner names the skill the service
+        // drew with its new level. The selection (the gem button's skill) stays the player's.
+        if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+            alarm->InitMessage(DrawnLevelText(*skill));
+        }
     }
     PlayEffectSound("SFX/RouletteEnd");
     co_await engine::WaitForSeconds(1);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,13 +59,17 @@ public:
     /// drew once it has answered.
     engine::Routine OnCoRandom(std::shared_ptr<Settle> settle);
 
+    /// The banner after a random level: "강화 성공! {name} Lv.{level} / {max}", the level as the
+    /// daily record now holds it.
+    static std::string DrawnLevelText(const TitleSkill& skill);
+
 private:
     /// Waits for the service's answer: the level of the skill it names when it accepted, the
     /// buttons back when it did not. The targeted upgrade is only this; the random one ends with it.
-    engine::Routine OnCoTarget(std::shared_ptr<Settle> settle);
+    engine::Routine OnCoTarget(std::shared_ptr<Settle> settle, bool drawn);
     /// Shows a level the service has granted: the box flashes, its level text changes, and the
-    /// popup unlocks a second later.
-    engine::Routine UpperSkillPoint(const TitleSkill* skill);
+    /// popup unlocks a second later. A `drawn` (random) level is also announced.
+    engine::Routine UpperSkillPoint(const TitleSkill* skill, bool drawn);
     /// Sends the level to the service (of `skill` for gems; for gold the service draws it);
     /// `settle` learns the answer.
     std::shared_ptr<Settle> Buy(const TitleSkill* skill, bool gems);

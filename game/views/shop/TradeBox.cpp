@@ -13,6 +13,8 @@
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
 #include "game/economy/ADManager.h"
+#include "game/economy/AdvertMissText.h"
+#include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -113,13 +115,40 @@ void TradeBox::OnDestroy() {
     }
 }
 
-void TradeBox::AdvertNotPaid(bool noneToShow) {
-    if (noneToShow) {
-        Alarm::Make(Define::AlarmType::ADLoadFailed);
+void TradeBox::AdvertNotPaid(ADManager::Miss why) {
+    using Miss = ADManager::Miss;
+    if (why == Miss::Cooldown || why == Miss::Limit) {
+        // The service refused what this record still offered: its own record says until when.
+        engine::Weak<TradeBox> self(this);
+        Managers::Backend().RefreshDailyRecord([self] {
+            TradeBox* box = self.Get();
+            const GameData* record = Managers::Game().GameData();
+            if (!box || !record) {
+                return;
+            }
+            Managers::AD().rewarded.FollowCooldown(Define::ADType::Rewarded_Firegas);
+            box->SetTradeAmount(box->price, box->num, record->gasChargeCount_AD);
+            const bool cooling = record->delay_free_gas_check;
+            box->ShowMiss(cooling           ? Miss::Cooldown
+                          : box->count <= 0 ? Miss::Limit
+                                            : Miss::NoFill,
+                          cooling ? record->delay_free_gas : 0);
+            if (!cooling && box->count > 0) {
+                box->ClearUI(true);
+            }
+        });
+        return;
     }
+    ShowMiss(why, 0);
     const GameData* record = Managers::Game().GameData();
     if (count > 0 && !(record && record->delay_free_gas_check)) {
         ClearUI(true);
+    }
+}
+
+void TradeBox::ShowMiss(ADManager::Miss why, float secondsLeft) {
+    if (Alarm* alarm = Managers::UI().MakeAlarm()) {
+        alarm->InitMessage(AdvertMissText(why, secondsLeft));
     }
 }
 
@@ -198,12 +227,11 @@ void TradeBox::Trade() {
             // Registered under this box: never called once the box is gone, however it went.
             ad.RewardedEvent_Firegas.Remove(this);
             ad.RewardedEvent_Firegas.Add(this, [this] { return AdvertReward(); });
-            // An advert that ends without paying (stopped early, none to show, offline) gives the
-            // button back at once; when there was none to show, the player is told so.
-            const bool ready = ad.rewarded.CheckLoaded(Define::ADType::Rewarded_Firegas);
+            // An advert that ends without paying (stopped early, none to show, offline) says why
+            // and gives the button back at once, unless the service's cooldown or limit holds it.
             if (ADManager::NoRewardEvent* none = ad.NoReward(Define::ADType::Rewarded_Firegas)) {
                 none->Remove(this);
-                none->Add(this, [this, ready] { AdvertNotPaid(!ready); });
+                none->Add(this, [this](ADManager::Miss why) { AdvertNotPaid(why); });
             }
             ad.Play(Define::ADType::Rewarded_Firegas);
             break;

@@ -4,6 +4,7 @@
 
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineHandle.h"
+#include "game/economy/ADManager.h"
 #include "game/present/UI_Base.h"
 #include "game/state/Define.h"
 
@@ -59,9 +60,10 @@ private:
     engine::Routine DelayUnlock();
     engine::Routine CountDown();
     engine::Routine AdvertReward();
-    /// The advert trade's advert ended without paying: the button comes back (unless the day's uses
-    /// are spent or the free trade cools down), with a word when there was no advert to show.
-    void AdvertNotPaid(bool noneToShow);
+    /// The advert trade's advert ended without paying: a banner says why, and the button comes back
+    /// unless the day's uses are spent or the free trade cools down (as the service's record says).
+    void AdvertNotPaid(ADManager::Miss why);
+    static void ShowMiss(ADManager::Miss why, float secondsLeft);
 
     bool isSet = false;
     engine::RoutineHandle countdown;

@@ -181,6 +181,37 @@ TEST_F(WidgetsTest, DropdownOpensAListAndTakesTheChosenItem) {
     EXPECT_EQ(dropdown->value(), 2) << "clamped to the options";
 }
 
+// A styled list: its items stand inside the panel's padding, in the style's colours, the chosen one
+// marked, and taps still land on the item drawn there.
+TEST_F(WidgetsTest, DropdownListDrawsInItsStyle) {
+    GameObject* o = Box("Dropdown", canvasObject->transform(), {0, 500}, {400, 100});
+    auto* dropdown = o->AddComponent<Dropdown>();
+    dropdown->AddOptions({"1.0.0", "1.1.0", "1.2.0"});
+    dropdown->SetValueWithoutNotify(1);
+    Dropdown::ListStyle style;
+    style.itemColor = Color::FromBytes(250, 240, 220);
+    style.selectedItemColor = Color::FromBytes(255, 223, 146);
+    style.padding = 20;
+    dropdown->SetListStyle(style);
+
+    Tap({0, 500});
+    ASSERT_TRUE(dropdown->IsExpanded());
+    RectTransform* list = dropdown->list()->transform();
+    EXPECT_FLOAT_EQ(list->rect().height, 3 * 100 + 2 * 20);
+    ASSERT_EQ(list->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        RectTransform* item = list->GetChild(i);
+        EXPECT_FLOAT_EQ(item->rect().width, 400 - 2 * 20);
+        const Color want = i == 1 ? style.selectedItemColor : style.itemColor;
+        EXPECT_EQ(item->gameObject()->GetComponent<Image>()->color(), want);
+    }
+    // The first item's top is the padding below the box's bottom: its centre 20 + 50 further.
+    Tap({0, 500 - 50 - 20 - 50});
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(dropdown->value(), 0);
+}
+
 TEST_F(WidgetsTest, InputFieldTakesTypedTextUpToItsLimit) {
     GameObject* o = Box("Input", canvasObject->transform(), {0, 0}, {400, 100});
     auto* field = o->AddComponent<InputField>();

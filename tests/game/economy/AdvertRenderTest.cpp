@@ -3,8 +3,10 @@
 #include <string>
 
 #include "engine/resource/Resources.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/economy/AdvertKit.h"
 #include "game/economy/AdvertOverlay.h"
 #include "game/economy/Shop_ADBox.h"
 #include "game/present/UIManager.h"
@@ -44,6 +46,11 @@ TEST_P(AdvertRenderTest, ARewardedCardWithItsCountdown) {
     EXPECT_LT(sky.r + sky.g + sky.b, 300) << sky.r << "," << sky.g << "," << sky.b;
     const test::Pixel panel = screen.At({-440, -450});
     EXPECT_GT(panel.r + panel.g + panel.b, 600);
+    // Drawn in its own colours, not darkened by a tint: its light parts (the pastries, the
+    // lettering) are as light as the card has them.
+    const test::Area card = test::Area::Of(*Find("AdvertOverlay")->Find("Panel/Img_Card"));
+    EXPECT_GT(screen.ShareOf(card, [](test::Pixel p) { return p.Brightness() > 450; }), 0.02)
+        << "the card is drawn darkened";
 }
 
 TEST_P(AdvertRenderTest, TheShopsFreeBoxes) {
@@ -74,6 +81,17 @@ TEST_P(AdvertRenderTest, TheShopsFreeBoxes) {
     screen.Draw("shop_free_boxes");
     EXPECT_EQ(Find("Shop_ADBox_Gold")->GetComponent<Shop_ADBox>()->GetText(2)->text(), "1/1");
     EXPECT_EQ(Find("Shop_ADBox_Gem")->GetComponent<Shop_ADBox>()->GetText(2)->text().substr(0, 3), "02:");
+
+    // No advert to show for the gold box: the banner says so and the box names it while it waits.
+    AdvertKit::Test().loads.push_back(AdvertKit::ScriptedLoad::NotLoaded);
+    Managers::AD().rewarded.ClearGift(Define::ADType::Rewarded_Burngold);
+    Step(3);
+    auto* gold = Find("Shop_ADBox_Gold")->GetComponent<Shop_ADBox>();
+    ASSERT_TRUE(Tap(gold->GetButton(0)->gameObject()->name()));
+    ASSERT_TRUE(StepUntil([&] { return Managers::UI().AlarmRoot()->childCount() > 0; }, 120));
+    StepSeconds(0.3f);
+    screen.Draw("shop_free_boxes_no_advert");
+    EXPECT_EQ(gold->GetText(2)->text(), "광고 없음 · 잠시 후 다시");
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcess, AdvertRenderTest, ::testing::Values(AdTransport::InProcess),

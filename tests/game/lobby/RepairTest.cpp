@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/text/NetFormat.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/data/DataManager.h"
 #include "game/skills/SkillManager.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/repair/Popup_Repair.h"
@@ -128,6 +131,25 @@ TEST_F(RepairTest, OneSkillLeftTakesEveryRandomLevel) {
         Finish();
     }
     EXPECT_EQ(Level(6), 3);
+}
+
+// A random level ends on a clear result: a banner names the skill the service drew with the level
+// it now has. The player's selection, which the gem button buys, stays where it was.
+TEST_F(RepairTest, ARandomLevelNamesTheDrawnSkillWithItsNewLevel) {
+    MaxAllBut(9);
+    Record().repairSkillDict[9] = 2;
+    gametest::PushRecordToService(Record());
+    Managers::Backend().Save();
+    Settle();
+    Give(30000);
+    Popup_Repair* repair = OpenRepair();
+    h.TapAt(test::Harness::CanvasCentre(*BoxOf(repair, 4)));
+    TapIn(Root(repair), kGoldButton);
+    Finish();
+    ASSERT_EQ(Level(9), 3);
+    const TitleSkill& drawn = Managers::Data().Title_SkillData().at(Title_SkillLabel::TitleSkill_9);
+    EXPECT_EQ(AlarmText(), engine::Format("강화 성공! {0} Lv.3 / {1}", drawn.name_ko, drawn.maxLevel));
+    EXPECT_EQ(repair->selectIndex, 4);
 }
 
 TEST_F(RepairTest, SkipToggleOnPlaysNoRouletteAndIsRememberedAtTheNextOpening) {

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/ui/Text.h"
+#include "game/data/DataManager.h"
 #include "game/present/Util.h"
 #include "game/skills/SkillManager.h"
 #include "game/views/repair/Popup_Repair.h"
@@ -77,7 +79,7 @@ TEST_F(RepairViewsTest, TheStatusPopupListsEveryRaisedSkillInOrderAndCloses) {
     engine::GameObject* status = h.Find("Popup_RepairStatus");
     ASSERT_NE(status, nullptr);
     // Its heading, then every raised skill (the status box beneath shows only the first three).
-    EXPECT_EQ(TextIn(status, "Panel/Scroll/Text_Status"),
+    EXPECT_EQ(TextIn(status, "Panel/Scroll/Viewport/Text_Status"),
               "지금까지 강화한 정비소 스킬\n\n"
               "▶  최종 정산 보너스 <color=#527bf4>+4</color>%\n"
               "▶  대성공 확률 <color=#527bf4>+2</color>%\n"
@@ -88,6 +90,61 @@ TEST_F(RepairViewsTest, TheStatusPopupListsEveryRaisedSkillInOrderAndCloses) {
     h.Step(2);
     EXPECT_EQ(h.Find("Popup_RepairStatus"), nullptr);
     EXPECT_NE(h.Find("Popup_Repair"), nullptr) << "the repair shop stays open beneath";
+}
+
+// Every skill raised is more lines than the panel holds: the wheel and a drag reach the last one,
+// and stop there.
+TEST_F(RepairViewsTest, TheStatusPopupScrollsWithTheWheelAndADragToItsLastLine) {
+    for (const auto& [label, skill] : Managers::Data().Title_SkillData()) {
+        Record().repairSkillDict[skill.index] = 1;
+    }
+    Managers::Backend().Save();
+    Settle();
+    Popup_Repair* repair = OpenRepair();
+    ASSERT_NE(repair, nullptr);
+    TapIn(repair->gameObject(), "Panel/StatusLayer/RepairStatusBox/Btn_Head");
+    h.StepSeconds(0.3f);
+    engine::GameObject* status = h.Find("Popup_RepairStatus");
+    ASSERT_NE(status, nullptr);
+    engine::GameObject* viewport = status->Find("Panel/Scroll/Viewport");
+    engine::GameObject* text = status->Find("Panel/Scroll/Viewport/Text_Status");
+    ASSERT_NE(viewport, nullptr);
+    ASSERT_NE(text, nullptr);
+    auto bottoms = [&] {
+        engine::Vector2 v[4], t[4];
+        viewport->transform()->GetRootCorners(v);
+        text->transform()->GetRootCorners(t);
+        return std::pair{t[0].y, v[0].y};  // the text's bottom, the viewport's bottom
+    };
+    auto tops = [&] {
+        engine::Vector2 v[4], t[4];
+        viewport->transform()->GetRootCorners(v);
+        text->transform()->GetRootCorners(t);
+        return std::pair{t[1].y, v[1].y};
+    };
+    {
+        const auto [textBottom, viewBottom] = bottoms();
+        ASSERT_LT(textBottom, viewBottom - 100) << "every skill is more than the panel holds";
+    }
+    engine::Vector2 corners[4];
+    viewport->transform()->GetRootCorners(corners);
+    const engine::Vector2 over = (corners[0] + corners[2]) / 2.f;
+    for (int i = 0; i < 100; ++i) {
+        engine::Input::InjectScroll(over, {0, -1});
+        h.Step();
+    }
+    h.Step();
+    {
+        const auto [textBottom, viewBottom] = bottoms();
+        EXPECT_NEAR(textBottom, viewBottom, 2) << "the wheel reaches the last line and stops there";
+    }
+    // A finger drags the list back down to its head.
+    for (int i = 0; i < 6; ++i) {
+        h.Drag(over + engine::Vector2{0, 200}, over + engine::Vector2{0, -200}, 8);
+        h.StepSeconds(0.5f);
+    }
+    const auto [textTop, viewTop] = tops();
+    EXPECT_NEAR(textTop, viewTop, 20) << "a drag brings the heading back";
 }
 
 TEST_F(RepairViewsTest, AWalletThatCannotPayRaisesItsAlarmWithoutAskingTheService) {

@@ -9,9 +9,11 @@
 #include "engine/resource/Resources.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/present/ResourceManager.h"
+#include "game/present/UI_Popup.h"
 #include "game/present/effects/ColoringOutLine.h"
 #include "game/present/effects/ExtensionText.h"
 #include "game/present/effects/GetEffect.h"
@@ -63,7 +65,8 @@ TEST_F(EffectsTest, AlarmShowsTheTextOfItsTypeAndTheCurrencyIconOfARewardOnly) {
         {Define::AlarmType::GetReward_Gem, 30, "붕어보석 30개를 획득했습니다.", 1},
         {Define::AlarmType::GetReward_Gas, 5, "화력가스 5개를 획득했습니다.", 2},
         {Define::AlarmType::RepairSkill_Max, 0, "이미 최고 레벨을 달성했습니다.", -1},
-        {Define::AlarmType::ADLoadFailed, 0, "지금 볼 수 있는 광고가 없습니다. 잠시 후 다시 시도해 주세요.", -1},
+        {Define::AlarmType::ADLoadFailed, 0, "지금 볼 수 있는 광고가 없습니다. 잠시 후 다시 시도해 주세요.",
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -152,6 +155,42 @@ TEST_F(EffectsTest, BannersShowingTogetherTakeRowsOfTheirOwnAndTheGuestNoticesSt
     Alarm* later = ui().MakeAlarm();
     later->Init(Define::AlarmType::Guest_Exit);
     EXPECT_FLOAT_EQ(later->transform()->anchoredPosition().y, guestY);
+}
+
+// Sentences of their own take rows like the other banners; the guest notices draw under a popup
+// opened over the day, every other banner over it.
+TEST_F(EffectsTest, MessageBannersTakeRowsAndGuestNoticesStayUnderPopups) {
+    Alarm* first = ui().MakeAlarm();
+    first->InitMessage("첫째");
+    Alarm* second = ui().MakeAlarm();
+    second->InitMessage("둘째");
+    EXPECT_GE(std::abs(first->transform()->anchoredPosition().y - second->transform()->anchoredPosition().y),
+              110);
+    // The alarm layer draws over everything, as on the shipped "UI/UI_Root".
+    auto* layer = ui().AlarmRoot()->AddComponent<engine::Canvas>();
+    layer->SetOverrideSorting(true);
+    layer->SetSortingOrder(2000);
+    UI_Popup* popup = ui().ShowPopupUI<UI_Popup>("Popup_Pause");
+    ASSERT_NE(popup, nullptr);
+    popup->Init();
+    const int popupOrder = popup->gameObject()->GetComponent<engine::Canvas>()->sortingOrder();
+    const struct {
+        Define::AlarmType type;
+        bool underThePopup;
+    } cases[] = {
+        {Define::AlarmType::Guest_Visit, true},
+        {Define::AlarmType::Guest_Exit, true},
+        {Define::AlarmType::NotEnough_Gold, false},
+    };
+    for (const auto& c : cases) {
+        Alarm* alarm = ui().MakeAlarm();
+        alarm->Init(c.type);
+        // The nearest canvas draws it: its own when it has one, else the alarm layer's.
+        auto* canvas = alarm->gameObject()->GetComponentInParent<engine::Canvas>();
+        ASSERT_NE(canvas, nullptr);
+        const int order = canvas->sortingOrder();
+        EXPECT_EQ(order < popupOrder, c.underThePopup) << static_cast<int>(c.type) << ": " << order;
+    }
 }
 
 TEST_F(EffectsTest, GoldFloaterRisesThenGoesBackToItsPoolAndBindsOnlyOnce) {

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/text/NetFormat.h"
+#include "engine/time/LocalClock.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -59,6 +60,14 @@ TEST_F(LobbyTest, ShowsTheFireGasTheBackendHoldsAndTheVersion) {
     // Today's gift taken: no calendar; not taken yet: the lobby opens it by itself.
     EXPECT_EQ(h.Find("Popup_Attendance"), nullptr);
     Managers::Game().GameData()->attendance_check = false;
+    ASSERT_TRUE(h.LoadScene("Lobby"));
+    EXPECT_NE(h.Find("Popup_Attendance"), nullptr);
+    // Once a day: closed, it does not come back over the lobby when a day's cash-up returns there.
+    Managers::UI().CloseAllPopupUI();
+    ASSERT_TRUE(h.LoadScene("Lobby"));
+    EXPECT_EQ(h.Find("Popup_Attendance"), nullptr);
+    // The next calendar day offers it again.
+    engine::LocalClock::Advance(24 * 3600.0);
     ASSERT_TRUE(h.LoadScene("Lobby"));
     EXPECT_NE(h.Find("Popup_Attendance"), nullptr);
 }

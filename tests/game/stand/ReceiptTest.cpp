@@ -224,6 +224,20 @@ TEST(ReceiptPayout, TheCountUpStaysBetweenZeroAndTheEndFigure) {
         EXPECT_EQ(ReceiptList::CountUp(Type::TotalGold, end, 1), end);
     }
     EXPECT_DOUBLE_EQ(ReceiptList::CountUp(Type::TotalTime, 112.0, 0.5f), 56.0);
+    EXPECT_DOUBLE_EQ(ReceiptList::CountUp(Type::TotalTime, 148.5, 0.999f), 148.0);
+}
+
+// The day's open time reads as a player reads a clock: minutes and seconds, with their units.
+TEST(ReceiptPayout, TheOpenTimeReadsInMinutesAndSeconds) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0초"},          {59.9, "59초"},      {60, "1분 00초"},
+        {112.0, "1분 52초"}, {148.5, "2분 28초"}, {3605, "60분 05초"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(ReceiptList::ValueText(Type::TotalTime, seconds), text) << seconds;
+    }
+    // The money rows keep their thousands.
+    EXPECT_EQ(ReceiptList::ValueText(Type::TotalGold, 1430), "1,430");
 }
 
 struct DayCase {
@@ -257,7 +271,9 @@ TEST_P(ReceiptDayTest, RowsThenNormalCashUpPaysTheDayOnTheService) {
     Popup_Receipt* receipt = CloseDay();
     ASSERT_NE(receipt, nullptr);
     ASSERT_EQ(receipt->receiptLists.size(), 8u);
-    EXPECT_EQ(RowText(*receipt, Type::TotalTime), engine::Format("{0:F1}", Day().totalOpenTime));
+    EXPECT_EQ(RowText(*receipt, Type::TotalTime),
+              ReceiptList::ValueText(Type::TotalTime, Day().totalOpenTime));
+    EXPECT_NE(RowText(*receipt, Type::TotalTime).find("초"), std::string::npos);
     for (const auto& [type, text] : c.rows) {
         EXPECT_EQ(RowText(*receipt, type), text) << static_cast<int>(type);
     }
