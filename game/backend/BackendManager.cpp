@@ -363,7 +363,7 @@ void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::Go
 }
 
 void BackendManager::RefreshDailyRecord() {
-    client().GetPlayerData({kGameDataKey}, [this](const service::Result<service::PlayerDataMap>& r) {
+    client().GetPlayerData({kGameDataKey}, [](const service::Result<service::PlayerDataMap>& r) {
         if (!r.ok) {
             // What is shown stays as last answered; the next answer that carries the record mends it.
             LogError("Get GameData Error", r.error);

@@ -1,0 +1,162 @@
+#pragma once
+
+// The browser build's standard library (libc++ 14) has <charconv> for integers only; the code
+// converts floating-point numbers with it too. These give the same results through the C library,
+// whose printf and strtod round correctly: shortest forms are the fewest digits that read back as
+// the same value (which, rounded correctly, are also the closest), exactly as the standard asks.
+// Included into every file of the browser build by the compiler (-include), nowhere else.
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+
+namespace std {
+
+namespace bungeo_float_chars {
+
+inline const char* Conversion(chars_format fmt) {
+    switch (fmt) {
+        case chars_format::scientific:
+            return "%.*e";
+        case chars_format::fixed:
+            return "%.*f";
+        default:
+            return "%.*g";
+    }
+}
+
+template <typename T>
+to_chars_result Write(char* first, char* last, T value, chars_format fmt, int precision) {
+    // Fixed notation of a large double can take over 300 digits before the point, and the callers
+    // ask for up to 1100 after it.
+    char buf[1600];
+    int n = snprintf(buf, sizeof buf, Conversion(fmt), precision, static_cast<double>(value));
+    if (n < 0 || n >= static_cast<int>(sizeof buf) || n > last - first) {
+        return {last, errc::value_too_large};
+    }
+    memcpy(first, buf, static_cast<size_t>(n));
+    return {first + n, errc{}};
+}
+
+template <typename T>
+T Read(const char* text) {
+    if constexpr (sizeof(T) == sizeof(float)) {
+        return strtof(text, nullptr);
+    } else {
+        return strtod(text, nullptr);
+    }
+}
+
+template <typename T>
+to_chars_result Shortest(char* first, char* last, T value, chars_format fmt) {
+    char buf[1600];
+    const int most = sizeof(T) == sizeof(float) ? 9 : 17;
+    for (int digits = 1; digits <= most; ++digits) {
+        // %e and %f count digits after the point, %g counts them all.
+        int precision = fmt == chars_format::general ? digits : digits - 1;
+        if (fmt == chars_format::fixed) {
+            precision = digits - 1;
+        }
+        int n = snprintf(buf, sizeof buf, Conversion(fmt), precision, static_cast<double>(value));
+        if (n < 0 || n >= static_cast<int>(sizeof buf)) {
+            return {last, errc::value_too_large};
+        }
+        if (Read<T>(buf) == value || digits == most) {
+            if (n > last - first) {
+                return {last, errc::value_too_large};
+            }
+            memcpy(first, buf, static_cast<size_t>(n));
+            return {first + n, errc{}};
+        }
+    }
+    return {last, errc::value_too_large};
+}
+
+template <typename T>
+from_chars_result Parse(const char* first, const char* last, T& value, chars_format fmt) {
+    // The standard's pattern: an optional minus, no plus, no leading blanks, no hexadecimal prefix.
+    const char* p = first;
+    if (p != last && *p == '-') {
+        ++p;
+    }
+    if (p == last ||
+        !(*p == '.' || (*p >= '0' && *p <= '9') || *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N')) {
+        return {first, errc::invalid_argument};
+    }
+    if (last - p > 1 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        // Read as the "0" alone, as the standard's parser does.
+        value = static_cast<T>(first[0] == '-' ? -0.0 : 0.0);
+        return {p + 1, errc{}};
+    }
+    char buf[512];
+    size_t size = static_cast<size_t>(last - first);
+    if (size >= sizeof buf) {
+        size = sizeof buf - 1;
+    }
+    memcpy(buf, first, size);
+    buf[size] = '\0';
+    if (fmt == chars_format::fixed) {
+        // No exponent in fixed notation: the text ends where one would begin.
+        for (size_t i = 0; i < size; ++i) {
+            if (buf[i] == 'e' || buf[i] == 'E') {
+                buf[i] = '\0';
+                break;
+            }
+        }
+    }
+    char* end = nullptr;
+    errno = 0;
+    T parsed;
+    if constexpr (sizeof(T) == sizeof(float)) {
+        parsed = strtof(buf, &end);
+    } else {
+        parsed = strtod(buf, &end);
+    }
+    if (end == buf) {
+        return {first, errc::invalid_argument};
+    }
+    const char* stop = first + (end - buf);
+    if (errno == ERANGE) {
+        return {stop, errc::result_out_of_range};
+    }
+    value = parsed;
+    return {stop, errc{}};
+}
+
+}  // namespace bungeo_float_chars
+
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format fmt) {
+    return bungeo_float_chars::Shortest(first, last, value, fmt);
+}
+inline to_chars_result to_chars(char* first, char* last, float value, chars_format fmt) {
+    return bungeo_float_chars::Shortest(first, last, value, fmt);
+}
+inline to_chars_result to_chars(char* first, char* last, double value) {
+    return bungeo_float_chars::Shortest(first, last, value, chars_format::general);
+}
+inline to_chars_result to_chars(char* first, char* last, float value) {
+    return bungeo_float_chars::Shortest(first, last, value, chars_format::general);
+}
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format fmt, int precision) {
+    return bungeo_float_chars::Write(first, last, value, fmt, precision);
+}
+inline to_chars_result to_chars(char* first, char* last, float value, chars_format fmt, int precision) {
+    return bungeo_float_chars::Write(first, last, value, fmt, precision);
+}
+inline from_chars_result from_chars(const char* first, const char* last, double& value,
+                                    chars_format fmt = chars_format::general) {
+    return bungeo_float_chars::Parse(first, last, value, fmt);
+}
+inline from_chars_result from_chars(const char* first, const char* last, float& value,
+                                    chars_format fmt = chars_format::general) {
+    return bungeo_float_chars::Parse(first, last, value, fmt);
+}
+
+}  // namespace std
+
+#endif
