@@ -8,6 +8,7 @@
 
 #include "service/api/Service.h"
 #include "service/http/AddressLimiter.h"
+#include "service/http/StaticFiles.h"
 
 namespace service {
 
@@ -40,6 +41,8 @@ struct HttpServerOptions {
     /// server's certificate first) and its private key (PEM). Read once, by Bind.
     std::string tlsCertFile;
     std::string tlsKeyFile;
+    /// Files served at "/" beside the API (`--web DIR`); none when null.
+    std::shared_ptr<const StaticFiles> staticFiles;
 };
 
 /// The service over HTTP/1.1, in the clear or over TLS: JSON bodies, bearer tickets, keep-alive, plus GET
