@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -25,9 +26,11 @@
 #include "game/cooking/PenManager.h"
 #include "game/root/GameComponents.h"
 #include "game/root/GameIdentity.h"
+#include "game/present/Util.h"
 #include "game/state/Define.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
+#include "web/compat/SqliteVfs.h"
 
 namespace {
 
@@ -61,8 +64,27 @@ std::string& Answer() {
 // page, where a pan is, and the state a player sees. Each answer is JSON, valid until the next call.
 extern "C" {
 
+/// `name` is an object's name (or "@Root/path"), "Parent>Name" for the first object so named
+/// somewhere under Parent, and "...#N" for the N-th child of what comes before.
 EMSCRIPTEN_KEEPALIVE const char* bungeo_find(const char* name) {
-    Answer() = PageBox(engine::World::Get().Find(name));
+    std::string_view text(name);
+    int child = -1;
+    if (size_t hash = text.rfind('#'); hash != std::string_view::npos) {
+        child = std::atoi(std::string(text.substr(hash + 1)).c_str());
+        text = text.substr(0, hash);
+    }
+    engine::GameObject* object = nullptr;
+    if (size_t under = text.find('>'); under != std::string_view::npos) {
+        engine::GameObject* parent = engine::World::Get().Find(text.substr(0, under));
+        object = parent ? Util::FindChild(parent, text.substr(under + 1), true) : nullptr;
+    } else {
+        object = engine::World::Get().Find(text);
+    }
+    if (object && child >= 0) {
+        engine::RectTransform* t = object->transform();
+        object = child < t->childCount() ? t->GetChild(child)->gameObject() : nullptr;
+    }
+    Answer() = PageBox(object);
     return Answer().c_str();
 }
 
@@ -101,6 +123,9 @@ EMSCRIPTEN_KEEPALIVE const char* bungeo_state() {
 }  // extern "C"
 
 int main() {
+    if (!InstallBrowserSqliteVfs()) {
+        engine::log::Error("SQLite has no file system to build on; the built-in backend cannot start");
+    }
     engine::BootOptions boot;
     boot.identity = GameIdentity();
     boot.dataDir = std::string(engine::web::PersistentDir()) + "/" + boot.identity.dataDirName;
