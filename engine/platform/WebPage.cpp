@@ -9,6 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/core/FrameWake.h"
@@ -24,8 +28,14 @@ namespace {
 // backend going at the desktop's background beat.
 constexpr int kHiddenFrameRate = 10;
 
+// How often the player's files are looked at for changes that have not reached IndexedDB yet
+// (preferences, the local profile); the backend's writes are flushed as they commit.
+constexpr double kStorageLookSeconds = 1.0;
+
 struct LoopState {
     double last = 0;
+    double lastStorageLook = 0;
+    size_t storageSignature = 0;
     double hiddenSince = 0;
     int64_t frames = 0;
     double firstFrameMs = 0;
@@ -34,6 +44,39 @@ struct LoopState {
 LoopState& loop() {
     static LoopState s;
     return s;
+}
+
+/// A digest of the names, sizes and times of the files kept across reloads, the log left out (it
+/// changes with every line and is for this session's console as much as for the next).
+size_t StorageSignature() {
+    namespace fs = std::filesystem;
+    size_t signature = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(PersistentDir(), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (path.extension() == ".log" || !it->is_regular_file(ec)) {
+            continue;
+        }
+        size_t size = static_cast<size_t>(it->file_size(ec));
+        auto time = static_cast<size_t>(fs::last_write_time(path, ec).time_since_epoch().count());
+        size_t h = std::hash<std::string>{}(path.string());
+        h ^= size + 0x9e3779b9 + (h << 6) + (h >> 2);
+        h ^= time + 0x9e3779b9 + (h << 6) + (h >> 2);
+        signature += h;
+    }
+    return signature;
+}
+
+void LookAtStorage(LoopState& s, double now) {
+    if (now - s.lastStorageLook < kStorageLookSeconds) {
+        return;
+    }
+    s.lastStorageLook = now;
+    size_t signature = StorageSignature();
+    if (signature != s.storageSignature) {
+        s.storageSignature = signature;
+        RequestStorageFlush();
+    }
 }
 
 void Step() {
@@ -54,6 +97,7 @@ void Step() {
     FrameWake::Begin();
     Engine::Frame(static_cast<float>(now - s.last));
     s.last = now;
+    LookAtStorage(s, now);
     if (++s.frames == 1) {
         s.firstFrameMs = emscripten_get_now();
         EM_ASM(
