@@ -151,3 +151,64 @@ export async function clickNamed(page, name, seconds = 20) {
   await sleep(150);
   await click(page, (await findBox(page, name)) || box);
 }
+
+/// The title screen up to the lobby, answering whatever the game shows on the way. Answers the
+/// scenes it passed through.
+export async function roadToLobby(page, log) {
+  const passedScenes = new Set();
+  const until = Date.now() + 120000;
+  let skipped = false;
+  while (Date.now() < until) {
+    const s = await gameState(page);
+    if (s) passedScenes.add(s.scene);
+    if (s && s.scene === 'Lobby') {
+      if (await findBox(page, 'Popup_Attendance')) return { passedScenes, attendance: true };
+      // A lobby that opens the calendar does so at once; a second look lets it.
+      await sleep(1500);
+      if (!(await findBox(page, 'Popup_Attendance'))) return { passedScenes, attendance: false };
+      continue;
+    }
+    if (await findBox(page, 'Btn_SignIn')) {
+      log('sign in');
+      await clickNamed(page, 'Btn_SignIn');
+    } else if (await findBox(page, 'Popup_Update')) {
+      // The notes are read to the end before they may be closed: drag the text up, as a thumb does.
+      log('read the update notes');
+      const view = await findBox(page, 'Popup_Update>Scroll View');
+      if (view) {
+        const x = view.x + view.w / 2;
+        for (let i = 0; i < 5; i++) {
+          await page.mouse.move(x, view.y + view.h * 0.85);
+          await page.mouse.down();
+          for (let k = 1; k <= 8; k++) {
+            await page.mouse.move(x, view.y + view.h * (0.85 - 0.7 * k / 8));
+            await sleep(16);
+          }
+          await page.mouse.up();
+          await sleep(100);
+        }
+      }
+      await sleep(800);
+      const ok = await findBox(page, 'Popup_Update>Btn_Ok');
+      if (ok) await click(page, ok);
+    } else if (s && s.scene === 'Tutorial') {
+      const confirm = await findBox(page, 'Popup_SkipTutorial>Btn_Exit');
+      if (confirm) {
+        log('confirm the skip');
+        await click(page, confirm);
+        skipped = true;
+      } else if (!skipped) {
+        const skip = await findBox(page, 'Btn_Skip');
+        if (skip) {
+          log('skip the tutorial');
+          await click(page, skip);
+        }
+      }
+    } else if (await findBox(page, 'Btn_Continue')) {
+      log('continue');
+      await clickNamed(page, 'Btn_Continue');
+    }
+    await sleep(300);
+  }
+  throw new Error('the road did not reach the lobby within 120 s');
+}

@@ -4,7 +4,8 @@
 // converts floating-point numbers with it too. These give the same results through the C library,
 // whose printf and strtod round correctly: shortest forms are the fewest digits that read back as
 // the same value (which, rounded correctly, are also the closest), exactly as the standard asks.
-// Included into every file of the browser build by the compiler (-include), nowhere else.
+// Included into every file of the browser build by the compiler (-include); the desktop's tests
+// check bungeo_float_chars against its own standard library's <charconv>.
 
 #include <cerrno>
 #include <charconv>
@@ -13,11 +14,12 @@
 #include <cstring>
 #include <system_error>
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
-
-namespace std {
-
 namespace bungeo_float_chars {
+
+using std::chars_format;
+using std::errc;
+using std::from_chars_result;
+using std::to_chars_result;
 
 inline const char* Conversion(chars_format fmt) {
     switch (fmt) {
@@ -53,20 +55,42 @@ T Read(const char* text) {
 }
 
 template <typename T>
+to_chars_result ShortestIn(char* first, char* last, T value, chars_format fmt);
+
+/// The shortest form: in `fmt`, or for general whichever of fixed and scientific is shorter, fixed
+/// on a tie (as the standard words it; not printf's %g, which picks by the exponent).
+template <typename T>
 to_chars_result Shortest(char* first, char* last, T value, chars_format fmt) {
+    if (fmt != chars_format::general) {
+        return ShortestIn(first, last, value, fmt);
+    }
+    char fixed[1600];
+    char scientific[64];
+    auto f = ShortestIn(fixed, fixed + sizeof fixed, value, chars_format::fixed);
+    auto e = ShortestIn(scientific, scientific + sizeof scientific, value, chars_format::scientific);
+    const bool useFixed = f.ec == errc{} && (e.ec != errc{} || f.ptr - fixed <= e.ptr - scientific);
+    const char* from = useFixed ? fixed : scientific;
+    const char* to = useFixed ? f.ptr : e.ptr;
+    if ((useFixed ? f.ec : e.ec) != errc{} || to - from > last - first) {
+        return {last, errc::value_too_large};
+    }
+    memcpy(first, from, static_cast<size_t>(to - from));
+    return {first + (to - from), errc{}};
+}
+
+template <typename T>
+to_chars_result ShortestIn(char* first, char* last, T value, chars_format fmt) {
     char buf[1600];
+    // %e and %g count significant digits (%e less the one before the point); %f counts the digits
+    // after the point, which a small number needs many of before its first significant one.
     const int most = sizeof(T) == sizeof(float) ? 9 : 17;
-    for (int digits = 1; digits <= most; ++digits) {
-        // %e and %f count digits after the point, %g counts them all.
-        int precision = fmt == chars_format::general ? digits : digits - 1;
-        if (fmt == chars_format::fixed) {
-            precision = digits - 1;
-        }
+    const int limit = fmt == chars_format::fixed ? 1100 : most - 1;
+    for (int precision = 0; precision <= limit; ++precision) {
         int n = snprintf(buf, sizeof buf, Conversion(fmt), precision, static_cast<double>(value));
         if (n < 0 || n >= static_cast<int>(sizeof buf)) {
             return {last, errc::value_too_large};
         }
-        if (Read<T>(buf) == value || digits == most) {
+        if (Read<T>(buf) == value || precision == limit) {
             if (n > last - first) {
                 return {last, errc::value_too_large};
             }
@@ -129,6 +153,10 @@ from_chars_result Parse(const char* first, const char* last, T& value, chars_for
 }
 
 }  // namespace bungeo_float_chars
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+
+namespace std {
 
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format fmt) {
     return bungeo_float_chars::Shortest(first, last, value, fmt);
