@@ -209,7 +209,8 @@ std::shared_ptr<const StaticFiles> StaticFiles::Load(const fs::path& dir, std::s
             return nullptr;
         }
         const fs::path& entry = it->path();
-        std::string relative = fs::relative(entry, root, ec).generic_string();
+        // The name as listed: a link keeps its own name, whatever it points at.
+        std::string relative = entry.lexically_relative(root).generic_string();
         if (ec || relative.empty() || relative.front() == '.' || relative.find("/.") != std::string::npos) {
             if (it->is_directory(ec)) {
                 it.disable_recursion_pending();

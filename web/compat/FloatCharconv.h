@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,25 +58,33 @@ T Read(const char* text) {
 template <typename T>
 to_chars_result ShortestIn(char* first, char* last, T value, chars_format fmt);
 
-/// The shortest form: in `fmt`, or for general whichever of fixed and scientific is shorter, fixed
-/// on a tie (as the standard words it; not printf's %g, which picks by the exponent).
+/// The shortest form in `fmt`: the fewest digits that read back as `value`. General takes fixed
+/// notation for a decimal exponent from -4 to 5 and scientific otherwise, as printf's %g decides
+/// at its default precision (the standard's rule), but with the shortest digits either way.
 template <typename T>
 to_chars_result Shortest(char* first, char* last, T value, chars_format fmt) {
     if (fmt != chars_format::general) {
         return ShortestIn(first, last, value, fmt);
     }
-    char fixed[1600];
     char scientific[64];
-    auto f = ShortestIn(fixed, fixed + sizeof fixed, value, chars_format::fixed);
-    auto e = ShortestIn(scientific, scientific + sizeof scientific, value, chars_format::scientific);
-    const bool useFixed = f.ec == errc{} && (e.ec != errc{} || f.ptr - fixed <= e.ptr - scientific);
-    const char* from = useFixed ? fixed : scientific;
-    const char* to = useFixed ? f.ptr : e.ptr;
-    if ((useFixed ? f.ec : e.ec) != errc{} || to - from > last - first) {
+    // One place kept for the terminator the exponent is read up to.
+    auto e = ShortestIn(scientific, scientific + sizeof scientific - 1, value, chars_format::scientific);
+    if (e.ec != errc{}) {
         return {last, errc::value_too_large};
     }
-    memcpy(first, from, static_cast<size_t>(to - from));
-    return {first + (to - from), errc{}};
+    *e.ptr = '\0';
+    const char* mark =
+        static_cast<const char*>(memchr(scientific, 'e', static_cast<size_t>(e.ptr - scientific)));
+    const int exponent = mark ? atoi(mark + 1) : 0;
+    if (mark && exponent >= -4 && exponent < 6) {
+        return ShortestIn(first, last, value, chars_format::fixed);
+    }
+    const size_t n = static_cast<size_t>(e.ptr - scientific);
+    if (static_cast<ptrdiff_t>(n) > last - first) {
+        return {last, errc::value_too_large};
+    }
+    memcpy(first, scientific, n);
+    return {first + n, errc{}};
 }
 
 template <typename T>
@@ -99,6 +108,24 @@ to_chars_result ShortestIn(char* first, char* last, T value, chars_format fmt) {
         }
     }
     return {last, errc::value_too_large};
+}
+
+/// The form without a format: whichever of the shortest fixed and scientific forms is shorter,
+/// fixed on a tie.
+template <typename T>
+to_chars_result ShortestPlain(char* first, char* last, T value) {
+    char fixed[1600];
+    char scientific[64];
+    auto f = Shortest(fixed, fixed + sizeof fixed, value, chars_format::fixed);
+    auto e = Shortest(scientific, scientific + sizeof scientific, value, chars_format::scientific);
+    const bool useFixed = f.ec == errc{} && (e.ec != errc{} || f.ptr - fixed <= e.ptr - scientific);
+    const char* from = useFixed ? fixed : scientific;
+    const char* to = useFixed ? f.ptr : e.ptr;
+    if ((useFixed ? f.ec : e.ec) != errc{} || to - from > last - first) {
+        return {last, errc::value_too_large};
+    }
+    memcpy(first, from, static_cast<size_t>(to - from));
+    return {first + (to - from), errc{}};
 }
 
 template <typename T>
@@ -165,10 +192,10 @@ inline to_chars_result to_chars(char* first, char* last, float value, chars_form
     return bungeo_float_chars::Shortest(first, last, value, fmt);
 }
 inline to_chars_result to_chars(char* first, char* last, double value) {
-    return bungeo_float_chars::Shortest(first, last, value, chars_format::general);
+    return bungeo_float_chars::ShortestPlain(first, last, value);
 }
 inline to_chars_result to_chars(char* first, char* last, float value) {
-    return bungeo_float_chars::Shortest(first, last, value, chars_format::general);
+    return bungeo_float_chars::ShortestPlain(first, last, value);
 }
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format fmt, int precision) {
     return bungeo_float_chars::Write(first, last, value, fmt, precision);

@@ -72,6 +72,13 @@ void WritesAsTheStandardDoes() {
             ASSERT_EQ(std::string(got, g.ptr), std::string(want, w.ptr))
                 << "shortest of " << value << " in format " << static_cast<int>(fmt);
         }
+        {
+            char want[1600];
+            char got[1600];
+            auto w = std::to_chars(want, want + sizeof want, value);
+            auto g = bungeo_float_chars::ShortestPlain(got, got + sizeof got, value);
+            ASSERT_EQ(std::string(got, g.ptr), std::string(want, w.ptr)) << "shortest of " << value;
+        }
         for (int precision : {0, 3, 17, 60}) {
             char want[1600];
             char got[1600];

@@ -72,7 +72,7 @@ protected:
         WriteFile(dir_ / "site" / ".hidden", "secret");
         WriteFile(dir_ / "secret.txt", "outside");
         fs::create_symlink(dir_ / "secret.txt", dir_ / "site" / "leak.txt");
-        fs::create_symlink(dir_, dir_ / "site" / "up");
+        fs::create_directory_symlink(dir_.Path(), dir_ / "site" / "up");
         WriteFile(dir_ / "site" / "inside.txt", "inside");
         fs::create_symlink(dir_ / "site" / "inside.txt", dir_ / "site" / "alias.txt");
     }
