@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
     service::ServiceOptions options;
     app.set_config("--config", "", "Read options from this settings file (KEY = VALUE, KEY a long option)");
     app.add_option("--listen", listen, "Address to serve on, HOST:PORT (port 0 picks a free one)");
+    std::string webDir;
+    app.add_option("--web", webDir,
+                   "Also serve the browser build in DIR (build-web/dist) at /, beside the API");
     app.add_option("--db", database,
                    "The SQLite database file, or a postgresql:// URL that any number of servers may share")
         ->required();
@@ -366,8 +369,17 @@ int main(int argc, char** argv) {
     }
     httpOptions.observer = &observers;
     httpOptions.listenerName = "player";
-    service::HttpServer server(*opened.service, httpOptions);
     std::string error;
+    if (!webDir.empty()) {
+        httpOptions.staticFiles = service::StaticFiles::Load(webDir, error);
+        if (!httpOptions.staticFiles) {
+            std::cerr << "bungeo-server: " << error << "\n";
+            return 1;
+        }
+        std::cout << "bungeo-server: serving " << httpOptions.staticFiles->fileCount() << " file(s) of "
+                  << webDir << " at /" << std::endl;
+    }
+    service::HttpServer server(*opened.service, httpOptions);
     if (!server.Bind(error)) {
         std::cerr << "bungeo-server: " << error << "\n";
         return 1;

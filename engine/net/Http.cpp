@@ -1,9 +1,14 @@
 #include "engine/net/Http.h"
 
 #include <arpa/inet.h>
+#include <signal.h>
+
+#ifdef __EMSCRIPTEN__
+#include "engine/net/WebGet.h"
+#else
 #include <httplib.h>
 #include <openssl/x509.h>
-#include <signal.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -132,8 +137,10 @@ private:
 
 constexpr const char* kInsecureRefused =
     "암호화되지 않은 주소(http://)로는 접속하지 않습니다. https:// 주소를 써 주세요.";
+#ifndef __EMSCRIPTEN__
 constexpr const char* kCertificateRefused =
     "서버의 보안 인증서를 확인할 수 없어 접속하지 않았습니다. 서버 주소가 맞는지 확인해 주세요.";
+#endif
 
 bool ParseUrl(const std::string& url, Address& out) {
     size_t sep = url.find("://");
@@ -193,6 +200,10 @@ HttpResponse Fetch(const Job& job) {
         }
         log::Warning("HTTP: " + job.url + " goes to another machine in the clear (--insecure-http)");
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's fetch: it checks certificates and follows redirects itself.
+    return WebGet(job.url, job.options.connectTimeout + job.options.readTimeout);
+#else
     httplib::Client client(address.scheme + "://" + address.host);
     if (!client.is_valid()) {
         return NoAnswer("\"" + job.url + "\" is not a valid " + address.scheme + " address");
@@ -227,6 +238,7 @@ HttpResponse Fetch(const Job& job) {
     r.status = answer->status;
     r.body = answer->body;
     return r;
+#endif
 }
 
 void WorkerLoop() {

@@ -309,7 +309,7 @@ bool Painter::DirectCopy(SDL_Surface* pixels, int sx, int sy, const SDL_FRect& d
 void Painter::Quad(SDL_Texture* texture, const Affine& localToRoot, Rect local, Rect src, Color color) {
     if (signing_) {
         Sign(uint64_t{2});
-        Sign(reinterpret_cast<uintptr_t>(texture));
+        Sign(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture)));
         Sign(localToRoot);
         Sign(local);
         Sign(src);
@@ -456,7 +456,7 @@ void Painter::Fan(SDL_Texture* texture, const Affine& localToRoot, const Vector2
                   int count, Color color) {
     if (signing_) {
         Sign(uint64_t{3});
-        Sign(reinterpret_cast<uintptr_t>(texture));
+        Sign(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture)));
         Sign(localToRoot);
         Sign(color);
         for (int i = 0; i < count; ++i) {

@@ -135,7 +135,7 @@ SDL_Texture* ScaledTextureCache::Get(SDL_Texture* texture, Region region, int w,
     Key key{texture, region, w, h};
     auto it = copies_.find(key);
     if (it == copies_.end()) {
-        copies_.emplace(key, Copy{nullptr, 0, frame});
+        copies_.emplace(key, Copy{nullptr, nullptr, 0, frame});
         return nullptr;
     }
     Copy& copy = it->second;

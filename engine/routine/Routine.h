@@ -1,10 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
+#include "engine/routine/Coroutine.h"
 
 #include "engine/routine/RoutineFramePool.h"
 

@@ -13,6 +13,7 @@
 #include "game/data/TitleDataChecker.h"
 #include "service/client/BackendClient.h"
 #include "service/client/InProcessTransport.h"
+#include "service/client/PersistingTransport.h"
 
 namespace {
 
@@ -87,9 +88,15 @@ BackendConnection::BackendConnection(const BackendSettings& settings)
     engine::log::Info("Backend: in-process service, database " + options.databasePath.string());
     std::shared_ptr<StartState> start = start_;
     client_ = std::make_unique<service::BackendClient>(
-        [options, start]() -> std::unique_ptr<service::Transport> {
+        [options, start, persist = settings.persistStorage]() -> std::unique_ptr<service::Transport> {
             auto transport = std::make_unique<service::InProcessTransport>(options);
             start->Finish(transport->Problems());
+            if (persist) {
+                const std::filesystem::path& db = options.databasePath;
+                std::vector<std::filesystem::path> files{db, db.string() + "-wal", db.string() + "-journal"};
+                return std::make_unique<service::PersistingTransport>(std::move(transport), std::move(files),
+                                                                      persist);
+            }
             return transport;
         },
         clientOptions);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ struct BackendSettings {
     /// How the in-process service serves adverts; its card directory is the cooked `Adverts/` when
     /// `adverts.dir` is unset.
     service::AdvertSettings adverts;
+    /// Copies the in-process service's database to lasting storage and answers whether it was kept;
+    /// when set, every call that may have written waits for it before its answer is handed back
+    /// (the browser build, whose files live in memory until copied to IndexedDB).
+    std::function<bool()> persistStorage;
     /// Tests: every backend answer and web request arrives at the first frame after it was made.
     bool deliverAtNextPoll = false;
 

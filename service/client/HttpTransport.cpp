@@ -1,13 +1,19 @@
 #include "service/client/HttpTransport.h"
 
-#include <httplib.h>
-#include <openssl/x509.h>
+#include <arpa/inet.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cctype>
 
+#ifdef __EMSCRIPTEN__
+#include "service/client/FetchTransport.h"
+#else
+#include <httplib.h>
+#include <openssl/x509.h>
+
 #include "service/util/PipeSignalGuard.h"
+#endif
 
 namespace service {
 
@@ -54,9 +60,11 @@ bool IsLoopback(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
+#ifndef __EMSCRIPTEN__
 const char* kCertificateRefused =
     "서버의 보안 인증서를 확인할 수 없어 접속하지 않았습니다. 서버 주소가 맞는지 확인해 주세요.";
 const char* kSecureConnectionFailed = "서버와 보안 연결을 맺지 못했습니다. 잠시 후 다시 시도해 주세요.";
+#endif
 
 }  // namespace
 
@@ -85,6 +93,7 @@ HttpTransport::HttpTransport(HttpTransportOptions options)
     if (refusal_) {
         return;
     }
+#ifndef __EMSCRIPTEN__
     client_ = std::make_unique<httplib::Client>(options_.baseUrl);
     client_->set_keep_alive(true);
     client_->set_tcp_nodelay(true);
@@ -95,6 +104,7 @@ HttpTransport::HttpTransport(HttpTransportOptions options)
     if (!options_.caFile.empty()) {
         client_->set_ca_cert_path(options_.caFile);
     }
+#endif
 }
 
 HttpTransport::~HttpTransport() = default;
@@ -103,6 +113,10 @@ WireResponse HttpTransport::Send(const WireRequest& request) {
     if (refusal_) {
         return WireResponse{0, *refusal_};
     }
+#ifdef __EMSCRIPTEN__
+    // The browser checks certificates itself and keeps its own connections.
+    return FetchCall(options_.baseUrl, request, options_.connectTimeout + options_.readTimeout);
+#else
     if (!client_->is_valid()) {
         spdlog::error("backend: cannot set up a client for {}", options_.baseUrl);
         return WireResponse{0, "서버 주소가 올바르지 않습니다: " + options_.baseUrl};
@@ -138,6 +152,7 @@ WireResponse HttpTransport::Send(const WireRequest& request) {
             return WireResponse{0, "cannot reach the backend at " + options_.baseUrl + ": " +
                                        httplib::to_string(answer.error())};
     }
+#endif
 }
 
 }  // namespace service

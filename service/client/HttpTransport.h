@@ -43,7 +43,9 @@ public:
 private:
     HttpTransportOptions options_;
     std::optional<std::string> refusal_;
+#ifndef __EMSCRIPTEN__
     std::unique_ptr<httplib::Client> client_;
+#endif
 };
 
 }  // namespace service

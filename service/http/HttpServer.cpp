@@ -882,6 +882,14 @@ void HttpServer::Loop::Admit(Connection& connection, SteadyClock::time_point now
         }
         return;
     }
+    if (options_.staticFiles && !request.HasBody()) {
+        if (auto page =
+                options_.staticFiles->Answer({request.method, request.path, request.Header("accept-encoding"),
+                                              request.Header("if-none-match"), keepAlive})) {
+            Respond(connection, std::move(*page), keepAlive, now);
+            return;
+        }
+    }
     std::string ticket = BearerTicket(request.Header("authorization"));
     std::optional<uint64_t> declared;
     if (!request.chunked) {

@@ -9,6 +9,7 @@
 #include "service/api/CallHandler.h"
 #include "service/api/Service.h"
 #include "service/http/AddressLimiter.h"
+#include "service/http/StaticFiles.h"
 
 namespace service {
 
@@ -47,6 +48,8 @@ struct HttpServerOptions {
     CallObserver* observer = nullptr;
     /// The name the observer is told this listener's calls under.
     std::string listenerName = "player";
+    /// Files served at "/" beside the API (`--web DIR`); none when null.
+    std::shared_ptr<const StaticFiles> staticFiles;
 };
 
 /// The service over HTTP/1.1, in the clear or over TLS: JSON bodies, bearer tickets, keep-alive, plus GET

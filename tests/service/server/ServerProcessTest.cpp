@@ -197,6 +197,43 @@ TEST_F(ServerProcessTest, ServesHealthAndThePublishedVersion) {
     EXPECT_EQ(server.Wait(), 0);
 }
 
+// One process is the whole deployment: the page's files at "/" and the API beside them.
+TEST_F(ServerProcessTest, ServesTheBrowserBuildBesideTheApi) {
+    WriteFile(dir_ / "dist" / "index.html", "<!doctype html>bungeo");
+    WriteFile(dir_ / "dist" / "bungeo.wasm", "wasm-body");
+    ServerProcess server;
+    int port = Launch(server, {"--title-data", (dir_ / "td").string(), "--web", (dir_ / "dist").string()});
+    ASSERT_GT(port, 0);
+    httplib::Client client(TestUrl(port));
+    TrustTestAuthority(client);
+    auto page = client.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "<!doctype html>bungeo");
+    EXPECT_EQ(page->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp");
+    auto wasm = client.Get("/bungeo.wasm");
+    ASSERT_TRUE(wasm);
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    auto missing = client.Get("/nothing.js");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->body, "ok\n");
+    auto login =
+        client.Post(Protocol::kLogin, Protocol::LoginRequest("web-player", true), "application/json");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 200) << login->body;
+    server.Signal(SIGINT);
+    EXPECT_EQ(server.Wait(), 0);
+
+    std::string out, err;
+    EXPECT_EQ(ServerProcess::Run({"--db", Db(), "--listen", "127.0.0.1:0", "--web", (dir_ / "none").string()},
+                                 &out, &err),
+              1);
+    EXPECT_THAT(err, HasSubstr("not a folder"));
+}
+
 TEST_F(ServerProcessTest, UnusableArgumentsAreReported) {
     std::string out, err;
     EXPECT_EQ(ServerProcess::Run(

@@ -8,6 +8,7 @@
 #include "service/util/FrameClock.h"
 #include "service/util/Hex.h"
 #include "service/util/SecureRandom.h"
+#include "service/util/Sha256.h"
 
 namespace service {
 namespace {
@@ -35,6 +36,26 @@ TEST(DigestTest, IsSha256) {
     for (const auto& c : cases) {
         EXPECT_EQ(HexOf(Sha256Of(c.input)), c.digest) << "input of " << c.input.size() << " bytes";
     }
+}
+
+// The browser build's own SHA-256 must give the very digests OpenSSL gives, or a ticket made on one
+// would not open a record kept by the other: every length through three blocks (all the padding
+// cases) of varied bytes, and one long run.
+TEST(DigestTest, PortableSha256IsOpenSslsSha256) {
+    std::string text;
+    for (size_t n = 0; n <= 200; ++n) {
+        const Digest portable = Sha256Portable(text.data(), text.size());
+        EXPECT_EQ(HexOf(portable), HexOf(Sha256Of(text))) << "input of " << n << " bytes";
+        text.push_back(static_cast<char>((n * 131 + 7) & 0xff));
+    }
+    const std::string million(1'000'000, 'a');
+    EXPECT_EQ(HexOf(Sha256Portable(million.data(), million.size())),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    const Digest a = Sha256Of("ticket");
+    Digest b = a;
+    EXPECT_TRUE(SameBytesConstantTime(a.data(), b.data(), a.size()));
+    b[31] ^= 1;
+    EXPECT_FALSE(SameBytesConstantTime(a.data(), b.data(), a.size()));
 }
 
 TEST(DigestTest, SameDigestComparesEveryByte) {
