@@ -285,6 +285,7 @@ int Measure(bool gl) {
 
     PlatformOptions platform;
     platform.softwareRenderer = !gl;
+    platform.acceleratedRenderer = gl;  // Xvfb has no direct rendering: GL only when asked
     std::string error;
     if (!Platform::Init(platform, error)) {
         std::fprintf(stderr, "platform: %s\n", error.c_str());
@@ -320,6 +321,8 @@ int Measure(bool gl) {
     if (!gl) {
         bench::Summary("startup_title_ms", touchable * 1000, "ms");
         bench::Summary("title_cpu_pct", CpuShare(kTitleSeconds, "title"), "%");
+    } else {
+        std::printf("title with GL: %.1f %% of a core\n", CpuShare(kTitleSeconds, "title, GL"));
     }
 
     Managers::Game().ChangeScene(Define::Scene::Lobby);
@@ -332,7 +335,7 @@ int Measure(bool gl) {
     }
     Platform::Run(120);  // the lobby's opening animations and requests settle
     if (gl) {
-        Platform::RunFor(2);
+        std::printf("lobby at rest with GL: %.2f %% of a core\n", CpuShare(2, "lobby at rest, GL"));
         bench::Summary("rss_lobby_gl_mb", bench::ResidentMiB(), "MB");
         PrintResidentBreakdown("lobby, GL");
     } else {

@@ -25,7 +25,7 @@
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/platform/WindowFit.h"
-#include "engine/platform/WindowManager.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 
@@ -165,12 +165,6 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (options.softwareRenderer) {
-        // Otherwise SDL shows the software renderer's frames through an OpenGL texture, which loads
-        // a GL driver (tens of megabytes, and on Mesa's software GL a second pass over every frame)
-        // just to copy pixels the window system can take directly.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("Cannot start SDL video: ") + SDL_GetError();
@@ -225,6 +219,19 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
     }
     RendererOptions ro;
     ro.software = options.softwareRenderer;
+    if (!ro.software && !options.acceleratedRenderer && !HasDirectRendering(s->window)) {
+        log::Info(
+            "The display has no direct rendering (GL would be Mesa's software rasteriser): "
+            "the software renderer draws");
+        ro.software = true;
+    }
+    if (ro.software) {
+        // Otherwise SDL shows the software renderer's frames through an OpenGL texture, which loads
+        // a GL driver (tens of megabytes, and on Mesa's software GL a second pass over every frame)
+        // just to copy pixels the window system can take directly. Read when the renderer makes
+        // the window's surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     ro.vsync = Time::targetFrameRate() <= 0;
     if (!Renderer::Init(s->window, ro, error)) {
         SDL_DestroyWindow(s->window);

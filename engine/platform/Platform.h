@@ -18,6 +18,9 @@ struct PlatformOptions {
     bool hidden = false;
     /// SDL's software renderer even where an accelerated one exists (`--renderer software`).
     bool softwareRenderer = false;
+    /// SDL's accelerated renderer even on a display without direct rendering, where GL is Mesa's
+    /// software rasteriser and the software renderer is chosen otherwise (`--renderer gl`).
+    bool acceleratedRenderer = false;
     /// Open the audio device (with its silent fallback).
     bool audio = true;
 };

@@ -26,6 +26,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/WindowFit.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 #include "tests/support/TempDir.h"
 
@@ -180,9 +181,9 @@ TEST(WindowPlace, FullScreenWithoutAWindowManagerAndBack) {
     SetAppIdentity({.title = "창 자리 시험", .dataDirName = "engine-window-place", .layers = {}});
     PlatformOptions options;
     options.audio = false;
-    options.softwareRenderer = true;
     std::string error;
     ASSERT_TRUE(Platform::Init(options, error)) << error;
+    EXPECT_TRUE(Renderer::isSoftware()) << "Xvfb has no direct rendering: GL would be software too";
     Time::SetTargetFrameRate(60);
     GameObject::Create("Camera")->AddComponent<Camera>()->SetBackgroundColor(
         {kColumn.r / 255.f, kColumn.g / 255.f, kColumn.b / 255.f, 1});

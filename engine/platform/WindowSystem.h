@@ -10,4 +10,9 @@ namespace engine {
 /// have one.
 bool HasWindowManager(SDL_Window* window);
 
+/// Whether the display lets a GL context draw on the graphics hardware. An X server without the
+/// DRI3 or DRI2 extension (Xvfb, most remote displays) gives GL only through Mesa's software
+/// rasteriser, which costs several times the CPU of SDL's software renderer for our frames and
+/// maps some 70 MB of compiler and driver. Other window systems: true.
+bool HasDirectRendering(SDL_Window* window);
 }  // namespace engine

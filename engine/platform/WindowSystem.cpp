@@ -1,4 +1,4 @@
-#include "engine/platform/WindowManager.h"
+#include "engine/platform/WindowSystem.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -61,6 +61,23 @@ bool HasWindowManager(SDL_Window* window) {
 #if defined(ENGINE_HAVE_X11)
     if (info.subsystem == SDL_SYSWM_X11) {
         return NamesALiveManager(info.info.x11.display);
+    }
+#endif
+    return true;
+}
+
+bool HasDirectRendering(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info)) {
+        return true;
+    }
+#if defined(ENGINE_HAVE_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
+        int opcode = 0, event = 0, error = 0;
+        Display* display = info.info.x11.display;
+        return XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+               XQueryExtension(display, "DRI2", &opcode, &event, &error);
     }
 #endif
     return true;
