@@ -670,8 +670,9 @@ void BackendManager::CheckpointDay() {
         return;
     }
     // Sent at the end of the frame, so that whatever the occasion changes in the same frame (the
-    // level a level-up raises after its offer is drawn) is in it.
+    // level a level-up raises after its offer is drawn) is in it: the next frame sends it.
     checkpointDue_ = true;
+    engine::FrameDemand::After(0);
 }
 
 void BackendManager::SendCheckpointWhenDue() {
