@@ -37,6 +37,8 @@ namespace {
 // spinning a core.
 constexpr int kBackgroundFrameRate = 10;
 constexpr int kFallbackDisplayRate = 60;
+// How long a new window waits for the window manager to say how it framed it.
+constexpr Uint64 kFrameWaitMs = 500;
 
 // Ctrl+C or a SIGTERM in a terminal ends the run like the window's close button, so the quit
 // listeners still save. The handler only raises a flag and posts a semaphore (both safe in a
@@ -201,19 +203,30 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
     }
     s->managed = HasWindowManager(s->window);
     if (fits && s->managed) {
-        // The manager has framed the window by now: the frame must fit too.
+        // The frame must fit too. The manager frames the window once it is shown and then says how
+        // (_NET_FRAME_EXTENTS), which SDL reads from the events; a moment is given for that.
         FrameBorders frame;
+        const Uint64 until = SDL_GetTicks64() + kFrameWaitMs;
+        bool framed = false;
+        do {
+            SDL_PumpEvents();
+            framed = SDL_GetWindowBordersSize(s->window, &frame.top, &frame.left, &frame.bottom,
+                                              &frame.right) == 0 &&
+                     frame.top + frame.left + frame.bottom + frame.right > 0;
+            if (!framed) {
+                SDL_Delay(5);
+            }
+        } while (!framed && SDL_GetTicks64() < until);
         const int dw = SDL_GetWindowDisplayIndex(s->window);
-        if (SDL_GetWindowBordersSize(s->window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
-            SDL_GetDisplayUsableBounds(std::max(0, dw), &usable) == 0) {
-            const WindowRect framed = FitWindow(std::max(1, options.width), std::max(1, options.height),
-                                                {usable.x, usable.y, usable.w, usable.h}, frame);
+        if (framed && SDL_GetDisplayUsableBounds(std::max(0, dw), &usable) == 0) {
+            const WindowRect fit = FitWindow(std::max(1, options.width), std::max(1, options.height),
+                                             {usable.x, usable.y, usable.w, usable.h}, frame);
             int x = 0, y = 0, w = 0, h = 0;
             SDL_GetWindowPosition(s->window, &x, &y);
             SDL_GetWindowSize(s->window, &w, &h);
-            if (!(framed == WindowRect{x, y, w, h})) {
-                SDL_SetWindowSize(s->window, framed.w, framed.h);
-                SDL_SetWindowPosition(s->window, framed.x, framed.y);
+            if (!(fit == WindowRect{x, y, w, h})) {
+                SDL_SetWindowSize(s->window, fit.w, fit.h);
+                SDL_SetWindowPosition(s->window, fit.x, fit.y);
             }
         }
     }

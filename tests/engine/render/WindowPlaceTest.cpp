@@ -25,10 +25,17 @@
 #include "engine/platform/AppIdentity.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WindowFit.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 #include "tests/support/TempDir.h"
+
+namespace engine {
+inline void PrintTo(const WindowRect& r, std::ostream* os) {
+    *os << r.w << "x" << r.h << " at " << r.x << "," << r.y;
+}
+}  // namespace engine
 
 using namespace engine;
 
@@ -136,14 +143,19 @@ constexpr Rgb kColumn{40, 160, 90};
 constexpr Rgb kBlack{0, 0, 0};
 
 /// The column's colour exactly inside `r` (checked a pixel in from each edge and across the
-/// middle), black a few pixels outside it where the screen goes on.
-void ExpectPicture(const Screen& screen, WindowRect r, const char* when) {
+/// middle), and with `blackAround` black a few pixels outside it where the screen goes on.
+void ExpectPicture(const Screen& screen, WindowRect r, const char* when, bool blackAround = true) {
     SCOPED_TRACE(when);
     ASSERT_TRUE(screen.ok());
-    const int left = r.x, right = r.x + r.w - 1, top = r.y, bottom = r.y + r.h - 1;
+    // A window manager may round the window's corners (jwm does): there the corners are its own.
+    const int in = blackAround ? 0 : 6;
+    const int left = r.x + in, right = r.x + r.w - 1 - in, top = r.y + in, bottom = r.y + r.h - 1 - in;
     for (int y : {top, (top + bottom) / 2, bottom}) {
         for (int x : {left, (left + right) / 2, right}) {
             EXPECT_EQ(screen.At(x, y), kColumn) << x << "," << y;
+        }
+        if (!blackAround) {
+            continue;
         }
         if (left >= 4) {
             EXPECT_EQ(screen.At(left - 4, y), kBlack) << "left of the picture, row " << y;
@@ -153,6 +165,9 @@ void ExpectPicture(const Screen& screen, WindowRect r, const char* when) {
         }
     }
     for (int x : {left, (left + right) / 2, right}) {
+        if (!blackAround) {
+            break;
+        }
         if (top >= 4) {
             EXPECT_EQ(screen.At(x, top - 4), kBlack) << "above the picture";
         }
@@ -168,45 +183,85 @@ void PressF11() {
     e.key.keysym.sym = SDLK_F11;
     e.key.windowID = SDL_GetWindowID(Platform::window());
     SDL_PushEvent(&e);
-    Platform::Run(4);  // the toggle, then the frames drawn at the new size
+    Platform::Run(30);  // the toggle, then frames drawn at the new size (a manager takes its time)
 }
 
-// Run by WindowOnABareXServer below inside xvfb-run; skipped otherwise.
-TEST(WindowPlace, FullScreenWithoutAWindowManagerAndBack) {
+/// The screen now. Xvfb draws the pointer into its framebuffer (and a manager may move it onto
+/// the window): it goes to the bottom left corner first, a place no check looks at.
+Screen Capture(const std::string& framebuffer) {
+    SDL_WarpMouseGlobal(0, kScreenH - 1);
+    Platform::Run(2);
+    return Screen(framebuffer);
+}
+
+/// The window's own area on the screen.
+WindowRect Placed() {
+    WindowRect r;
+    SDL_GetWindowPosition(Platform::window(), &r.x, &r.y);
+    SDL_GetWindowSize(Platform::window(), &r.w, &r.h);
+    return r;
+}
+
+constexpr const char* kManagedFlag = "BUNGEO_WINDOW_PLACE_MANAGED";
+
+// Run by WindowOnABareXServer and WindowUnderAWindowManager below inside xvfb-run; skipped
+// otherwise.
+TEST(WindowPlace, FullScreenAndBack) {
     const char* fbdir = std::getenv(kChildFlag);
     if (!fbdir) {
-        GTEST_SKIP() << "runs as the child of WindowOnABareXServer";
+        GTEST_SKIP() << "runs as the child of WindowOnABareXServer and WindowUnderAWindowManager";
     }
+    const bool managed = std::getenv(kManagedFlag) != nullptr;
     const std::string framebuffer = std::string(fbdir) + "/Xvfb_screen0";
     SetAppIdentity({.title = "창 자리 시험", .dataDirName = "engine-window-place", .layers = {}});
     PlatformOptions options;
     options.audio = false;
     std::string error;
-    ASSERT_TRUE(Platform::Init(options, error)) << error;
+    // The manager starts next to this process: the window opens once it is there.
+    for (int tries = 0;; ++tries) {
+        ASSERT_TRUE(Platform::Init(options, error)) << error;
+        if (!managed || HasWindowManager(Platform::window()) || tries == 100) {
+            break;
+        }
+        Platform::Shutdown();
+        SDL_Delay(50);
+    }
+    ASSERT_EQ(HasWindowManager(Platform::window()), managed);
     EXPECT_TRUE(Renderer::isSoftware()) << "Xvfb has no direct rendering: GL would be software too";
     Time::SetTargetFrameRate(60);
     GameObject::Create("Camera")->AddComponent<Camera>()->SetBackgroundColor(
         {kColumn.r / 255.f, kColumn.g / 255.f, kColumn.b / 255.f, 1});
-    Platform::Run(4);
-    // 540 x 960 fits the 1280 x 1024 screen: as asked, centred.
-    const WindowRect windowed{370, 32, 540, 960};
-    ExpectPicture(Screen(framebuffer), windowed, "the window as it opened");
+    Platform::Run(15);
+    WindowRect windowed = Placed();
+    if (managed) {
+        // Framed and above the manager's panel: the whole frame inside the usable area.
+        SDL_Rect usable{};
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+        EXPECT_LE(usable.h, kScreenH - 80) << "the manager keeps its panel";
+        FrameBorders frame;
+        ASSERT_EQ(SDL_GetWindowBordersSize(Platform::window(), &frame.top, &frame.left, &frame.bottom,
+                                           &frame.right),
+                  0);
+        EXPECT_GT(frame.top, 0) << "a title bar";
+        EXPECT_GE(windowed.y - frame.top, usable.y);
+        EXPECT_LE(windowed.y + windowed.h + frame.bottom, usable.y + usable.h) << "not off the bottom";
+        EXPECT_NEAR(static_cast<double>(windowed.w) / windowed.h, 540.0 / 960, 0.01) << "its shape kept";
+    } else {
+        // 540 x 960 fits the bare 1280 x 1024 screen: as asked, centred.
+        EXPECT_EQ(windowed, (WindowRect{370, 32, 540, 960}));
+    }
+    ExpectPicture(Capture(framebuffer), windowed, "the window as it opened", !managed);
 
     PressF11();
     EXPECT_TRUE(Platform::isFullscreen());
-    int w = 0, h = 0;
-    SDL_GetWindowSize(Platform::window(), &w, &h);
-    EXPECT_EQ(w, kScreenW);
-    EXPECT_EQ(h, kScreenH);
+    EXPECT_EQ(Placed(), (WindowRect{0, 0, kScreenW, kScreenH}));
     // The 9:16 column of a 1280 x 1024 screen: 576 wide, bars of 352 each side, top to bottom.
-    ExpectPicture(Screen(framebuffer), {352, 0, 576, 1024}, "full screen");
+    ExpectPicture(Capture(framebuffer), {352, 0, 576, 1024}, "full screen");
 
     PressF11();
     EXPECT_FALSE(Platform::isFullscreen());
-    SDL_GetWindowSize(Platform::window(), &w, &h);
-    EXPECT_EQ(w, 540);
-    EXPECT_EQ(h, 960);
-    ExpectPicture(Screen(framebuffer), windowed, "the window given back");
+    EXPECT_EQ(Placed(), windowed) << "the window's place and size given back";
+    ExpectPicture(Capture(framebuffer), windowed, "the window given back", !managed);
 
     Platform::Shutdown();
     World::Get().Reset();
@@ -215,34 +270,65 @@ TEST(WindowPlace, FullScreenWithoutAWindowManagerAndBack) {
     ClearAppIdentity();
 }
 
+/// Runs FullScreenAndBack in a child on a fresh Xvfb that keeps its screen in `fbdir`, with
+/// `before` started first on that display (a window manager; empty: none).
+void RunOnXvfb(const std::string& before) {
+    test::TempDir fbdir;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string child = "'" + self + "' --gtest_filter=WindowPlace.FullScreenAndBack";
+    // The X11 driver libraries the child loads keep allocations at exit that LeakSanitizer cannot
+    // name; leaks of our own code are caught by the in-process tests.
+    std::string cmd =
+        std::string("env ") + kChildFlag + "='" + fbdir.path().string() + "' " +
+        (before.empty() ? "" : std::string(kManagedFlag) + "=1 ") +
+        "SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24 -fbdir " +
+        fbdir.path().string() + "' ";
+    cmd += before.empty() ? child : "sh -c \"" + before + " >/dev/null 2>&1 & exec " + child + "\"";
+    cmd += " 2>&1";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    std::array<char, 512> buf;
+    while (fgets(buf.data(), buf.size(), pipe)) {
+        output += buf.data();
+    }
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+bool Installed(const char* programs) {
+    return std::system((std::string("for p in ") + programs + "; do command -v $p >/dev/null || exit 1; done")
+                           .c_str()) == 0;
+}
+
 TEST(WindowPlace, WindowOnABareXServer) {
     if (std::getenv(kChildFlag)) {
         GTEST_SKIP() << "already the child";
     }
-    if (std::system("command -v xvfb-run >/dev/null && command -v Xvfb >/dev/null") != 0) {
+    if (!Installed("xvfb-run Xvfb")) {
         GTEST_SKIP() << "xvfb-run is not installed";
     }
-    test::TempDir fbdir;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // The X11 driver libraries the child loads keep allocations at exit that LeakSanitizer cannot
-    // name; leaks of our own code are caught by the in-process tests.
-    const std::string cmd =
-        std::string("env ") + kChildFlag + "='" + fbdir.path().string() +
-        "' SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24 "
-        "-fbdir " +
-        fbdir.path().string() + "' '" + self +
-        "' --gtest_filter=WindowPlace.FullScreenWithoutAWindowManagerAndBack 2>&1";
-    FILE* child = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(child);
-    std::string output;
-    std::array<char, 512> buf;
-    while (fgets(buf.data(), buf.size(), child)) {
-        output += buf.data();
+    RunOnXvfb("");
+}
+
+TEST(WindowPlace, WindowUnderAWindowManager) {
+    if (std::getenv(kChildFlag)) {
+        GTEST_SKIP() << "already the child";
     }
-    const int status = pclose(child);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    if (!Installed("xvfb-run Xvfb jwm")) {
+        GTEST_SKIP() << "xvfb-run or jwm is not installed";
+    }
+    // A title bar on each window and a tall panel along the bottom, as on a desktop: on the
+    // 1280 x 1024 screen a 540 x 960 window with its frame does not fit above the panel.
+    test::TempDir home;
+    const auto config = home.Write("jwmrc", R"(<?xml version="1.0"?>
+<JWM>
+  <Tray x="0" y="-1" height="80" autohide="off"><Spacer/></Tray>
+</JWM>
+)");
+    RunOnXvfb("jwm -f '" + config.string() + "'");
 }
 
 }  // namespace
