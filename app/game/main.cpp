@@ -59,8 +59,10 @@ int main(int argc, char** argv) {
         "--insecure-http", insecureHttp,
         "Allow --backend http:// to another machine: the session travels in the clear (test networks)");
     app.add_flag("--offline", offline, "Make every connectivity probe fail, to try the offline paths");
-    app.add_option("--renderer", renderer, "\"software\" for SDL's software renderer")
-        ->check(CLI::IsMember({"software"}));
+    app.add_option("--renderer", renderer,
+                   "\"software\" for SDL's software renderer; \"gl\" for the accelerated one even where "
+                   "the display has no direct rendering (by default the software renderer draws there)")
+        ->check(CLI::IsMember({"software", "gl"}));
     app.add_option("--screenshot", screenshot, "Render to this PNG without a window, then exit");
     app.add_option("--scene", sceneName,
                    "With --screenshot: the scene to show (Loading, Lobby, Game, Tutorial)");
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
 
     engine::PlatformOptions platform;
     platform.softwareRenderer = headless || renderer == "software";
+    platform.acceleratedRenderer = renderer == "gl";
     platform.hidden = headless;
     platform.audio = !headless;
     std::string error;

@@ -93,6 +93,11 @@ protected:
     virtual void Update() { emptyUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    /// An Update of its own keeps the window's frame loop running every frame while the behaviour
+    /// is active and enabled. On: this Update only reacts to what other frames bring (input,
+    /// answers, state another part changed) and asks FrameDemand itself for any timed work, so it
+    /// lets the loop sleep when nothing else moves.
+    void SetUpdateOnDemand(bool on) { updateOnDemand_ = on; }
 
 private:
     friend class GameObject;
@@ -105,6 +110,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool emptyUpdate_ = false;
+    bool updateOnDemand_ = false;
     bool live_ = false;  // OnEnable delivered and OnDisable not yet
 };
 

@@ -87,10 +87,10 @@ bool Engine::inFrame() {
     return stages().inFrame;
 }
 
-void Engine::Frame(float unscaledDelta) {
+void Engine::Frame(float unscaledDelta, bool afterRest) {
     Stages& s = stages();
     s.inFrame = true;
-    Time::BeginFrame(unscaledDelta);
+    Time::BeginFrame(unscaledDelta, afterRest);
     World& world = World::Get();
     RunStage(FrameStage::Input);
     world.ProcessPendingSceneLoad();

@@ -25,8 +25,8 @@ public:
     /// Adds `fn` to a stage; lower `order` runs first within the stage. Returns an id for RemoveStage.
     static int AddStage(FrameStage stage, StageFn fn, int order = 0);
     static void RemoveStage(int id);
-    /// Runs one frame covering `unscaledDelta` real seconds.
-    static void Frame(float unscaledDelta);
+    /// Runs one frame covering `unscaledDelta` real seconds (`afterRest`: see Time::BeginFrame).
+    static void Frame(float unscaledDelta, bool afterRest = false);
     /// True while a frame is running.
     static bool inFrame();
 };

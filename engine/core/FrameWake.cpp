@@ -1,5 +1,6 @@
 #include "engine/core/FrameWake.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +16,7 @@ struct State {
     std::condition_variable requested;
     uint64_t requests = 0;
     uint64_t seen = 0;  // main thread: the count at the last Begin
+    std::atomic<void (*)()> notify{nullptr};
 };
 
 // Never destroyed: worker threads may still ask for a frame while the statics go.
@@ -40,6 +42,19 @@ void FrameWake::Request() {
         ++s.requests;
     }
     s.requested.notify_all();
+    if (void (*notify)() = s.notify.load()) {
+        notify();
+    }
+}
+
+bool FrameWake::Pending() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.requests != s.seen;
+}
+
+void FrameWake::SetNotifier(void (*notify)()) {
+    state().notify.store(notify);
 }
 
 void FrameWake::Begin() {

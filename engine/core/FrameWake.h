@@ -17,6 +17,11 @@ public:
     static bool SleepUntil(double deadline);
     /// Seconds on the steady clock that `SleepUntil` uses.
     static double Now();
+    /// Main thread: a request has come in since `Begin`.
+    static bool Pending();
+    /// Called (on the requesting thread) after each request, so a loop that sleeps somewhere else
+    /// (the window's event wait) wakes too; null: none. The frame loop sets it while it runs.
+    static void SetNotifier(void (*notify)());
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/FrameDemand.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -171,7 +172,13 @@ bool World::UpdateTree(GameObject& node) {
             return false;
         }
         RunStartAndUpdate(*b);
-        return !b->emptyUpdate_;
+        if (b->emptyUpdate_) {
+            return false;
+        }
+        if (!b->updateOnDemand_) {
+            FrameDemand::Continuous();
+        }
+        return true;
     };
     if (listed) {
         for (size_t k = 0; k < busyComponents.size(); ++k) {

@@ -5,19 +5,27 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <thread>
 
+#include <semaphore.h>
+
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDemand.h"
 #include "engine/core/FrameWake.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/platform/AppIdentity.h"
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/SdlEvents.h"
+#include "engine/platform/WindowFit.h"
+#include "engine/platform/WindowSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 
@@ -29,20 +37,48 @@ namespace {
 // spinning a core.
 constexpr int kBackgroundFrameRate = 10;
 constexpr int kFallbackDisplayRate = 60;
+// How long a new window waits for the window manager to say how it framed it.
+constexpr Uint64 kFrameWaitMs = 500;
 
 // Ctrl+C or a SIGTERM in a terminal ends the run like the window's close button, so the quit
-// listeners still save. The handler only raises a flag; the frame loop turns it into the quit.
+// listeners still save. The handler only raises a flag and posts a semaphore (both safe in a
+// signal handler); a watcher thread then wakes the frame loop, which may be asleep in its event
+// wait, and the loop turns the flag into the quit.
 volatile std::sig_atomic_t stopSignal = 0;
+sem_t stopPosted;
 
 extern "C" void OnStopSignal(int) {
     stopSignal = 1;
+    sem_post(&stopPosted);
+}
+
+// Wakes the event wait of the frame loop from any thread: one event in SDL's queue at a time.
+Uint32 wakeEventType = 0;
+std::atomic<bool> wakePosted{false};
+
+void PostWake() {
+    if (wakeEventType == 0 || wakePosted.exchange(true)) {
+        return;
+    }
+    SDL_Event e{};
+    e.type = wakeEventType;
+    if (SDL_PushEvent(&e) <= 0) {
+        wakePosted = false;
+    }
 }
 
 struct State {
     SDL_Window* window = nullptr;
+    std::thread stopWatcher;
+    std::atomic<bool> stopWatcherEnds{false};
+    bool eventWait = false;  // SDL can block on the window system (not the dummy driver)
     bool ownsVideo = false;
     bool audio = false;
     bool fullscreen = false;
+    // No window manager (a bare X server): full screen is the window itself moved over the whole
+    // display and back, since SDL's request goes to a manager that is not there.
+    bool managed = true;
+    WindowRect windowed;  // where the window was before it covered the display
     bool vsync = false;
     int appliedFrameRate = -2;
     FramePacer pacer;
@@ -95,6 +131,29 @@ void ApplyFrameRate(State& s) {
     Renderer::SetVSync(s.vsync);
 }
 
+// Nothing moves and nothing waits for a frame: sleeps until an input or window event, an answer
+// from another thread (FrameWake, which also posts the wake event) or `until` (steady-clock
+// seconds; negative: no deadline). Blocks in the window system's event wait where SDL has one.
+void Rest(const State& s, double until) {
+    while (!FrameWake::Pending()) {
+        const double left = until < 0 ? -1 : until - Now();
+        if (until >= 0 && left <= 0) {
+            return;
+        }
+        if (!s.eventWait) {
+            // The dummy driver: only the game's threads (and the stop watcher) wake the loop.
+            constexpr double kForever = 1e9;
+            FrameWake::SleepUntil(until < 0 ? Now() + kForever : until);
+            return;
+        }
+        // Whole milliseconds, rounded up, so the timer that ended the rest is due when it ends.
+        const int timeout = left < 0 ? -1 : static_cast<int>(std::ceil(left * 1000));
+        if (SDL_WaitEventTimeout(nullptr, timeout) == 1) {
+            return;  // the event stays queued for the next frame
+        }
+    }
+}
+
 }  // namespace
 
 bool Platform::Init(const PlatformOptions& options, std::string& error) {
@@ -108,15 +167,6 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (options.softwareRenderer) {
-        // Otherwise SDL shows the software renderer's frames through an OpenGL texture, which loads
-        // a GL driver (tens of megabytes, and on Mesa's software GL a second pass over every frame)
-        // just to copy pixels the window system can take directly.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
-    stopSignal = 0;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = std::string("Cannot start SDL video: ") + SDL_GetError();
@@ -124,13 +174,26 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
         }
         s->ownsVideo = true;
     }
+    if (wakeEventType == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        wakeEventType = type == static_cast<Uint32>(-1) ? 0 : type;
+    }
+    // The dummy driver cannot wait for events (SDL would poll every millisecond); there nothing
+    // but the game's own threads can wake the loop, and FrameWake waits for those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    s->eventWait = wakeEventType != 0 && driver && std::string(driver) != "dummy";
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A window the player sees fits the display's usable area (without panels); the dummy driver's
+    // made-up display is no screen to fit.
+    const bool fits = !options.hidden && s->eventWait;
+    WindowRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                     std::max(1, options.height)};
+    SDL_Rect usable{};
+    if (fits && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        place = FitWindow(place.w, place.h, {usable.x, usable.y, usable.w, usable.h}, {});
     }
-    s->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 std::max(1, options.width), std::max(1, options.height), flags);
+    s->window = SDL_CreateWindow(title.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!s->window) {
         error = std::string("Cannot open the window: ") + SDL_GetError();
         if (s->ownsVideo) {
@@ -138,9 +201,50 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
         }
         return false;
     }
-    s->fullscreen = options.fullscreen;
+    s->managed = HasWindowManager(s->window);
+    if (fits && s->managed) {
+        // The frame must fit too. The manager frames the window once it is shown and then says how
+        // (_NET_FRAME_EXTENTS), which SDL reads from the events; a moment is given for that.
+        FrameBorders frame;
+        const Uint64 until = SDL_GetTicks64() + kFrameWaitMs;
+        bool framed = false;
+        do {
+            SDL_PumpEvents();
+            framed = SDL_GetWindowBordersSize(s->window, &frame.top, &frame.left, &frame.bottom,
+                                              &frame.right) == 0 &&
+                     frame.top + frame.left + frame.bottom + frame.right > 0;
+            if (!framed) {
+                SDL_Delay(5);
+            }
+        } while (!framed && SDL_GetTicks64() < until);
+        const int dw = SDL_GetWindowDisplayIndex(s->window);
+        if (framed && SDL_GetDisplayUsableBounds(std::max(0, dw), &usable) == 0) {
+            const WindowRect fit = FitWindow(std::max(1, options.width), std::max(1, options.height),
+                                             {usable.x, usable.y, usable.w, usable.h}, frame);
+            int x = 0, y = 0, w = 0, h = 0;
+            SDL_GetWindowPosition(s->window, &x, &y);
+            SDL_GetWindowSize(s->window, &w, &h);
+            if (!(fit == WindowRect{x, y, w, h})) {
+                SDL_SetWindowSize(s->window, fit.w, fit.h);
+                SDL_SetWindowPosition(s->window, fit.x, fit.y);
+            }
+        }
+    }
     RendererOptions ro;
     ro.software = options.softwareRenderer;
+    if (!ro.software && !options.acceleratedRenderer && !HasDirectRendering(s->window)) {
+        log::Info(
+            "The display has no direct rendering (GL would be Mesa's software rasteriser): "
+            "the software renderer draws");
+        ro.software = true;
+    }
+    if (ro.software) {
+        // Otherwise SDL shows the software renderer's frames through an OpenGL texture, which loads
+        // a GL driver (tens of megabytes, and on Mesa's software GL a second pass over every frame)
+        // just to copy pixels the window system can take directly. Read when the renderer makes
+        // the window's surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     ro.vsync = Time::targetFrameRate() <= 0;
     if (!Renderer::Init(s->window, ro, error)) {
         SDL_DestroyWindow(s->window);
@@ -158,7 +262,25 @@ bool Platform::Init(const PlatformOptions& options, std::string& error) {
     SDL_GetWindowSize(s->window, &w, &h);
     s->events->SetWindowSize(w, h);
     Input::Install();
+    stopSignal = 0;
+    sem_init(&stopPosted, 0, 0);
+    s->stopWatcher = std::thread([raw = s.get()] {
+        while (true) {
+            while (sem_wait(&stopPosted) != 0) {
+            }
+            if (raw->stopWatcherEnds) {
+                return;
+            }
+            FrameWake::Request();
+        }
+    });
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    FrameWake::SetNotifier(&PostWake);
     state() = std::move(s);
+    if (options.fullscreen) {
+        ToggleFullscreen();
+    }
     return true;
 }
 
@@ -169,6 +291,13 @@ void Platform::Shutdown() {
     }
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    FrameWake::SetNotifier(nullptr);
+    if (s->stopWatcher.joinable()) {
+        s->stopWatcherEnds = true;
+        sem_post(&stopPosted);
+        s->stopWatcher.join();
+        sem_destroy(&stopPosted);
+    }
     if (SDL_IsTextInputActive()) {
         SDL_StopTextInput();
     }
@@ -194,10 +323,15 @@ SDL_Window* Platform::window() {
 }
 
 void Platform::PumpEvents() {
+    PumpAndCount();
+}
+
+int Platform::PumpAndCount() {
     auto& s = state();
     if (!s) {
-        return;
+        return 0;
     }
+    int handled = 0;
     // Text fields ask for typed text; SDL only sends it (and shows an input method) while on.
     bool wantText = Input::textInputActive();
     if (wantText != static_cast<bool>(SDL_IsTextInputActive())) {
@@ -206,40 +340,64 @@ void Platform::PumpEvents() {
     if (stopSignal) {
         stopSignal = 0;
         Input::InjectQuit();
+        ++handled;
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (wakeEventType != 0 && e.type == wakeEventType) {
+            wakePosted = false;
+            ++handled;  // an answer came in: this frame handles it
+            continue;
+        }
         if (e.type == SDL_RENDER_DEVICE_RESET) {
             Renderer::RecreateTextures();
+            ++handled;
             continue;
         }
         if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_WINDOWEVENT) {
             // The window may have lost its pixels (uncovered, resized, restored): draw it again.
             Renderer::Invalidate();
+            ++handled;
         }
-        s->events->Handle(e);
+        handled += s->events->Handle(e) ? 1 : 0;
     }
+    return handled;
 }
 
 int64_t Platform::Run(int64_t maxFrames) {
+    return Loop(maxFrames, -1);
+}
+
+int64_t Platform::RunFor(double seconds) {
+    return Loop(0, Now() + std::max(0.0, seconds));
+}
+
+int64_t Platform::Loop(int64_t maxFrames, double endAt) {
     auto& s = state();
     if (!s) {
         return 0;
     }
+    // A run of so many frames runs them all, paced; only open-ended runs rest.
+    const bool mayRest = maxFrames <= 0;
     int64_t frames = 0;
     double last = Now();
-    while (maxFrames <= 0 || frames < maxFrames) {
-        PumpEvents();
+    bool rested = false;
+    while ((maxFrames <= 0 || frames < maxFrames) && (endAt < 0 || Now() < endAt)) {
+        const int handled = PumpAndCount();
         bool quitting = Input::quitRequested();
         ApplyFrameRate(*s);
         double now = Now();
         FrameWake::Begin();
-        Engine::Frame(static_cast<float>(now - last));
+        FrameDemand::Begin();
+        const uint64_t skipped = Renderer::skippedFrames();
+        Engine::Frame(static_cast<float>(now - last), rested);
         last = now;
         ++frames;
         if (quitting || Input::quitRequested()) {
             break;
         }
+        FrameDemand::Collect();
+        rested = false;
         int fps = Time::targetFrameRate();
         if (Input::isPaused()) {
             fps = kBackgroundFrameRate;
@@ -248,6 +406,32 @@ int64_t Platform::Run(int64_t maxFrames) {
             // vsync does not block (some virtual displays), which would otherwise spin a core.
             int display = DisplayRate(s->window);
             fps = s->vsync ? display * 5 / 4 : display;
+        }
+        // A frame that took input or an answer, or showed a new picture, is followed by one more:
+        // what it changed may be read by an Update that ran before the change. After input or an
+        // answer it comes at the full rate (the start-up road is a chain of answers); after a new
+        // picture alone an animation's slower rate brings it.
+        const bool answered = handled > 0 || World::Get().sceneLoadPending();
+        const bool followUp = answered || Renderer::skippedFrames() == skipped;
+        const double deadline = FrameDemand::deadline();
+        const bool soon = deadline >= 0 && deadline <= 1.0 / fps;
+        if (!FrameDemand::continuous() && !soon && !answered) {
+            const int rate = FrameDemand::rate();
+            if (rate > 0) {
+                // Only slower animations run: their rate is enough, and the follow-up rides on it.
+                if (rate < fps && (deadline < 0 || deadline >= 1.0 / rate)) {
+                    fps = rate;
+                }
+            } else if (!followUp && mayRest) {
+                s->pacer.Reset();
+                double until = deadline < 0 ? -1 : now + deadline;
+                if (endAt >= 0) {
+                    until = until < 0 ? endAt : std::min(until, endAt);
+                }
+                Rest(*s, until);
+                rested = true;
+                continue;
+            }
         }
         const double wait = s->pacer.WaitBeforeNext(Now(), fps);
         if (wait > 0 && FrameWake::SleepUntil(Now() + wait)) {
@@ -269,8 +453,32 @@ void Platform::ToggleFullscreen() {
         return;
     }
     bool on = !s->fullscreen;
+    if (!s->managed) {
+        SDL_Window* w = s->window;
+        if (on) {
+            SDL_Rect display{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &display) != 0) {
+                log::Warning(std::string("Cannot switch full screen: ") + SDL_GetError());
+                return;
+            }
+            SDL_GetWindowPosition(w, &s->windowed.x, &s->windowed.y);
+            SDL_GetWindowSize(w, &s->windowed.w, &s->windowed.h);
+            SDL_SetWindowBordered(w, SDL_FALSE);
+            SDL_SetWindowPosition(w, display.x, display.y);
+            SDL_SetWindowSize(w, display.w, display.h);
+            SDL_RaiseWindow(w);
+        } else {
+            SDL_SetWindowSize(w, s->windowed.w, s->windowed.h);
+            SDL_SetWindowPosition(w, s->windowed.x, s->windowed.y);
+            SDL_SetWindowBordered(w, SDL_TRUE);
+        }
+        s->fullscreen = on;
+        Renderer::Invalidate();
+        return;
+    }
     if (SDL_SetWindowFullscreen(s->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
         s->fullscreen = on;
+        Renderer::Invalidate();
     } else {
         log::Warning(std::string("Cannot switch full screen: ") + SDL_GetError());
     }

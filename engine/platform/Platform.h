@@ -18,6 +18,9 @@ struct PlatformOptions {
     bool hidden = false;
     /// SDL's software renderer even where an accelerated one exists (`--renderer software`).
     bool softwareRenderer = false;
+    /// SDL's accelerated renderer even on a display without direct rendering, where GL is Mesa's
+    /// software rasteriser and the software renderer is chosen otherwise (`--renderer gl`).
+    bool acceleratedRenderer = false;
     /// Open the audio device (with its silent fallback).
     bool audio = true;
 };
@@ -40,7 +43,12 @@ public:
     /// Runs frames until a quit is requested (the frame that sees the quit still runs, so its
     /// listeners can save), or until `maxFrames` frames when above 0. Frames are paced to
     /// Time::targetFrameRate(); 0 or less follows the display with vsync. Returns the frames run.
+    /// When nothing moves or waits for a frame (FrameDemand), an open-ended run sleeps until an
+    /// event, an answer (FrameWake) or the earliest timer; a run of `maxFrames` frames runs them
+    /// all, paced.
     static int64_t Run(int64_t maxFrames = 0);
+    /// Runs as Run() does, resting included, until a quit or until `seconds` have passed.
+    static int64_t RunFor(double seconds);
 
     static SDL_Window* window();
     static void ToggleFullscreen();
@@ -50,6 +58,11 @@ public:
     static Vector2 WindowToCanvas(Vector2 windowPoint);
     /// Drawable pixels per window coordinate (above 1 on high-DPI screens).
     static float pixelDensity();
+
+private:
+    static int64_t Loop(int64_t maxFrames, double endAt);
+    /// PumpEvents, answering how many events meant something (input, window, wake, quit).
+    static int PumpAndCount();
 };
 
 }  // namespace engine

@@ -35,9 +35,66 @@ void Painter::BeginSignature(const Letterbox& letterbox) {
     signature_ = 0xCBF29CE484222325ull;
     letterbox_ = letterbox;
     toOutput_ = letterbox.CanvasToOutputMatrix();
+    limited_ = false;
+    signClip_ = ClipFor(nullptr);
+    calls_.clear();
     Sign(letterbox.viewport);
     Sign(letterbox.column);
     Sign(letterbox.scale);
+}
+
+void Painter::BeginCall() {
+    frameSignature_ = signature_;
+    signature_ = 0xCBF29CE484222325ull;
+    Sign(signClip_);
+}
+
+void Painter::EndCall(const Affine& localToRoot, const Vector2* points, int count) {
+    const uint64_t hash = signature_;
+    signature_ = (frameSignature_ ^ hash) * 0x100000001B3ull;
+    const Affine m = toOutput_ * localToRoot;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < count; ++i) {
+        const Vector2 p = m.Apply(points[i]);
+        x0 = i == 0 ? p.x : std::min(x0, p.x);
+        y0 = i == 0 ? p.y : std::min(y0, p.y);
+        x1 = i == 0 ? p.x : std::max(x1, p.x);
+        y1 = i == 0 ? p.y : std::max(y1, p.y);
+    }
+    // Whole pixels with a margin for rounding and for the edge pixels a rasteriser may touch.
+    constexpr float kMargin = 2;
+    const Rect box =
+        Intersect(signClip_, {x0 - kMargin, y0 - kMargin, x1 - x0 + 2 * kMargin, y1 - y0 + 2 * kMargin});
+    SignedCall call;
+    call.hash = hash;
+    if (box.width > 0 && box.height > 0) {
+        const int bx0 = static_cast<int>(std::floor(box.x)), by0 = static_cast<int>(std::floor(box.y));
+        call.bounds = {bx0, by0, static_cast<int>(std::ceil(box.x + box.width)) - bx0,
+                       static_cast<int>(std::ceil(box.y + box.height)) - by0};
+    }
+    calls_.push_back(call);
+}
+
+void Painter::LimitTo(const SDL_Rect* pixels) {
+    limited_ = pixels != nullptr;
+    if (pixels) {
+        limit_ = {static_cast<float>(pixels->x), static_cast<float>(pixels->y), static_cast<float>(pixels->w),
+                  static_cast<float>(pixels->h)};
+    }
+    clipSet_ = false;
+    SetClip(nullptr);
+}
+
+Rect Painter::ClipFor(const Rect* rootClip) const {
+    Rect want = letterbox_.column;
+    if (rootClip) {
+        // Root space is y up; the output is y down.
+        Vector2 a = toOutput_.Apply({rootClip->x, rootClip->y});
+        Vector2 b = toOutput_.Apply({rootClip->x + rootClip->width, rootClip->y + rootClip->height});
+        Rect out{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        want = Intersect(want, out);
+    }
+    return limited_ ? Intersect(want, limit_) : want;
 }
 
 void Painter::Sign(float value) {
@@ -66,6 +123,7 @@ void Painter::Sign(Color c) {
 
 void Painter::Begin(const Letterbox& letterbox, SDL_Surface* direct) {
     signing_ = false;
+    limited_ = false;
     letterbox_ = letterbox;
     direct_ = nullptr;
     // Only the usual window layout (XRGB8888, the layout of our textures too); anything else, or a
@@ -91,17 +149,10 @@ void Painter::SetClip(const Rect* rootClip) {
         if (rootClip) {
             Sign(*rootClip);
         }
+        signClip_ = ClipFor(rootClip);
         return;
     }
-    Rect column = letterbox_.column;
-    Rect want = column;
-    if (rootClip) {
-        // Root space is y up; the output is y down.
-        Vector2 a = toOutput_.Apply({rootClip->x, rootClip->y});
-        Vector2 b = toOutput_.Apply({rootClip->x + rootClip->width, rootClip->y + rootClip->height});
-        Rect out{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-        want = Intersect(column, out);
-    }
+    const Rect want = ClipFor(rootClip);
     if (clipSet_ && want == clip_) {
         return;
     }
@@ -308,12 +359,18 @@ bool Painter::DirectCopy(SDL_Surface* pixels, int sx, int sy, const SDL_FRect& d
 
 void Painter::Quad(SDL_Texture* texture, const Affine& localToRoot, Rect local, Rect src, Color color) {
     if (signing_) {
+        BeginCall();
         Sign(uint64_t{2});
         Sign(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture)));
         Sign(localToRoot);
         Sign(local);
         Sign(src);
         Sign(color);
+        const Vector2 corners[4] = {{local.x, local.y},
+                                    {local.x, local.y + local.height},
+                                    {local.x + local.width, local.y + local.height},
+                                    {local.x + local.width, local.y}};
+        EndCall(localToRoot, corners, 4);
         return;
     }
     if (color.a <= 0 || local.width == 0 || local.height == 0 || clip_.width <= 0 || clip_.height <= 0) {
@@ -455,6 +512,7 @@ void Painter::Fill(const Affine& localToRoot, Rect local, Color color) {
 void Painter::Fan(SDL_Texture* texture, const Affine& localToRoot, const Vector2* points, const Vector2* uv,
                   int count, Color color) {
     if (signing_) {
+        BeginCall();
         Sign(uint64_t{3});
         Sign(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(texture)));
         Sign(localToRoot);
@@ -465,6 +523,7 @@ void Painter::Fan(SDL_Texture* texture, const Affine& localToRoot, const Vector2
             Sign(uv ? uv[i].x : 0.f);
             Sign(uv ? uv[i].y : 0.f);
         }
+        EndCall(localToRoot, points, count);
         return;
     }
     if (count < 3 || color.a <= 0 || clip_.width <= 0 || clip_.height <= 0) {

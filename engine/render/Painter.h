@@ -51,6 +51,17 @@ public:
     /// (a new texture may take a freed one's address).
     void BeginSignature(const Letterbox& letterbox);
     uint64_t signature() const { return signature_; }
+    /// One call of the signed frame: its own signature (its clip included) and the output pixels
+    /// it may touch, clipped.
+    struct SignedCall {
+        uint64_t hash = 0;
+        SDL_Rect bounds{0, 0, 0, 0};
+    };
+    /// The calls of the last signed frame, in order.
+    const std::vector<SignedCall>& signedCalls() const { return calls_; }
+    void SwapSignedCalls(std::vector<SignedCall>& other) { calls_.swap(other); }
+    /// Until the next Begin, only these output pixels are drawn (whole pixels; null: all).
+    void LimitTo(const SDL_Rect* pixels);
     /// Every texture made for drawing (sheets, labels, scaled copies) counts here.
     static void NoteTextureMade() { ++texturesMade_; }
     static uint64_t texturesMade() { return texturesMade_; }
@@ -70,6 +81,11 @@ private:
     /// A textured quad whose output matrix `m` turns it by a quarter turn (m.a and m.d are 0).
     void QuarterTurn(SDL_Texture* texture, const Affine& m, Rect local, Rect src);
     void Sign(uint64_t value) { signature_ = (signature_ ^ value) * 0x100000001B3ull; }
+    /// Starts signing one call; EndCall records it with the output bounds of its corners.
+    void BeginCall();
+    void EndCall(const Affine& localToRoot, const Vector2* points, int count);
+    /// The clip of a root-space rectangle (null: the column) in output pixels, as drawing uses it.
+    Rect ClipFor(const Rect* rootClip) const;
     void Sign(float value);
     void Sign(const Affine& m);
     void Sign(Rect r);
@@ -88,6 +104,11 @@ private:
     int directDraws_ = 0;
     bool signing_ = false;
     uint64_t signature_ = 0;
+    uint64_t frameSignature_ = 0;  // the chained signature, while one call is signed on its own
+    Rect signClip_;
+    std::vector<SignedCall> calls_;
+    bool limited_ = false;
+    Rect limit_;
     static inline uint64_t texturesMade_ = 0;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
@@ -39,9 +40,13 @@ struct State {
     uint64_t frame = 0;
     int lastDrawCalls = 0;
     int lastDirectDraws = 0;
-    // What the window shows: the signature of its last drawn frame, unless a redraw is due.
+    // What the window shows: the signature of its last drawn frame, unless a redraw is due, and
+    // (software renderer) its calls, so that a frame where few changed redraws only their pixels.
     uint64_t shownSignature = 0;
+    uint64_t shownLayout = 0;
+    std::vector<Painter::SignedCall> shownCalls;
     bool shownValid = false;
+    int64_t lastRedrawn = 0;
     uint64_t skipped = 0;
 };
 
@@ -60,6 +65,36 @@ void ForgetDestroyedText(Object* object) {
     }
 }
 
+/// The output pixels where `now` differs from `shown`, call by call: both places of each call that
+/// changed. False when the calls are not the same list (one came or went): the frame is new.
+bool ChangedPixels(const std::vector<Painter::SignedCall>& shown, const std::vector<Painter::SignedCall>& now,
+                   SDL_Rect& out) {
+    if (shown.size() != now.size()) {
+        return false;
+    }
+    bool any = false;
+    SDL_Rect area{0, 0, 0, 0};
+    auto add = [&](const SDL_Rect& r) {
+        if (r.w <= 0 || r.h <= 0) {
+            return;
+        }
+        if (!any) {
+            area = r;
+            any = true;
+        } else {
+            SDL_UnionRect(&area, &r, &area);
+        }
+    };
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (now[i].hash != shown[i].hash) {
+            add(shown[i].bounds);
+            add(now[i].bounds);
+        }
+    }
+    out = area;
+    return any;
+}
+
 Rect CameraViewport() {
     Camera* cam = Camera::main();
     return cam ? cam->rect() : Rect{0, 0, 1, 1};
@@ -70,17 +105,24 @@ Color CameraBackground() {
     return cam ? cam->backgroundColor() : Color::black();
 }
 
-void DrawInto(State& s, const Letterbox& box, SDL_Surface* direct) {
-    SDL_RenderSetClipRect(s.renderer, nullptr);
+/// Draws the frame; with `limit`, only those output pixels (the rest keeps what it shows).
+void DrawInto(State& s, const Letterbox& box, SDL_Surface* direct, const SDL_Rect* limit = nullptr) {
+    SDL_RenderSetClipRect(s.renderer, limit);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s.renderer, &w, &h);
+    s.lastRedrawn = limit ? int64_t{limit->w} * limit->h : int64_t{w} * h;
     // The black bars; a column filling the output leaves none, and a full clear costs as much as
     // drawing a screen-sized picture on the software renderer.
     if (box.column.x > 0.5f || box.column.y > 0.5f ||
         box.column.x + box.column.width < static_cast<float>(w) - 0.5f ||
         box.column.y + box.column.height < static_cast<float>(h) - 0.5f) {
         SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(s.renderer);
+        if (limit) {
+            SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRect(s.renderer, limit);  // a clear ignores the clip
+        } else {
+            SDL_RenderClear(s.renderer);
+        }
     }
     Color bg = CameraBackground();
     SDL_FRect column{box.column.x, box.column.y, box.column.width, box.column.height};
@@ -91,6 +133,9 @@ void DrawInto(State& s, const Letterbox& box, SDL_Surface* direct) {
     // building a tree) must still land where it will be next frame.
     Canvas::FitRootCanvases();
     s.painter->Begin(box, direct);
+    if (limit) {
+        s.painter->LimitTo(limit);
+    }
     s.canvases->Draw(*s.painter, ++s.frame);
     s.lastDrawCalls = s.painter->drawCalls();
     s.lastDirectDraws = s.painter->directDraws();
@@ -227,21 +272,38 @@ bool Renderer::RenderFrameIfChanged() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(s->renderer, &w, &h);
     const Color bg = CameraBackground();
-    uint64_t signature = s->painter->signature();
+    // What the whole frame depends on besides its calls.
+    uint64_t layout = 0xCBF29CE484222325ull;
     for (uint64_t v :
          {static_cast<uint64_t>(w), static_cast<uint64_t>(h), Painter::texturesMade(),
           static_cast<uint64_t>(bg.R8()) << 16 | static_cast<uint64_t>(bg.G8()) << 8 | bg.B8()}) {
-        signature = (signature ^ v) * 0x100000001B3ull;
+        layout = (layout ^ v) * 0x100000001B3ull;
     }
+    const uint64_t signature = (s->painter->signature() ^ layout) * 0x100000001B3ull;
     if (s->shownValid && signature == s->shownSignature) {
         ++s->skipped;
         return false;
     }
-    DrawFrame();
+    // The software renderer keeps the window's pixels between frames: when the same calls are made
+    // and only some changed, only where those were and are now is drawn again.
+    SDL_Rect changed{0, 0, 0, 0};
+    const bool partial = s->software && s->shownValid && layout == s->shownLayout &&
+                         ChangedPixels(s->shownCalls, s->painter->signedCalls(), changed) &&
+                         int64_t{changed.w} * changed.h * 2 <= int64_t{w} * h;
+    SDL_Surface* direct =
+        s->software && !SDL_GetRenderTarget(s->renderer) ? SDL_GetWindowSurface(s->window) : nullptr;
+    DrawInto(*s, box, direct, partial ? &changed : nullptr);
     SDL_RenderPresent(s->renderer);
     s->shownSignature = signature;
+    s->shownLayout = layout;
+    s->painter->SwapSignedCalls(s->shownCalls);
     s->shownValid = true;
     return true;
+}
+
+int64_t Renderer::lastRedrawnPixels() {
+    auto& s = state();
+    return s ? s->lastRedrawn : 0;
 }
 
 void Renderer::Invalidate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/render/Letterbox.h"
@@ -65,6 +66,9 @@ public:
     /// Draws of the last window frame that the renderer blended itself (software renderer only).
     static int lastDirectDraws();
     static int lastDrawnGraphics();
+    /// Output pixels the last window frame drew again: all of them, or on the software renderer
+    /// only the part where its calls changed when that is at most half (the rest keeps its pixels).
+    static int64_t lastRedrawnPixels();
 
     static SDL_Renderer* sdl();
     static FontLibrary* fonts();

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDemand.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -334,6 +335,37 @@ std::exception_ptr UnwatchRoutine(RoutineHandle target) {
 
 }  // namespace detail
 
+namespace {
+
+// What the waiting routines need of the next frames: a frame wait or a condition is tested every
+// frame; a timed wait needs the frame in which it runs out (game time at the present time scale;
+// none while the scale is 0, which only a frame that changes it can end).
+void AskForFrames() {
+    Scheduler& sch = S();
+    for (uint32_t index : sch.order) {
+        const Slot& s = sch.slots[index];
+        if (s.state != SlotState::Waiting || s.stopRequested) {
+            continue;
+        }
+        switch (s.wait) {
+            case WaitKind::Frame:
+            case WaitKind::Poll:
+                FrameDemand::Continuous();
+                return;
+            case WaitKind::Seconds:
+                if (Time::timeScale() > 0) {
+                    FrameDemand::After((s.seconds - s.elapsed) / Time::timeScale());
+                }
+                break;
+            case WaitKind::Realtime:
+                FrameDemand::After(s.seconds - s.elapsed);
+                break;
+        }
+    }
+}
+
+}  // namespace
+
 void RoutineScheduler::Install() {
     Scheduler& sch = S();
     if (sch.installed) {
@@ -344,6 +376,7 @@ void RoutineScheduler::Install() {
     sch.order.reserve(64);
     sch.freeSlots.reserve(64);
     Engine::AddStage(FrameStage::Routines, [] { RoutineScheduler::Tick(); });
+    FrameDemand::AddSource(&AskForFrames);
     World::Get().AddDisableHook(&OnBehaviourDisabled);
     World::Get().AddDestroyHook(&OnObjectDestroyed);
 }

@@ -4,8 +4,9 @@
 
 namespace engine {
 
-void Time::BeginFrame(float unscaledDelta) {
-    unscaledDelta_ = std::clamp(unscaledDelta, 0.f, kMaximumDeltaTime);
+void Time::BeginFrame(float unscaledDelta, bool afterRest) {
+    unscaledDelta_ =
+        afterRest ? std::max(unscaledDelta, 0.f) : std::clamp(unscaledDelta, 0.f, kMaximumDeltaTime);
     delta_ = unscaledDelta_ * timeScale_;
     unscaledTime_ += unscaledDelta_;
     time_ += delta_;

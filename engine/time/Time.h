@@ -24,7 +24,9 @@ public:
     static constexpr float kMaximumDeltaTime = 1.f / 3.f;
 
     /// Starts a frame that covers `unscaledDelta` real seconds (called by the engine's frame).
-    static void BeginFrame(float unscaledDelta);
+    /// After a rest (the frame loop slept because nothing moved or waited for a frame) the whole
+    /// delta counts: nothing missed a frame, and the timers that ended the rest are due.
+    static void BeginFrame(float unscaledDelta, bool afterRest = false);
     /// Back to the state of a fresh start (tests).
     static void Reset();
 

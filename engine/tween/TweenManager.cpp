@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDemand.h"
 #include "engine/core/World.h"
 #include "engine/time/Time.h"
 #include "engine/tween/TextTweenState.h"
@@ -385,6 +386,24 @@ void TweenManager::Install() {
     m.freeSlots.reserve(256);
     Engine::AddStage(FrameStage::Tweens, [] { TweenManager::Update(); });
     World::Get().AddDestroyHook(&detail::OnObjectDestroyed);
+    // A tween that ends (an opening, a move, a punch) moves something every frame, at the display's
+    // rate; a delayed one too, as its wait is counted in frames. Endless loops are the screen's
+    // ambient life (a blinking caption, a sway): they look the same at FrameDemand::kAmbientFrameRate.
+    FrameDemand::AddSource([] {
+        if (M().active.empty()) {
+            return;
+        }
+        bool ends = false, endless = false;
+        detail::ForEachPlaying([&](TweenRecord& r) {
+            (r.loops < 0 ? endless : ends) = true;
+            return false;
+        });
+        if (ends) {
+            FrameDemand::Continuous();
+        } else if (endless) {
+            FrameDemand::AtRate(FrameDemand::kAmbientFrameRate);
+        }
+    });
 }
 
 void TweenManager::Reset() {

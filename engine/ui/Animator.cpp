@@ -1,7 +1,9 @@
 #include "engine/ui/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/core/FrameDemand.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
@@ -155,6 +157,42 @@ void Animator::OnEnable() {
 
 void Animator::Update() {
     Advance(updateMode_ == UpdateMode::Normal ? Time::deltaTime() : Time::unscaledDeltaTime());
+    AskForNextChange();
+}
+
+void Animator::AskForNextChange() const {
+    if (!controller_) {
+        return;
+    }
+    const auto& state = controller_->states[static_cast<size_t>(state_)];
+    const AnimationClip& clip = state.clip;
+    const float rate = speed_ * state.speed * (updateMode_ == UpdateMode::Normal ? Time::timeScale() : 1.f);
+    if (rate == 0) {
+        return;  // frozen until a speed or the time scale changes, in a frame of its own
+    }
+    if (rate < 0) {
+        FrameDemand::Continuous();
+        return;
+    }
+    const float length = clip.length();
+    if (!clip.loop && time_ >= length) {
+        return;  // ended on its last picture
+    }
+    if (!clip.keys.empty()) {
+        // Keys move it between pictures: every frame, or at the ambient rate for an endless loop.
+        if (clip.loop) {
+            FrameDemand::AtRate(FrameDemand::kAmbientFrameRate);
+        } else {
+            FrameDemand::Continuous();
+        }
+        return;
+    }
+    if (clip.frames.size() < 2 || clip.fps <= 0) {
+        return;
+    }
+    const float t = clip.loop && length > 0 ? std::fmod(std::max(0.f, time_), length) : std::max(0.f, time_);
+    const float next = (std::floor(t * clip.fps) + 1) / clip.fps;
+    FrameDemand::After((next - t) / rate);
 }
 
 void Animator::Apply() {

@@ -30,6 +30,7 @@ public:
         bool IsName(std::string_view n) const { return n == name; }
     };
 
+    Animator() { SetUpdateOnDemand(true); }
     const char* TypeName() const override { return "Animator"; }
 
     const std::shared_ptr<AnimatorController>& runtimeAnimatorController() const { return controller_; }
@@ -63,6 +64,10 @@ protected:
 
 private:
     void Enter(int state, float normalizedTime);
+    /// Asks the frame loop for the frame that shows the next change: every frame while transform
+    /// keys move the object (the ambient rate for a loop), else the moment the next sprite frame
+    /// is due.
+    void AskForNextChange() const;
     int PickState() const;
     void Apply();
 

@@ -30,6 +30,7 @@ public:
     };
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 
+    InputField() { SetUpdateOnDemand(true); }  // it only reacts to keys and typed text
     const char* TypeName() const override { return "InputField"; }
 
     const std::string& text() const { return text_; }

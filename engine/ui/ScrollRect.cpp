@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/FrameDemand.h"
 #include "engine/core/GameObject.h"
 #include "engine/time/Time.h"
 #include "engine/ui/DragGeometry.h"
@@ -252,6 +253,9 @@ void ScrollRect::Update() {
     UpdateBounds();
     float dt = Time::unscaledDeltaTime();
     Vector2 offset = CalculateOffset({});
+    if (dragging_ || offset != Vector2{} || velocity_ != Vector2{}) {
+        FrameDemand::Continuous();  // gliding, springing back or following a finger
+    }
     if (dt > 0 && !dragging_ && (offset != Vector2{} || velocity_ != Vector2{})) {
         Vector2 position = c->anchoredPosition();
         for (int a = 0; a < 2; ++a) {

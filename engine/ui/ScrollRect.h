@@ -32,6 +32,7 @@ public:
 
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
+    ScrollRect() { SetUpdateOnDemand(true); }
     const char* TypeName() const override { return "ScrollRect"; }
 
     RectTransform* content() const { return content_.Get(); }

@@ -1,6 +1,7 @@
 #include "game/backend/BackendManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDemand.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -452,6 +454,10 @@ void BackendManager::OnUpdate() {
     if (game.fireGasTimer() < 0) {
         AskGasWhenDue();
     }
+    // The timer shows whole seconds: the next frame it needs is the one that shows the next.
+    const float left = game.fireGasTimer();
+    const float toNextSecond = left - std::floor(left);
+    engine::FrameDemand::After(left > 0 && toNextSecond > 0.001f ? toNextSecond : 1.0);
 }
 
 void BackendManager::AskGasWhenDue() {
@@ -677,8 +683,9 @@ void BackendManager::CheckpointDay() {
         return;
     }
     // Sent at the end of the frame, so that whatever the occasion changes in the same frame (the
-    // level a level-up raises after its offer is drawn) is in it.
+    // level a level-up raises after its offer is drawn) is in it: the next frame sends it.
     checkpointDue_ = true;
+    engine::FrameDemand::After(0);
 }
 
 void BackendManager::SendCheckpointWhenDue() {

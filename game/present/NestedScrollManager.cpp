@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FrameDemand.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/resource/Resources.h"
@@ -26,6 +27,7 @@ const engine::Vector3 kBig{1.2f, 1.2f, 1};
 }  // namespace
 
 void NestedScrollManager::Start() {
+    SetUpdateOnDemand(true);  // asks for frames only while something glides
     for (int i = 0; i < SIZE; ++i) {
         pos[i] = distance * static_cast<float>(i);
     }
@@ -139,9 +141,15 @@ void NestedScrollManager::Update() {
     if (bar && tabSlider_) {
         tabSlider_->SetValue(bar->value());
     }
-    if (!IsDrag) {
+    if (IsDrag) {
+        engine::FrameDemand::Continuous();
+    } else {
         if (bar) {
-            bar->SetValue(bar->value() + (targetPos - bar->value()) * kGlide);
+            const float before = bar->value();
+            bar->SetValue(before + (targetPos - before) * kGlide);
+            if (bar->value() != before) {
+                engine::FrameDemand::Continuous();
+            }
         }
         for (size_t i = 0; i < tabs_.size(); ++i) {
             if (engine::RectTransform* button = tabs_[i].button.Get()) {
@@ -152,6 +160,7 @@ void NestedScrollManager::Update() {
     }
     elapsed_ += engine::Time::deltaTime();
     if (elapsed_ < kSettle) {
+        engine::FrameDemand::Continuous();
         return;
     }
     UpdateTabs();
@@ -162,10 +171,15 @@ void NestedScrollManager::UpdateTabs() {
         const Tab& tab = tabs_[i];
         bool selected = static_cast<int>(i) == targetIdx;
         if (engine::RectTransform* icon = tab.icon.Get()) {
-            icon->SetLocalPosition(
-                engine::Vector3::Lerp(icon->localPosition(), selected ? kRaised : kRest, kEase));
-            icon->SetLocalScale(
-                engine::Vector3::Lerp(icon->localScale(), selected ? kBig : engine::Vector3::one(), kEase));
+            const engine::Vector3 position =
+                engine::Vector3::Lerp(icon->localPosition(), selected ? kRaised : kRest, kEase);
+            const engine::Vector3 scale =
+                engine::Vector3::Lerp(icon->localScale(), selected ? kBig : engine::Vector3::one(), kEase);
+            if (position != icon->localPosition() || scale != icon->localScale()) {
+                engine::FrameDemand::Continuous();
+            }
+            icon->SetLocalPosition(position);
+            icon->SetLocalScale(scale);
         }
         if (engine::Image* image = tab.image.Get()) {
             if (const engine::Sprite* sprite = tapBtnSprites[selected ? 0 : 1]) {

@@ -1,5 +1,6 @@
 #include "game/state/Managers.h"
 
+#include "engine/core/FrameDemand.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -126,6 +127,7 @@ Managers& Managers::Get() {
 }
 
 void Managers::Awake() {
+    SetUpdateOnDemand(true);  // between days it only waits for keys, answers and the gas timer
     Adopt();
     if (instance != this) {
         return;
@@ -305,6 +307,7 @@ void Managers::Update() {
     }
     Held& h = *held;
     if (h.game.sequence() == GameManager::GameSequence::Open) {
+        engine::FrameDemand::Continuous();  // the day runs
         h.cart.OnUpdate();
         h.guest.OnUpdate();
         h.input.OnUpdate();

@@ -24,6 +24,7 @@
 #include "service/api/Error.h"
 
 void Scene_Lobby::Init() {
+    SetUpdateOnDemand(true);  // the wallet's figures follow what other frames change
     Bind<engine::Text, Texts>();
     Bind<engine::Button, Buttons>();
     Bind<engine::Toggle, Toggles>();

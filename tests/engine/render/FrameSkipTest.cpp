@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -75,6 +77,96 @@ TEST_F(FrameSkip, AnUnchangedFrameIsSkippedAndAnyChangeIsDrawn) {
     DrawnUntilSteady();
     Frame window(Renderer::ReadWindowPixels());
     EXPECT_EQ(CanvasPixel(window, 10, 0), (Rgba{255, 255, 255, 255}));
+}
+
+/// Whether two window reads hold the same pixels.
+bool SamePixels(SDL_Surface* a, SDL_Surface* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h) {
+        return false;
+    }
+    for (int y = 0; y < a->h; ++y) {
+        if (std::memcmp(static_cast<const uint8_t*>(a->pixels) + y * a->pitch,
+                        static_cast<const uint8_t*>(b->pixels) + y * b->pitch,
+                        static_cast<size_t>(a->w) * 4) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A frame in which a few calls changed draws only where they were and are now; the window then
+// shows exactly what a whole frame would, black bars included.
+TEST_F(FrameSkip, OnlyWhereCallsChangedIsDrawnAgainAndTheWindowShowsWhatAWholeFrameWould) {
+    OpenWindow(720, 960);  // a 540 wide column between two bars
+    const int64_t whole = int64_t{720} * 960;
+    GameObject* canvas = MakeCanvas();
+    auto* background = MakeStretched(canvas, "Background")->AddComponent<Image>();
+    background->SetColor({0.2f, 0.3f, 0.5f, 1});
+    auto* box = MakeRect(canvas, "Box", {200, 200}, {-200, 300})->AddComponent<Image>();
+    box->SetColor({1, 0, 0, 1});
+    auto* panel = MakeRect(canvas, "Panel", {500, 300}, {0, -300})->AddComponent<Image>();
+    panel->SetColor({1, 1, 1, 0.5f});
+    auto* label = MakeRect(canvas, "Label", {600, 120}, {0, -300})->AddComponent<Text>();
+    label->SetFontSize(60);
+    label->SetText("붕어빵 12");
+    label->SetColor({0, 0, 0, 1});
+    DrawnUntilSteady();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"a label fades",
+         [&] {
+             label->SetColor({0, 0, 0, 0.4f});
+         },
+         true},
+        {"a box moves: its old place is drawn again too",
+         [&] {
+             box->transform()->SetAnchoredPosition({250, 500});
+         },
+         true},
+        {"a translucent panel over the label changes",
+         [&] {
+             panel->SetColor({0, 1, 0, 0.3f});
+         },
+         true},
+        {"a box at the column's edge, over the bar's line",
+         [&] {
+             box->transform()->SetAnchoredPosition({-500, 0});
+         },
+         true},
+        {"the whole background changes",
+         [&] {
+             background->SetColor({0.5f, 0.1f, 0.1f, 1});
+         },
+         false},
+        {"a graphic comes",
+         [&] {
+             MakeRect(canvas, "More", {50, 50})->AddComponent<Image>();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        ASSERT_TRUE(Renderer::RenderFrameIfChanged());
+        if (c.partial) {
+            EXPECT_GT(Renderer::lastRedrawnPixels(), 0);
+            EXPECT_LE(Renderer::lastRedrawnPixels() * 2, whole);
+        } else {
+            EXPECT_EQ(Renderer::lastRedrawnPixels(), whole);
+        }
+        DrawnUntilSteady();  // a label's new texture may take one whole frame more
+        Frame drawn(Renderer::ReadWindowPixels());
+        Renderer::Invalidate();
+        ASSERT_TRUE(Renderer::RenderFrameIfChanged());
+        EXPECT_EQ(Renderer::lastRedrawnPixels(), whole) << "a lost window draws everything";
+        Frame full(Renderer::ReadWindowPixels());
+        EXPECT_TRUE(SamePixels(drawn.s, full.s));
+    }
 }
 
 }  // namespace

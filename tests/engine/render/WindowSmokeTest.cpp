@@ -109,6 +109,7 @@ protected:
     void RunScene(bool software, void (*close)(SDL_Window*)) {
         PlatformOptions options;
         options.softwareRenderer = software;
+        options.acceleratedRenderer = !software;  // GL even on Xvfb, which has no direct rendering
         options.audio = false;
         std::string error;
         ASSERT_TRUE(Platform::Init(options, error)) << error;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDemand.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -517,4 +518,64 @@ TEST_F(RoutineTest, ARoutineStartedInUpdateFirstResumesInTheNextFrame) {
     }
     // Started in frame 1: the frame wait ends in frame 2, the 0.25 s wait counts frames 3, 4, 5.
     EXPECT_EQ(resumes, (std::vector<int64_t>{2, 5}));
+}
+
+namespace {
+
+Routine Forever() {
+    co_await WaitUntil([] { return false; });
+}
+
+Routine EveryFrame() {
+    while (true) {
+        co_await NextFrame();
+    }
+}
+
+}  // namespace
+
+// What the waiting routines ask of the frame loop once a frame is over: the frame in which the
+// earliest timed wait runs out, or every frame while one waits for a frame or a condition.
+TEST_F(RoutineTest, WaitingRoutinesAskForTheFrameTheirWaitEndsIn) {
+    struct Case {
+        const char* name;
+        std::vector<Routine (*)()> routines;
+        float timeScale;
+        bool continuous;
+        double deadline;  // seconds after the frame's start; -1: none
+    };
+    const Case cases[] = {
+        {"nothing waits", {}, 1, false, -1},
+        {"real time, the earliest of two",
+         {[] { return Realtime(0.9f); }, [] { return Realtime(0.4f); }},
+         1,
+         false,
+         0.3},
+        {"game time at half speed", {[] { return Seconds(0.6f); }}, 0.5f, false, 1.1},
+        {"game time at scale 0: nothing until the scale changes",
+         {[] { return Seconds(0.6f); }},
+         0,
+         false,
+         -1},
+        {"real time runs at scale 0", {[] { return Realtime(0.6f); }}, 0, false, 0.5},
+        {"frame waits", {[] { return Realtime(5); }, [] { return EveryFrame(); }}, 1, true, -1},
+        {"a condition is tested every frame", {[] { return Forever(); }}, 1, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutineScheduler::Reset();
+        Time::Reset();
+        Time::SetTimeScale(c.timeScale);
+        for (auto make : c.routines) {
+            StartRoutine(MakeOwner(), make());
+        }
+        FrameDemand::Begin();
+        Engine::Frame(0.1f);  // every wait counts this frame's 0.1 s (at the time scale)
+        FrameDemand::Collect();
+        EXPECT_EQ(FrameDemand::continuous(), c.continuous);
+        if (!c.continuous) {
+            EXPECT_NEAR(FrameDemand::deadline(), c.deadline, 1e-5);
+        }
+        World::Get().Reset();
+    }
 }

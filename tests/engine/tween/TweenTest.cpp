@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameDemand.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/routine/RoutineScheduler.h"
@@ -348,4 +349,31 @@ TEST_F(TweenTest, WidgetAndRectangleTweensReachTheirEndsAndTouchNothingElse) {
     EXPECT_EQ(heard.size(), 4u);  // one change per step
     EXPECT_EQ(rt->sizeDelta(), (Vector2{855, 0}));
     EXPECT_EQ(rt->anchoredPosition(), (Vector2{0, 120}));
+}
+
+// What the playing tweens ask of the window's frame loop: a tween that ends wants every frame, a
+// screen where only endless loops play is drawn at the ambient rate, and no tween asks nothing.
+TEST_F(TweenTest, TweensThatEndWantEveryFrameAndEndlessLoopsTheAmbientRate) {
+    auto asked = [] {
+        FrameDemand::Begin();
+        Engine::Frame(0.1f);
+        FrameDemand::Collect();
+    };
+    asked();
+    EXPECT_TRUE(FrameDemand::idle());
+
+    Tween loop = FloatTo(1, 0.5f).SetLoops(-1, LoopType::Yoyo);
+    Tween once = tween::To<float>([] { return 0.f; }, [](float) {}, 1, 0.3f);
+    asked();
+    EXPECT_TRUE(FrameDemand::continuous());
+
+    Frames(3);  // the one that ends has ended
+    EXPECT_FALSE(once.IsActive());
+    asked();
+    EXPECT_FALSE(FrameDemand::continuous());
+    EXPECT_EQ(FrameDemand::rate(), FrameDemand::kAmbientFrameRate);
+
+    loop.Kill();
+    asked();
+    EXPECT_TRUE(FrameDemand::idle());
 }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/Engine.h"
+#include "engine/core/FrameDemand.h"
 #include "engine/resource/Sprite.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Animator.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -42,7 +46,9 @@ const char* kController = R"({
     {"name": "Good", "when": {"State": 3},
      "clip": {"frames": ["Sprites/Test:2", "Sprites/Test:3", "Sprites/Test:4"], "fps": 2, "loop": false}},
     {"name": "Bounce",
-     "clip": {"frames": ["Sprites/Test:5"], "loop": false, "keys": [{"time": 0, "scale": [1, 1]}, {"time": 1, "scale": [2, 3]}]}}
+     "clip": {"frames": ["Sprites/Test:5"], "loop": false, "keys": [{"time": 0, "scale": [1, 1]}, {"time": 1, "scale": [2, 3]}]}},
+    {"name": "Sway",
+     "clip": {"frames": ["Sprites/Test:5"], "loop": true, "keys": [{"time": 0, "rotation": 0}, {"time": 1, "rotation": 10}]}}
   ]
 })";
 
@@ -115,6 +121,56 @@ TEST_F(AnimatorTest, TransformKeysInterpolate) {
     EXPECT_EQ(object->transform()->localScale(), (Vector3{1.5f, 2, 1}));
     animator->Advance(5);
     EXPECT_EQ(object->transform()->localScale(), (Vector3{2, 3, 1}));
+}
+
+// After each frame the animator asks the frame loop for the frame that shows its next picture,
+// and for nothing once nothing more changes.
+TEST_F(AnimatorTest, AsksForTheFrameOfItsNextPictureOnly) {
+    constexpr double kStep = 1.0 / 60;
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        bool continuous;
+        double deadline;  // seconds after the frame's start; -1: none
+        int rate = 0;
+    };
+    // Dough shows two pictures at 4 a second: the next one 0.25 s in.
+    const Case cases[] = {
+        {"a sprite loop", [] {}, false, 0.25 - kStep},
+        {"at half speed, twice as far", [this] { animator->SetSpeed(0.5f); }, false,
+         (0.25 - kStep / 2) / 0.5},
+        {"game time at scale 0 is frozen", [] { Time::SetTimeScale(0); }, false, -1},
+        {"unscaled time runs at scale 0",
+         [this] {
+             Time::SetTimeScale(0);
+             animator->SetUpdateMode(Animator::UpdateMode::UnscaledTime);
+         },
+         false, 0.25 - kStep},
+        {"a clip that does not loop, at its end",
+         [this] {
+             animator->SetInteger("State", 3);
+             animator->Advance(5);
+         },
+         false, -1},
+        {"transform keys move it every frame", [this] { animator->Play("Bounce"); }, true, -1},
+        {"an endless keyed loop at the ambient rate", [this] { animator->Play("Sway"); }, false, -1,
+         FrameDemand::kAmbientFrameRate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Time::SetTimeScale(1);
+        animator->SetSpeed(1);
+        animator->SetUpdateMode(Animator::UpdateMode::Normal);
+        animator->SetRuntimeAnimatorController(controller);
+        c.setUp();
+        FrameDemand::Begin();
+        Engine::Frame(static_cast<float>(kStep));
+        FrameDemand::Collect();
+        EXPECT_EQ(FrameDemand::continuous(), c.continuous);
+        EXPECT_NEAR(FrameDemand::deadline(), c.deadline, 1e-4);
+        EXPECT_EQ(FrameDemand::rate(), c.rate);
+    }
+    Time::SetTimeScale(1);
 }
 
 TEST_F(AnimatorTest, WithoutAControllerNothingPlays) {
