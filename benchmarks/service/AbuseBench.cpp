@@ -175,9 +175,10 @@ bool RunAbuseFigures() {
         for (int w = 0; w < 8; ++w) {
             writers.emplace_back([&, w] {
                 httplib::Client client("127.0.0.1", port);
-                auto login = client.Post(service::Protocol::kLogin,
-                                         service::Protocol::LoginRequest("stop-" + std::to_string(w), true),
-                                         "application/json");
+                auto login = client.Post(
+                    service::Protocol::kLogin,
+                    service::Protocol::LoginRequest("stop-" + std::to_string(w), std::string(64, 'b'), true),
+                    "application/json");
                 if (!login || login->status != 200) {
                     return;
                 }

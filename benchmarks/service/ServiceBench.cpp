@@ -54,9 +54,15 @@ double Percentile(std::vector<double>& sorted, double fraction) {
     return sorted[index];
 }
 
+/// Every bench account has the same secret: the accounts are made and used by one run only.
+std::string BenchSecret() {
+    return std::string(64, 'b');
+}
+
 std::string LoginOver(httplib::Client& client, const std::string& customId) {
-    auto answer = client.Post(service::Protocol::kLogin, service::Protocol::LoginRequest(customId, true),
-                              "application/json");
+    auto answer =
+        client.Post(service::Protocol::kLogin, service::Protocol::LoginRequest(customId, BenchSecret(), true),
+                    "application/json");
     if (!answer || answer->status != 200) {
         return {};
     }
@@ -464,7 +470,7 @@ void BM_InProcessUpdate(benchmark::State& state) {
     options.titleDataDir = dir / "td";
     auto client = service::BackendClient::InProcess(options, {true});
     bool ok = false;
-    client->LoginWithCustomId("bench", true, [&](const auto& r) { ok = r.ok; });
+    client->LoginWithCustomId("bench", BenchSecret(), true, [&](const auto& r) { ok = r.ok; });
     client->Poll();
     if (!ok) {
         state.SkipWithError("login failed");

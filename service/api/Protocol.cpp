@@ -57,11 +57,12 @@ int Protocol::StatusFor(const std::string& code) {
 
 WireResponse Protocol::ErrorResponse(const Error& error) {
     json body = {{"error", {{"code", error.code}, {"message", error.message}}}};
-    return WireResponse{StatusFor(error.code), Dump(body)};
+    return WireResponse{StatusFor(error.code), Dump(body), error.retryAfterSeconds};
 }
 
-std::string Protocol::LoginRequest(const std::string& customId, bool createAccount) {
-    return Dump(json{{"customId", customId}, {"createAccount", createAccount}});
+std::string Protocol::LoginRequest(const std::string& customId, const std::string& secret,
+                                   bool createAccount) {
+    return Dump(json{{"customId", customId}, {"secret", secret}, {"createAccount", createAccount}});
 }
 
 std::string Protocol::PlayerDataGetRequest(const std::vector<std::string>& keys) {
@@ -178,6 +179,10 @@ std::string Protocol::Encode(const AdvertView& view) {
                      {"image", Base64Encode(view.image)},
                      {"countdownSeconds", view.countdownSeconds},
                      {"skipSeconds", view.skipSeconds}});
+}
+
+std::string Protocol::EncodeLoggedOut() {
+    return Dump(json{{"loggedOut", true}});
 }
 
 std::string Protocol::EncodeReported() {
@@ -303,6 +308,13 @@ Result<AdvertView> Protocol::DecodeAdvertView(const WireResponse& response) {
 Result<Done> Protocol::DecodeReported(const WireResponse& response) {
     return DecodeWith<Done>(response, [](const json& body) {
         body.at("reported").get<bool>();
+        return Done{};
+    });
+}
+
+Result<Done> Protocol::DecodeLoggedOut(const WireResponse& response) {
+    return DecodeWith<Done>(response, [](const json& body) {
+        body.at("loggedOut").get<bool>();
         return Done{};
     });
 }

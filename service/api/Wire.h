@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace service {
@@ -17,6 +18,8 @@ struct WireResponse {
     /// HTTP status; 0 when no answer came back (the server could not be reached).
     int status = 0;
     std::string body;
+    /// Seconds for a Retry-After header (0: none).
+    int64_t retryAfterSeconds = 0;
 };
 
 }  // namespace service

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -49,6 +50,11 @@ constexpr size_t kLingerBytes = 4 * 1024 * 1024;
 /// Connections past the cap that are still told 503 rather than closed without a word.
 constexpr size_t kOverflowAnswers = 256;
 constexpr auto kDeadlineCheckEvery = 50ms;
+/// Answers this large are counted as given back when they go; past `kTrimAfter` of them the
+/// allocator is asked to return its free pages, so memory an attack made the server hold does not
+/// stay held after it.
+constexpr size_t kLargeAnswer = 256 * 1024;
+constexpr size_t kTrimAfter = 32 * 1024 * 1024;
 
 constexpr const char* kJson = "application/json";
 
@@ -212,6 +218,10 @@ public:
         : router_(service),
           options_(std::move(options)),
           limiter_(options_.identityFailures),
+          newAccounts_(options_.newAccountsPerAddress),
+          logins_(options_.loginsPerAddress),
+          settlements_(options_.settlementsPerAddress),
+          advertLoads_(options_.advertLoadsPerAddress),
           readLimits_{16 * 1024, 64, service.Limits().maxBodyBytes} {
         epollFd_ = epoll_create1(EPOLL_CLOEXEC);
         wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -323,6 +333,17 @@ public:
     /// Empty after a requested stop; otherwise why the loop could not go on.
     std::string Run();
 
+    HttpServer::Counters Count() const {
+        HttpServer::Counters counters;
+        counters.openConnections = openCount_.load();
+        counters.heldBytes = heldCount_.load();
+        counters.refusedForCapacity = refusedCapacity_.load();
+        counters.refusedForAddressShare = refusedShare_.load();
+        counters.refusedForRate = refusedRate_.load();
+        counters.unreadAnswersClosed = unreadClosed_.load();
+        return counters;
+    }
+
 private:
     enum class Phase {
         Reading,    // waiting for or reading a request
@@ -343,6 +364,9 @@ private:
         bool keepAlive = true;
         bool checksIdentity = false;
         bool overflow = false;
+        /// A call of this connection is running or its answer is unsent: it counts against the
+        /// address's calls.
+        bool callOpen = false;
         /// Bytes after a whole request (pipelined), read before the next wait.
         std::string pending;
         std::string out;
@@ -388,7 +412,7 @@ private:
     void ReadFrom(Connection& connection, SteadyClock::time_point now);
     void Consume(Connection& connection, const char* data, size_t size, SteadyClock::time_point now);
     void Admit(Connection& connection, SteadyClock::time_point now);
-    void Dispatch(Connection& connection);
+    void Dispatch(Connection& connection, SteadyClock::time_point now);
     void Respond(Connection& connection, std::string bytes, bool keepAlive, SteadyClock::time_point now);
     void Flush(Connection& connection, SteadyClock::time_point now);
     void NextRequest(Connection& connection, SteadyClock::time_point now);
@@ -398,14 +422,45 @@ private:
     void Close(uint64_t id);
     void UpdateHeld(Connection& connection);
     void CheckDeadlines(SteadyClock::time_point now);
+    /// Refuses the connection's request with 503 and closes it; `why` is said to the client.
+    void RefuseBusy(Connection& connection, const char* why, SteadyClock::time_point now);
+    void EndCall(Connection& connection);
     void DeliverAnswers(SteadyClock::time_point now);
     void BeginStop(SteadyClock::time_point now);
     void CloseListener();
     void WorkerLoop();
 
+    /// One address's share of the server: its connections (served and told 503), the bytes held
+    /// for them and their open calls.
+    struct Share {
+        size_t connections = 0;
+        size_t overflowing = 0;
+        size_t held = 0;
+        size_t calls = 0;
+    };
+    Share& ShareOf(const Connection& connection) { return shares_[connection.address]; }
+    void ForgetShareIfEmpty(const std::string& address);
+
+    /// The rate limits per address, asked by the router for the calls they limit.
+    class Gate : public CallerGate {
+    public:
+        Gate(Loop& loop, const std::string& address) : loop_(loop), address_(address) {}
+        std::optional<Error> Admit(CallKind kind) override;
+        void Refund(CallKind kind) override;
+
+    private:
+        Loop& loop_;
+        const std::string& address_;
+    };
+    AddressLimiter& RateLimiter(CallKind kind);
+
     ApiRouter router_;
     HttpServerOptions options_;
     AddressLimiter limiter_;
+    AddressLimiter newAccounts_;
+    AddressLimiter logins_;
+    AddressLimiter settlements_;
+    AddressLimiter advertLoads_;
     HttpReadLimits readLimits_;
 
     int listenFd_ = -1;
@@ -428,6 +483,15 @@ private:
     size_t served_ = 0;
     size_t overflow_ = 0;
     size_t heldBytes_ = 0;
+    std::unordered_map<std::string, Share> shares_;
+    /// Bytes of large answers sent or dropped since the allocator last returned its free pages.
+    size_t releasedSinceTrim_ = 0;
+    std::atomic<size_t> openCount_{0};
+    std::atomic<size_t> heldCount_{0};
+    std::atomic<uint64_t> refusedCapacity_{0};
+    std::atomic<uint64_t> refusedShare_{0};
+    std::atomic<uint64_t> refusedRate_{0};
+    std::atomic<uint64_t> unreadClosed_{0};
 
     std::mutex taskMutex_;
     std::condition_variable taskReady_;
@@ -484,6 +548,8 @@ std::string HttpServer::Loop::Run() {
             CheckDeadlines(now);
             lastCheck = now;
         }
+        openCount_ = connections_.size();
+        heldCount_ = heldBytes_;
         if (stopping_ && (connections_.empty() || now >= stopDeadline_)) {
             break;
         }
@@ -560,7 +626,16 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
             }
             return;
         }
-        bool overflow = served_ >= options_.maxConnections;
+        std::string address = AddressKey(peer);
+        const bool overCap = served_ >= options_.maxConnections;
+        const bool overShare = [&] {
+            auto found = shares_.find(address);
+            return found != shares_.end() && found->second.connections >= options_.maxConnectionsPerAddress;
+        }();
+        bool overflow = overCap || overShare;
+        if (overflow) {
+            ++(overCap ? refusedCapacity_ : refusedShare_);
+        }
         if (overflow && overflow_ >= kOverflowAnswers) {
             close(fd);
             continue;
@@ -570,7 +645,7 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
         auto connection = std::make_unique<Connection>(readLimits_);
         connection->id = nextId_++;
         connection->fd = fd;
-        connection->address = AddressKey(peer);
+        connection->address = std::move(address);
         connection->deadline = now + options_.headerTimeout;
         connection->overflow = overflow;
         if (tlsContext_ != nullptr) {
@@ -598,16 +673,21 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
         Connection& added = *connection;
         connections_.emplace(added.id, std::move(connection));
         added.events = event.events;
+        Share& share = ShareOf(added);
         if (overflow) {
             ++overflow_;
+            ++share.overflowing;
             Respond(added,
                     ErrorBytes({errc::kUnavailable,
-                                "the server is serving as many connections as it can; try "
-                                "again shortly"},
+                                overCap ? "the server is serving as many connections as it can; try again "
+                                          "shortly"
+                                        : "this address has as many connections open as it may; try again "
+                                          "shortly"},
                                false, std::nullopt, 1),
                     false, now);
         } else {
             ++served_;
+            ++share.connections;
         }
     }
 }
@@ -641,12 +721,75 @@ void HttpServer::Loop::Close(uint64_t id) {
     }
     close(connection.fd);
     heldBytes_ -= connection.held;
+    Share& share = ShareOf(connection);
+    share.held -= connection.held;
+    if (connection.callOpen) {
+        --share.calls;
+    }
+    if (connection.out.size() >= kLargeAnswer) {
+        releasedSinceTrim_ += connection.out.size();
+    }
     if (connection.overflow) {
         --overflow_;
+        --share.overflowing;
     } else {
         --served_;
+        --share.connections;
     }
+    const std::string address = connection.address;
     connections_.erase(found);
+    ForgetShareIfEmpty(address);
+}
+
+void HttpServer::Loop::ForgetShareIfEmpty(const std::string& address) {
+    auto found = shares_.find(address);
+    if (found != shares_.end() && found->second.connections == 0 && found->second.overflowing == 0) {
+        shares_.erase(found);
+    }
+}
+
+void HttpServer::Loop::RefuseBusy(Connection& connection, const char* why, SteadyClock::time_point now) {
+    Respond(connection, ErrorBytes({errc::kUnavailable, why}, false, std::nullopt, 1), false, now);
+}
+
+void HttpServer::Loop::EndCall(Connection& connection) {
+    if (connection.callOpen) {
+        connection.callOpen = false;
+        --ShareOf(connection).calls;
+    }
+}
+
+AddressLimiter& HttpServer::Loop::RateLimiter(CallKind kind) {
+    switch (kind) {
+        case CallKind::NewAccount:
+            return newAccounts_;
+        case CallKind::Login:
+            return logins_;
+        case CallKind::Settlement:
+            return settlements_;
+        case CallKind::AdvertLoad:
+            break;
+    }
+    return advertLoads_;
+}
+
+std::optional<Error> HttpServer::Loop::Gate::Admit(CallKind kind) {
+    auto wait = loop_.RateLimiter(kind).TrySpend(address_, SteadyClock::now());
+    if (wait.count() == 0) {
+        return std::nullopt;
+    }
+    ++loop_.refusedRate_;
+    const char* what = kind == CallKind::NewAccount   ? "new accounts"
+                       : kind == CallKind::Login      ? "logins"
+                       : kind == CallKind::Settlement ? "settlements"
+                                                      : "advert loads";
+    int64_t seconds = CeilSeconds(wait);
+    return Error{errc::kTooManyRequests,
+                 fmt::format("too many {} from this address; try again in {} s", what, seconds), seconds};
+}
+
+void HttpServer::Loop::Gate::Refund(CallKind kind) {
+    loop_.RateLimiter(kind).Refund(address_, SteadyClock::now());
 }
 
 void HttpServer::Loop::OnEvent(Connection& connection, uint32_t events, SteadyClock::time_point now) {
@@ -786,8 +929,10 @@ void HttpServer::Loop::ReadFrom(Connection& connection, SteadyClock::time_point 
 }
 
 void HttpServer::Loop::UpdateHeld(Connection& connection) {
-    size_t held = connection.reader.HeldBytes() + connection.pending.size();
+    size_t held = connection.reader.HeldBytes() + connection.pending.size() + connection.out.size();
     heldBytes_ = heldBytes_ - connection.held + held;
+    Share& share = ShareOf(connection);
+    share.held = share.held - connection.held + held;
     connection.held = held;
 }
 
@@ -813,11 +958,15 @@ void HttpServer::Loop::Consume(Connection& connection, const char* data, size_t 
             return;
         }
         if (heldBytes_ > options_.maxBufferedBytes) {
-            Respond(
-                connection,
-                ErrorBytes({errc::kUnavailable, "the server is holding too many requests; try again shortly"},
-                           false, std::nullopt, 1),
-                false, now);
+            ++refusedCapacity_;
+            RefuseBusy(connection, "the server is holding too many requests; try again shortly", now);
+            return;
+        }
+        if (ShareOf(connection).held > options_.maxBufferedBytesPerAddress) {
+            ++refusedShare_;
+            RefuseBusy(connection,
+                       "this address has as many requests and answers held as it may; try again shortly",
+                       now);
             return;
         }
         if (state == State::HeadDone) {
@@ -837,7 +986,7 @@ void HttpServer::Loop::Consume(Connection& connection, const char* data, size_t 
         if (state == State::Complete) {
             connection.pending.assign(data, size);
             UpdateHeld(connection);
-            Dispatch(connection);
+            Dispatch(connection, now);
             return;
         }
         if (size == 0) {
@@ -901,7 +1050,22 @@ void HttpServer::Loop::Admit(Connection& connection, SteadyClock::time_point now
     }
 }
 
-void HttpServer::Loop::Dispatch(Connection& connection) {
+void HttpServer::Loop::Dispatch(Connection& connection, SteadyClock::time_point now) {
+    // Answers count against the budgets too: an address whose answers are not being read, or that
+    // has as many calls running as it may, waits for them before it is given another.
+    Share& share = ShareOf(connection);
+    if (heldBytes_ > options_.maxBufferedBytes) {
+        ++refusedCapacity_;
+        RefuseBusy(connection, "the server is holding too many answers; try again shortly", now);
+        return;
+    }
+    if (share.calls >= options_.maxCallsPerAddress || share.held > options_.maxBufferedBytesPerAddress) {
+        ++refusedShare_;
+        RefuseBusy(connection, "this address has as many calls under way as it may; try again shortly", now);
+        return;
+    }
+    ++share.calls;
+    connection.callOpen = true;
     HttpRequest& request = connection.reader.Request();
     Task task{connection.id,
               WireRequest{request.method, request.path, BearerTicket(request.Header("authorization")),
@@ -930,12 +1094,19 @@ void HttpServer::Loop::WorkerLoop() {
             task = std::move(tasks_.front());
             tasks_.pop_front();
         }
-        WireResponse response = router_.Handle(task.request);
+        Gate gate(*this, task.address);
+        WireResponse response = router_.Handle(task.request, &gate);
         if (task.checksIdentity && ApiRouter::FailedIdentityCheck(task.request.path, response)) {
             limiter_.Failed(task.address, SteadyClock::now());
         }
-        Answer answer{task.connection, ResponseBytes(response.status, kJson, response.body, task.keepAlive),
+        std::optional<int64_t> retryAfter;
+        if (response.retryAfterSeconds > 0) {
+            retryAfter = response.retryAfterSeconds;
+        }
+        Answer answer{task.connection,
+                      ResponseBytes(response.status, kJson, response.body, task.keepAlive, retryAfter),
                       task.keepAlive};
+        response = {};
         {
             std::lock_guard lock(answerMutex_);
             answers_.push_back(std::move(answer));
@@ -968,6 +1139,7 @@ void HttpServer::Loop::Respond(Connection& connection, std::string bytes, bool k
     connection.keepAlive = keepAlive;
     connection.phase = Phase::Writing;
     connection.deadline = now + options_.writeTimeout;
+    UpdateHeld(connection);
     Flush(connection, now);
 }
 
@@ -990,8 +1162,13 @@ void HttpServer::Loop::Flush(Connection& connection, SteadyClock::time_point now
         }
         connection.sent += io.bytes;
     }
+    if (connection.out.size() >= kLargeAnswer) {
+        releasedSinceTrim_ += connection.out.size();
+    }
     connection.out.clear();
     connection.out.shrink_to_fit();
+    UpdateHeld(connection);
+    EndCall(connection);
     if (connection.keepAlive && !stopping_) {
         NextRequest(connection, now);
     } else if (stopping_) {
@@ -1065,6 +1242,9 @@ void HttpServer::Loop::CheckDeadlines(SteadyClock::time_point now) {
     }
     for (uint64_t id : expired) {
         Connection& connection = *connections_.at(id);
+        if (connection.phase == Phase::Writing && !connection.overflow) {
+            ++unreadClosed_;
+        }
         if (connection.phase == Phase::Reading && connection.reader.Started()) {
             // Said once, without waiting: a client this slow may not read it either.
             std::string bytes =
@@ -1072,6 +1252,10 @@ void HttpServer::Loop::CheckDeadlines(SteadyClock::time_point now) {
             SendNow(connection, bytes);
         }
         Close(id);
+    }
+    if (releasedSinceTrim_ >= kTrimAfter) {
+        malloc_trim(0);
+        releasedSinceTrim_ = 0;
     }
 }
 
@@ -1087,6 +1271,10 @@ HttpServer::~HttpServer() {
 
 bool HttpServer::Bind(std::string& error) {
     return loop_->Bind(error);
+}
+
+HttpServer::Counters HttpServer::Count() const {
+    return loop_->Count();
 }
 
 int HttpServer::Port() const {

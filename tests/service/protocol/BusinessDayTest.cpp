@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/service/protocol/ProtocolFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -340,8 +341,9 @@ TEST_P(BusinessDayTest, MalformedDayBodiesAreRefused) {
 
 TEST_P(BusinessDayTest, TheTypedClientCarriesEveryDayCall) {
     auto client = Client();
-    ASSERT_TRUE(
-        Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("alice", true, done); }).ok);
+    ASSERT_TRUE(Await<LoginAnswer>(*client, [&](auto done) {
+                    client->LoginWithCustomId("alice", TestSecretFor("alice"), true, done);
+                }).ok);
     auto started = Await<DayStarted>(*client, [&](auto done) { client->StartDay("op-1", false, done); });
     ASSERT_TRUE(started.ok) << started.error.Report();
     const std::string dayId = started.value.dayId;

@@ -14,6 +14,7 @@
 
 #include "tests/service/server/RawConnection.h"
 #include "tests/service/server/ServerFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(ServerAbuseTest, SlowConnectionsCannotStarveTheServer) {
     EXPECT_TRUE(HealthAnswers(port));
     {
         RawConnection login(port);
-        std::string body = Protocol::LoginRequest("patient", true);
+        std::string body = Protocol::LoginRequest("patient", TestSecretFor("patient"), true);
         ASSERT_TRUE(login.Send("POST /v1/login HTTP/1.1\r\nHost: t\r\nConnection: close\r\nContent-Length: " +
                                std::to_string(body.size()) + "\r\n\r\n" + body));
         EXPECT_EQ(RawConnection::Status(login.Receive(kPatience)), 200);
@@ -281,7 +282,8 @@ TEST_F(ServerAbuseTest, RefusedTicketsAndLoginsAreHeldOffPerAddress) {
         return connection.Receive(kPatience);
     };
     auto login = [&](const char* from, const std::string& customId, bool create) {
-        return call(from, "POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, create));
+        return call(from, "POST", Protocol::kLogin, "",
+                    Protocol::LoginRequest(customId, TestSecretFor(customId), create));
     };
     std::string good = login("127.0.0.1", "alice", true);
     ASSERT_EQ(RawConnection::Status(good), 200) << good;
