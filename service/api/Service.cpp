@@ -295,10 +295,6 @@ Result<LoginAnswer> Service::Login(const std::string& customId, const std::strin
     if (auto problem = CheckSecretText(secret)) {
         return R::Failure(*problem);
     }
-    if (auto refusal = HeldOff(loginsPerAccount_, customId, "logins")) {
-        return R::Failure(*refusal);
-    }
-
     std::vector<unsigned char> ticketBytes(kTicketBytes);
     Digest ticketHash{};
     Digest secretHash{};
@@ -352,6 +348,12 @@ Result<LoginAnswer> Service::Login(const std::string& customId, const std::strin
                     return false;
                 }
             }
+        }
+        // Counted only once the secret is known to be right, so a stranger cannot use up an
+        // account's logins (guesses are held off per address instead).
+        if (auto refusal = HeldOff(loginsPerAccount_, customId, "logins")) {
+            result = R::Failure(*refusal);
+            return false;
         }
         store.InsertSession(ticketHash, *playerId, nowMs, expiresMs);
         store.TrimSessions(*playerId, ticketHash, static_cast<int64_t>(limits_.maxSessionsPerPlayer), nowMs);

@@ -24,8 +24,9 @@ struct ServiceLimits {
     /// (from the profile that holds the id); off, such an account cannot log in until an operator
     /// sets its secret.
     bool adoptFirstSecret = true;
-    /// Rate limits per account, on the service's clock: logins (by identifier, successful or not),
-    /// day settlements and advert loads. An honest player is far below each.
+    /// Rate limits per account, on the service's clock: logins (those with the right secret, so
+    /// that no stranger can use them up), day settlements and advert loads. An honest player is
+    /// far below each.
     AddressLimits loginsPerAccount{30, 30};
     AddressLimits settlementsPerAccount{30, 30};
     AddressLimits advertLoadsPerAccount{60, 60};

@@ -60,10 +60,10 @@ TEST_P(AccountTest, ALoginNeedsTheSecretTheAccountWasMadeWith) {
         EXPECT_EQ(guessed.error.code, errc::kUnauthorized);
         EXPECT_TRUE(guessed.value.ticket.empty());
     }
-    // The guesses spent the account's logins of the moment (three in a row).
-    clock_->Advance(60s);
+    // Guesses spend none of the account's own logins (three in a row here).
     auto again = LoginAs("alice", secret, false);
     ASSERT_TRUE(again.ok) << again.error.Report();
+    EXPECT_TRUE(LoginAs("alice", secret, false).ok);
     EXPECT_FALSE(again.value.newlyCreated);
     EXPECT_EQ(again.value.playerId, made.value.playerId);
 
