@@ -277,6 +277,18 @@ int Launch(service::testing::ServerProcess& server, const std::string& db,
            const std::filesystem::path& titleData, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"--db",     db,           "--title-data", titleData.string(),
                                      "--listen", "127.0.0.1:0"};
+    // The load generator is one address making calls as fast as the server answers them, many
+    // on accounts of their own: what the shares and rate limits are there to refuse. They are
+    // lifted so that the figures measure the server, not its limits.
+    for (const char* share : {"--max-connections-per-address", "--max-calls-per-address"}) {
+        args.insert(args.end(), {share, "100000"});
+    }
+    for (const char* rate : {"new-accounts-per-address", "logins-per-address", "settlements-per-address",
+                             "advert-loads-per-address", "logins-per-account", "settlements-per-account",
+                             "advert-loads-per-account"}) {
+        args.insert(args.end(), {std::string("--") + rate + "-burst", "1e9"});
+        args.insert(args.end(), {std::string("--") + rate + "-per-minute", "1e9"});
+    }
     args.insert(args.end(), extra.begin(), extra.end());
     if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) || !server.Start(args)) {
         std::fprintf(stderr, "bench_service: cannot start %s\n",
