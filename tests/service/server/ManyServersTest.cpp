@@ -34,8 +34,12 @@ protected:
         // for one), which no server may show.
         for (auto& server : servers_) {
             server = std::make_unique<ServerProcess>();
+            // The 64 clients all come from one address, and one player's settlement is sent a
+            // dozen times a round: both are allowed here.
             ASSERT_TRUE(server->Start({"--db", Db() + "&password=" + kPassword, "--listen", "127.0.0.1:0",
-                                       "--threads", "32", "--title-data", (dir_ / "td").string()}));
+                                       "--threads", "32", "--max-calls-per-address", "128",
+                                       "--settlements-per-account-burst", "1000", "--title-data",
+                                       (dir_ / "td").string()}));
         }
         for (int s = 0; s < kServers; ++s) {
             ports_[s] = servers_[s]->WaitForPort();
