@@ -120,7 +120,21 @@ std::string Protocol::EncodeTitleData(const TitleDataMap& data) {
 }
 
 std::string Protocol::EncodePlayerData(const PlayerDataMap& data) {
-    return Dump(json{{"data", data}});
+    // Written value by value rather than through one JSON tree of all of them: a player's whole
+    // data can be a megabyte, and the answer then holds one copy of it instead of three.
+    std::string out = "{\"data\":{";
+    bool first = true;
+    for (const auto& [key, value] : data) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        out += Dump(json(key));
+        out += ':';
+        out += Dump(json(value));
+    }
+    out += "}}";
+    return out;
 }
 
 std::string Protocol::Encode(const UpdateAnswer& answer) {

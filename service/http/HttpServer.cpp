@@ -97,10 +97,11 @@ const char* Reason(int status) {
     }
 }
 
-std::string ResponseBytes(int status, std::string_view contentType, std::string_view body, bool keepAlive,
-                          std::optional<int64_t> retryAfterSeconds = std::nullopt) {
+/// The status line and headers of an answer whose body has `bodyBytes` bytes.
+std::string ResponseHead(int status, std::string_view contentType, size_t bodyBytes, bool keepAlive,
+                         std::optional<int64_t> retryAfterSeconds = std::nullopt) {
     std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n", status,
-                                  Reason(status), contentType, body.size());
+                                  Reason(status), contentType, bodyBytes);
     if (!keepAlive) {
         out += "Connection: close\r\n";
     }
@@ -108,6 +109,12 @@ std::string ResponseBytes(int status, std::string_view contentType, std::string_
         out += fmt::format("Retry-After: {}\r\n", *retryAfterSeconds);
     }
     out += "\r\n";
+    return out;
+}
+
+std::string ResponseBytes(int status, std::string_view contentType, std::string_view body, bool keepAlive,
+                          std::optional<int64_t> retryAfterSeconds = std::nullopt) {
+    std::string out = ResponseHead(status, contentType, body.size(), keepAlive, retryAfterSeconds);
     out.append(body);
     return out;
 }
@@ -369,7 +376,9 @@ private:
         bool callOpen = false;
         /// Bytes after a whole request (pipelined), read before the next wait.
         std::string pending;
+        /// What is being sent: `out`, then `outBody`; `sent` counts across both.
         std::string out;
+        std::string outBody;
         size_t sent = 0;
         size_t held = 0;
         size_t lingered = 0;
@@ -393,7 +402,9 @@ private:
 
     struct Answer {
         uint64_t connection;
-        std::string bytes;
+        std::string head;
+        /// Kept apart from the head, so a large answer is never copied to be sent.
+        std::string body;
         bool keepAlive;
     };
 
@@ -413,7 +424,8 @@ private:
     void Consume(Connection& connection, const char* data, size_t size, SteadyClock::time_point now);
     void Admit(Connection& connection, SteadyClock::time_point now);
     void Dispatch(Connection& connection, SteadyClock::time_point now);
-    void Respond(Connection& connection, std::string bytes, bool keepAlive, SteadyClock::time_point now);
+    void Respond(Connection& connection, std::string bytes, bool keepAlive, SteadyClock::time_point now,
+                 std::string body = {});
     void Flush(Connection& connection, SteadyClock::time_point now);
     void NextRequest(Connection& connection, SteadyClock::time_point now);
     void StartLinger(Connection& connection, SteadyClock::time_point now);
@@ -508,6 +520,11 @@ std::string HttpServer::Loop::Run() {
     }
     // TLS writes with write(): a client that went away must fail the write, not end the server.
     PipeSignalGuard pipeGuard;
+    // Buffers of a large answer's size are mapped and unmapped on their own rather than kept in
+    // the workers' arenas (where the allocator would otherwise learn to keep them once one was
+    // freed), so the memory of large answers goes back to the system once they have been sent.
+    // A setting of the process, which is the server's.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswer));
     size_t threads = std::max<size_t>(1, options_.workerThreads);
     for (size_t i = 0; i < threads; ++i) {
         workers_.emplace_back([this] { WorkerLoop(); });
@@ -726,8 +743,8 @@ void HttpServer::Loop::Close(uint64_t id) {
     if (connection.callOpen) {
         --share.calls;
     }
-    if (connection.out.size() >= kLargeAnswer) {
-        releasedSinceTrim_ += connection.out.size();
+    if (connection.out.size() + connection.outBody.size() >= kLargeAnswer) {
+        releasedSinceTrim_ += connection.out.size() + connection.outBody.size();
     }
     if (connection.overflow) {
         --overflow_;
@@ -929,7 +946,8 @@ void HttpServer::Loop::ReadFrom(Connection& connection, SteadyClock::time_point 
 }
 
 void HttpServer::Loop::UpdateHeld(Connection& connection) {
-    size_t held = connection.reader.HeldBytes() + connection.pending.size() + connection.out.size();
+    size_t held = connection.reader.HeldBytes() + connection.pending.size() + connection.out.size() +
+                  connection.outBody.size();
     heldBytes_ = heldBytes_ - connection.held + held;
     Share& share = ShareOf(connection);
     share.held = share.held - connection.held + held;
@@ -1104,9 +1122,8 @@ void HttpServer::Loop::WorkerLoop() {
             retryAfter = response.retryAfterSeconds;
         }
         Answer answer{task.connection,
-                      ResponseBytes(response.status, kJson, response.body, task.keepAlive, retryAfter),
-                      task.keepAlive};
-        response = {};
+                      ResponseHead(response.status, kJson, response.body.size(), task.keepAlive, retryAfter),
+                      std::move(response.body), task.keepAlive};
         {
             std::lock_guard lock(answerMutex_);
             answers_.push_back(std::move(answer));
@@ -1128,13 +1145,15 @@ void HttpServer::Loop::DeliverAnswers(SteadyClock::time_point now) {
             continue;
         }
         // A stop since the call was handed out still closes the connection after its answer.
-        Respond(*found->second, std::move(answer.bytes), answer.keepAlive && !stopping_, now);
+        Respond(*found->second, std::move(answer.head), answer.keepAlive && !stopping_, now,
+                std::move(answer.body));
     }
 }
 
 void HttpServer::Loop::Respond(Connection& connection, std::string bytes, bool keepAlive,
-                               SteadyClock::time_point now) {
+                               SteadyClock::time_point now, std::string body) {
     connection.out = std::move(bytes);
+    connection.outBody = std::move(body);
     connection.sent = 0;
     connection.keepAlive = keepAlive;
     connection.phase = Phase::Writing;
@@ -1144,9 +1163,12 @@ void HttpServer::Loop::Respond(Connection& connection, std::string bytes, bool k
 }
 
 void HttpServer::Loop::Flush(Connection& connection, SteadyClock::time_point now) {
-    while (connection.sent < connection.out.size()) {
-        Io io = SendSome(connection, connection.out.data() + connection.sent,
-                         connection.out.size() - connection.sent);
+    const size_t total = connection.out.size() + connection.outBody.size();
+    while (connection.sent < total) {
+        const bool inHead = connection.sent < connection.out.size();
+        const std::string& part = inHead ? connection.out : connection.outBody;
+        const size_t offset = inHead ? connection.sent : connection.sent - connection.out.size();
+        Io io = SendSome(connection, part.data() + offset, part.size() - offset);
         if (io.state == Io::WantWrite) {
             Watch(connection, EPOLLOUT);
             return;
@@ -1162,11 +1184,13 @@ void HttpServer::Loop::Flush(Connection& connection, SteadyClock::time_point now
         }
         connection.sent += io.bytes;
     }
-    if (connection.out.size() >= kLargeAnswer) {
-        releasedSinceTrim_ += connection.out.size();
+    if (total >= kLargeAnswer) {
+        releasedSinceTrim_ += total;
     }
     connection.out.clear();
     connection.out.shrink_to_fit();
+    connection.outBody.clear();
+    connection.outBody.shrink_to_fit();
     UpdateHeld(connection);
     EndCall(connection);
     if (connection.keepAlive && !stopping_) {
