@@ -267,10 +267,15 @@ int main(int argc, char** argv) {
     std::unique_ptr<service::FileLock> lock;
     if (serving && !postgres) {
         std::string lockError;
-        lock = service::FileLock::TryAcquire(database, lockError);
-        if (!lock) {
+        bool held = false;
+        lock = service::FileLock::TryAcquire(database, lockError, &held);
+        if (!lock && held) {
             std::cerr << "bungeo-server: another bungeo-server is serving " << database << " (" << lockError
                       << "); stop it first or use another --db\n";
+            return 1;
+        }
+        if (!lock) {
+            std::cerr << "bungeo-server: cannot start on " << database << ": " << lockError << "\n";
             return 1;
         }
     }

@@ -42,7 +42,7 @@ struct HttpServerOptions {
     /// An IPv4 address, or the /64 of an IPv6 one.
     size_t maxConnectionsPerAddress = 256;
     size_t maxBufferedBytesPerAddress = 32 * 1024 * 1024;
-    size_t maxCallsPerAddress = 8;
+    size_t maxCallsPerAddress = 6;
     /// Refused logins and tickets per address before it is answered 429.
     AddressLimits identityFailures;
     /// Rate limits per address (429 past them): accounts created, logins, day settlements and

@@ -9,7 +9,11 @@
 
 namespace service {
 
-std::unique_ptr<FileLock> FileLock::TryAcquire(const std::filesystem::path& path, std::string& error) {
+std::unique_ptr<FileLock> FileLock::TryAcquire(const std::filesystem::path& path, std::string& error,
+                                               bool* heldElsewhere) {
+    if (heldElsewhere != nullptr) {
+        *heldElsewhere = false;
+    }
     // Opened for reading only: nothing of the file is ever written through this descriptor. A
     // symlink is followed, so the lock lands on the file it names.
     int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -20,6 +24,9 @@ std::unique_ptr<FileLock> FileLock::TryAcquire(const std::filesystem::path& path
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int why = errno;
         close(fd);
+        if (heldElsewhere != nullptr) {
+            *heldElsewhere = why == EWOULDBLOCK;
+        }
         error = why == EWOULDBLOCK ? path.string() + " is locked by another process"
                                    : "cannot lock " + path.string() + ": " + std::strerror(why);
         return nullptr;

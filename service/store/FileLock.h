@@ -13,8 +13,11 @@ namespace service {
 /// separate from flock on Linux), so it may be taken on the database file while SQLite uses it.
 class FileLock {
 public:
-    /// The lock on `path` (created empty when missing), or null with `error` saying why not.
-    static std::unique_ptr<FileLock> TryAcquire(const std::filesystem::path& path, std::string& error);
+    /// The lock on `path` (created empty when missing), or null with `error` saying why not;
+    /// `heldElsewhere`, when given, tells whether another process holds it (rather than the file
+    /// being unusable).
+    static std::unique_ptr<FileLock> TryAcquire(const std::filesystem::path& path, std::string& error,
+                                                bool* heldElsewhere = nullptr);
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
     /// Closing the descriptor would also drop SQLite's record locks on the file in this process, so
