@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
     int64_t headerTimeoutMs = httpOptions.headerTimeout.count();
     int64_t bodyTimeoutMs = httpOptions.bodyTimeout.count();
     int64_t idleTimeoutMs = httpOptions.idleTimeout.count();
+    int64_t writeTimeoutMs = httpOptions.writeTimeout.count();
+    bool adoptFirstSecret = limits.adoptFirstSecret;
     service::AdvertSettings adverts;
     std::string advertDir;
     std::string adminListen;
@@ -194,6 +196,44 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(100, 600000));
     app.add_option("--idle-timeout-ms", idleTimeoutMs, "Time a kept-alive connection may wait for a request")
         ->check(CLI::Range(100, 600000));
+    app.add_option("--write-timeout-ms", writeTimeoutMs, "Time a client may take to read an answer")
+        ->check(CLI::Range(100, 600000));
+    // Each address's share and the rate limits (docs/backend.md, "The HTTP server").
+    app.add_option("--max-connections-per-address", httpOptions.maxConnectionsPerAddress,
+                   "Open connections one address may hold; past it a connection is answered 503")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--max-held-bytes-per-address", httpOptions.maxBufferedBytesPerAddress,
+                   "Request and answer bytes held for one address's connections; past it 503")
+        ->check(CLI::Range(size_t{64 * 1024}, size_t{1} << 40));
+    app.add_option("--max-calls-per-address", httpOptions.maxCallsPerAddress,
+                   "Calls of one address running or with an answer unread; past it 503")
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--max-stored-bytes", limits.maxStoredBytes,
+                   "Bytes of player data (keys and values) one player may hold; past it 413")
+        ->check(CLI::Range(size_t{1024}, size_t{1} << 40));
+    app.add_option("--adopt-first-secret", adoptFirstSecret,
+                   "An account from before secrets takes the secret of its next login (true or false)");
+    struct Rate {
+        const char* name;
+        service::AddressLimits* limits;
+        const char* what;
+    };
+    for (const Rate& rate :
+         {Rate{"new-accounts-per-address", &httpOptions.newAccountsPerAddress, "Accounts made"},
+          Rate{"logins-per-address", &httpOptions.loginsPerAddress, "Logins"},
+          Rate{"settlements-per-address", &httpOptions.settlementsPerAddress, "Day settlements"},
+          Rate{"advert-loads-per-address", &httpOptions.advertLoadsPerAddress, "Advert loads"},
+          Rate{"logins-per-account", &limits.loginsPerAccount, "Logins"},
+          Rate{"settlements-per-account", &limits.settlementsPerAccount, "Day settlements"},
+          Rate{"advert-loads-per-account", &limits.advertLoadsPerAccount, "Advert loads"}}) {
+        app.add_option(
+               std::string("--") + rate.name + "-burst", rate.limits->burst,
+               std::string(rate.what) + " in a row before the rate limit " + rate.name + " applies (429)")
+            ->check(CLI::Range(1.0, 1e9));
+        app.add_option(std::string("--") + rate.name + "-per-minute", rate.limits->perMinute,
+                       std::string("How fast ") + rate.name + " is earned back")
+            ->check(CLI::Range(0.01, 1e9));
+    }
     auto* tlsCert = app.add_option("--tls-cert", httpOptions.tlsCertFile,
                                    "Serve https: the certificate chain (PEM, the server's certificate first)")
                         ->check(CLI::ExistingFile);
@@ -238,6 +278,8 @@ int main(int argc, char** argv) {
     httpOptions.headerTimeout = std::chrono::milliseconds(headerTimeoutMs);
     httpOptions.bodyTimeout = std::chrono::milliseconds(bodyTimeoutMs);
     httpOptions.idleTimeout = std::chrono::milliseconds(idleTimeoutMs);
+    httpOptions.writeTimeout = std::chrono::milliseconds(writeTimeoutMs);
+    limits.adoptFirstSecret = adoptFirstSecret;
     // A write past a file-size limit fails like a full disk instead of ending the process.
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
@@ -270,15 +312,21 @@ int main(int argc, char** argv) {
     bool serving = reseedDir.empty() && !audit;
 
     // One server per database file: a second one would serve title data the first does not know of
-    // and race it for the same players. Admin commands may run beside a server. Servers on one
-    // PostgreSQL database are meant to share it: every change there is a serializable transaction.
+    // and race it for the same players. The lock is on the file itself, so another path to it (a
+    // symlink, a hard link, "./" in front) meets it too. Admin commands may run beside a server. Servers on
+    // one PostgreSQL database are meant to share it: every change there is a serializable transaction.
     std::unique_ptr<service::FileLock> lock;
     if (serving && !postgres) {
         std::string lockError;
-        lock = service::FileLock::TryAcquire(database + ".lock", lockError);
-        if (!lock) {
+        bool held = false;
+        lock = service::FileLock::TryAcquire(database, lockError, &held);
+        if (!lock && held) {
             std::cerr << "bungeo-server: another bungeo-server is serving " << database << " (" << lockError
                       << "); stop it first or use another --db\n";
+            return 1;
+        }
+        if (!lock) {
+            std::cerr << "bungeo-server: cannot start on " << database << ": " << lockError << "\n";
             return 1;
         }
     }

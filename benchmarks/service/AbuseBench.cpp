@@ -1,6 +1,8 @@
 // bungeo-server under abuse, measured from outside: its peak memory while ten clients without a
-// ticket each send a 200 MiB chunked body, how fast /health answers with a thousand slow
-// connections open, and how long SIGTERM takes while connections trickle, idle and write.
+// ticket each send a 200 MiB chunked body, and while 200 connections ask for a player's whole
+// data and never read it; how fast /health answers with a thousand slow connections open, and from
+// another address while one address opens 2,300; and how long SIGTERM takes while connections
+// trickle, idle and write.
 
 #include "benchmarks/service/AbuseBench.h"
 
@@ -29,16 +31,88 @@ using service::testing::RawConnection;
 using service::testing::ServerProcess;
 using namespace std::chrono_literals;
 
-/// The peak resident memory of a process so far, in MiB.
-double PeakRssMb(pid_t pid) {
+/// A figure of /proc/PID/status in MiB: "VmHWM:" the peak resident memory so far, "VmRSS:" now.
+double StatusMb(pid_t pid, const char* field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    const std::string name = field;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(name, 0) == 0) {
+            return std::stod(line.substr(name.size())) / 1024.0;
         }
     }
     return -1;
+}
+
+double PeakRssMb(pid_t pid) {
+    return StatusMb(pid, "VmHWM:");
+}
+
+/// One request on a connection of its own from `from`; its whole answer.
+std::string CallFrom(int port, const char* from, const std::string& request) {
+    RawConnection connection(port, from);
+    connection.Send(request);
+    return connection.Receive(10s);
+}
+
+std::string Post(const char* path, const std::string& ticket, const std::string& body, bool close = true) {
+    std::string request = fmt::format("POST {} HTTP/1.1\r\nHost: b\r\n", path);
+    if (close) {
+        request += "Connection: close\r\n";
+    }
+    if (!ticket.empty()) {
+        request += "Authorization: Bearer " + ticket + "\r\n";
+    }
+    return request + fmt::format("Content-Length: {}\r\n\r\n", body.size()) + body;
+}
+
+std::string TicketOf(const std::string& answer) {
+    auto body = nlohmann::json::parse(answer.substr(std::min(answer.size(), answer.find("\r\n\r\n") + 4)),
+                                      nullptr, false);
+    return body.is_object() && body.contains("ticket") ? body["ticket"].get<std::string>() : std::string();
+}
+
+/// A player stores as much as one player may (1 MiB by default), then `connections` connections ask
+/// for all of it and read nothing until the answer deadline has closed them; the server's peak
+/// memory over that, next to its memory before.
+void UnreadAnswers(int port, pid_t pid, int connections, double& idleMb, double& peakMb) {
+    const std::string ticket =
+        TicketOf(CallFrom(port, "127.0.0.1",
+                          Post(service::Protocol::kLogin, "",
+                               service::Protocol::LoginRequest("hoarder", std::string(64, 'b'), true))));
+    const std::string value(250 * 1024, 'v');
+    for (int batch = 0; batch < 2; ++batch) {
+        service::PlayerDataMap data{{fmt::format("Slot{}a", batch), value},
+                                    {fmt::format("Slot{}b", batch), value}};
+        CallFrom(port, "127.0.0.1",
+                 Post(service::Protocol::kPlayerDataUpdate, ticket,
+                      service::Protocol::PlayerDataUpdateRequest(data).value));
+    }
+    idleMb = StatusMb(pid, "VmRSS:");
+    std::vector<RawConnection> unread;
+    for (int i = 0; i < connections; ++i) {
+        unread.emplace_back(port, "127.0.0.1");
+        unread.back().Send(Post(service::Protocol::kPlayerDataGet, ticket, "{}", false));
+    }
+    std::this_thread::sleep_for(2s);
+    peakMb = PeakRssMb(pid);
+}
+
+/// The slowest of `probes` /health calls from `from`, each on a connection of its own; -1 when one
+/// was not answered 200.
+double WorstHealthFromMs(int port, const char* from, int probes) {
+    double worst = 0;
+    for (int i = 0; i < probes; ++i) {
+        auto start = SteadyClock::now();
+        std::string answer =
+            CallFrom(port, from, "GET /health HTTP/1.1\r\nHost: b\r\nConnection: close\r\n\r\n");
+        double ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+        if (RawConnection::Status(answer) != 200) {
+            return -1;
+        }
+        worst = std::max(worst, ms);
+    }
+    return worst;
 }
 
 class BenchServer {
@@ -109,10 +183,10 @@ double WorstHealthMs(int port, int probes) {
 /// A thousand connections that each sent part of a head and then one byte a second.
 class SlowCrowd {
 public:
-    SlowCrowd(int port, int count) {
+    SlowCrowd(int port, int count, const char* from = nullptr) {
         RawConnection::RaiseDescriptorLimit();
         for (int i = 0; i < count; ++i) {
-            connections_.emplace_back(port);
+            connections_.emplace_back(port, from);
             connections_.back().Send("POST /v1/login HTTP/1.1\r\nHost: b\r\n");
         }
         trickler_ = std::thread([this] {
@@ -151,12 +225,42 @@ bool RunAbuseFigures() {
         server.Process().Wait();
     }
     {
+        // The crowd and the probe share one address here: the figure is the connection loop's
+        // under a thousand slow connections, so that address is allowed them all.
         BenchServer server;
-        if (!server.Start()) {
+        if (!server.Start({"--max-connections-per-address", "2048"})) {
             return false;
         }
         SlowCrowd crowd(server.Port(), 1000);
         bench::Summary("server_health_ms_slow1000", WorstHealthMs(server.Port(), 50), "ms");
+        server.Process().Signal(SIGTERM);
+        server.Process().Wait();
+    }
+    {
+        // 2,300 slow connections from one address, the probe from another, default settings.
+        BenchServer server;
+        if (!server.Start()) {
+            return false;
+        }
+        SlowCrowd crowd(server.Port(), 2300, "127.0.0.1");
+        bench::Summary("server_health_ms_one_address_2300", WorstHealthFromMs(server.Port(), "127.0.0.2", 20),
+                       "ms");
+        server.Process().Signal(SIGTERM);
+        server.Process().Wait();
+    }
+    for (int connections : {50, 200}) {
+        BenchServer server;
+        if (!server.Start()) {
+            return false;
+        }
+        double idleMb = 0, peakMb = 0;
+        UnreadAnswers(server.Port(), server.Process().Pid(), connections, idleMb, peakMb);
+        if (connections == 200) {
+            bench::Summary("server_rss_unread_answers_mb", peakMb, "MiB");
+        }
+        std::printf(
+            "server_rss_unread_answers: %d connections, %.1f MiB before, %.1f MiB at the peak (%.2f x)\n",
+            connections, idleMb, peakMb, idleMb > 0 ? peakMb / idleMb : 0.0);
         server.Process().Signal(SIGTERM);
         server.Process().Wait();
     }
@@ -175,9 +279,10 @@ bool RunAbuseFigures() {
         for (int w = 0; w < 8; ++w) {
             writers.emplace_back([&, w] {
                 httplib::Client client("127.0.0.1", port);
-                auto login = client.Post(service::Protocol::kLogin,
-                                         service::Protocol::LoginRequest("stop-" + std::to_string(w), true),
-                                         "application/json");
+                auto login = client.Post(
+                    service::Protocol::kLogin,
+                    service::Protocol::LoginRequest("stop-" + std::to_string(w), std::string(64, 'b'), true),
+                    "application/json");
                 if (!login || login->status != 200) {
                     return;
                 }

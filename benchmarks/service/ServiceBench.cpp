@@ -61,10 +61,16 @@ double Percentile(std::vector<double>& sorted, double fraction) {
     return sorted[index];
 }
 
+/// Every bench account has the same secret: the accounts are made and used by one run only.
+std::string BenchSecret() {
+    return std::string(64, 'b');
+}
+
 /// The ticket of a login (made with its account), and the player's id in `playerId` when given.
 std::string LoginOver(httplib::Client& client, const std::string& customId, std::string* playerId = nullptr) {
-    auto answer = client.Post(service::Protocol::kLogin, service::Protocol::LoginRequest(customId, true),
-                              "application/json");
+    auto answer =
+        client.Post(service::Protocol::kLogin, service::Protocol::LoginRequest(customId, BenchSecret(), true),
+                    "application/json");
     if (!answer || answer->status != 200) {
         return {};
     }
@@ -300,6 +306,18 @@ int Launch(service::testing::ServerProcess& server, const std::string& db,
            const std::filesystem::path& titleData, std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {"--db",     db,           "--title-data", titleData.string(),
                                      "--listen", "127.0.0.1:0"};
+    // The load generator is one address making calls as fast as the server answers them, many
+    // on accounts of their own: what the shares and rate limits are there to refuse. They are
+    // lifted so that the figures measure the server, not its limits.
+    for (const char* share : {"--max-connections-per-address", "--max-calls-per-address"}) {
+        args.insert(args.end(), {share, "100000"});
+    }
+    for (const char* rate : {"new-accounts-per-address", "logins-per-address", "settlements-per-address",
+                             "advert-loads-per-address", "logins-per-account", "settlements-per-account",
+                             "advert-loads-per-account"}) {
+        args.insert(args.end(), {std::string("--") + rate + "-burst", "1e9"});
+        args.insert(args.end(), {std::string("--") + rate + "-per-minute", "1e9"});
+    }
     args.insert(args.end(), extra.begin(), extra.end());
     if (!std::filesystem::exists(service::testing::ServerProcess::Binary()) || !server.Start(args)) {
         std::fprintf(stderr, "bench_service: cannot start %s\n",
@@ -661,7 +679,7 @@ void BM_InProcessUpdate(benchmark::State& state) {
     options.titleDataDir = dir / "td";
     auto client = service::BackendClient::InProcess(options, {true});
     bool ok = false;
-    client->LoginWithCustomId("bench", true, [&](const auto& r) { ok = r.ok; });
+    client->LoginWithCustomId("bench", BenchSecret(), true, [&](const auto& r) { ok = r.ok; });
     client->Poll();
     if (!ok) {
         state.SkipWithError("login failed");

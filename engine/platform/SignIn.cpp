@@ -1,10 +1,15 @@
 #include "engine/platform/SignIn.h"
 
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "engine/files/AtomicFile.h"
 #include "engine/files/Paths.h"
@@ -16,17 +21,36 @@ namespace {
 
 constexpr const char* kPrefix = "player-";
 
-std::string NewPlayerId() {
-    std::random_device device;
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id = kPrefix;
-    for (int i = 0; i < 4; ++i) {
-        uint32_t word = device();
-        for (int nibble = 0; nibble < 8; ++nibble) {
-            id.push_back(kHex[(word >> (nibble * 4)) & 0xF]);
+constexpr size_t kSecretBytes = 32;
+
+/// `count` bytes from the system's random source, as lower-case hex; empty when it fails (never a
+/// weaker source instead).
+std::string RandomHex(size_t count) {
+    std::vector<unsigned char> bytes(count);
+    size_t filled = 0;
+    while (filled < count) {
+        ssize_t got = getrandom(bytes.data() + filled, count - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return {};
         }
+        filled += static_cast<size_t>(got);
     }
-    return id;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 0xF]);
+    }
+    return text;
+}
+
+bool IsSecret(const std::string& secret) {
+    return secret.size() == kSecretBytes * 2 && std::all_of(secret.begin(), secret.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 /// The identifiers this sign-in makes, and nothing a backend login would refuse.
@@ -46,7 +70,7 @@ bool IsPlayerId(const std::string& id) {
 
 SignIn::Result Fail(std::string why) {
     log::Error("Sign-in failed: " + why);
-    return SignIn::Result{false, {}, std::move(why)};
+    return SignIn::Result{false, {}, {}, std::move(why)};
 }
 
 }  // namespace
@@ -72,7 +96,28 @@ SignIn::Result SignIn::Authenticate() {
                         " is damaged; it holds the player's account, so it is left as it is (restore it, "
                         "or move it away to start a new account)");
         }
-        return Result{true, doc["playerId"].get<std::string>(), {}};
+        Result signedIn{true, doc["playerId"].get<std::string>(), {}, {}};
+        if (doc.contains("secret")) {
+            if (!doc["secret"].is_string() || !IsSecret(doc["secret"].get<std::string>())) {
+                return Fail("the profile " + path.string() +
+                            " holds a damaged secret; it is left as it is (restore it, or move it away to "
+                            "start a new account)");
+            }
+            signedIn.secret = doc["secret"].get<std::string>();
+            return signedIn;
+        }
+        // A profile from before secrets: its account takes this one at its next login.
+        signedIn.secret = RandomHex(kSecretBytes);
+        if (signedIn.secret.empty()) {
+            return Fail(std::string("the system's random source failed: ") + std::strerror(errno));
+        }
+        doc["secret"] = signedIn.secret;
+        std::string error;
+        if (!WriteFileAtomically(path, doc.dump(2) + "\n", &error)) {
+            return Fail("cannot add the account secret to the profile " + path.string() + ": " + error);
+        }
+        log::Info("The local profile " + signedIn.playerId + " now holds its account secret");
+        return signedIn;
     }
     if (ec) {
         return Fail("cannot look for the profile " + path.string() + ": " + ec.message());
@@ -81,8 +126,12 @@ SignIn::Result SignIn::Authenticate() {
     if (ec) {
         return Fail("cannot make the data directory " + path.parent_path().string() + ": " + ec.message());
     }
-    Result made{true, NewPlayerId(), {}};
-    nlohmann::json doc = {{"playerId", made.playerId}};
+    const std::string idDigits = RandomHex(16);
+    Result made{true, kPrefix + idDigits, RandomHex(kSecretBytes), {}};
+    if (idDigits.empty() || made.secret.empty()) {
+        return Fail(std::string("the system's random source failed: ") + std::strerror(errno));
+    }
+    nlohmann::json doc = {{"playerId", made.playerId}, {"secret", made.secret}};
     std::string error;
     if (!WriteFileAtomically(path, doc.dump(2) + "\n", &error)) {
         return Fail("cannot write the profile " + path.string() + ": " + error);

@@ -112,7 +112,7 @@ void BackendManager::Login() {
         engine::log::Error("BackendManager.Login: no NetworkManager");
         return;
     }
-    client().LoginWithCustomId(network->account(), true,
+    client().LoginWithCustomId(network->account(), network->secret(), true,
                                [this](const service::Result<service::LoginAnswer>& r) {
                                    if (!r.ok) {
                                        StartupFailed("Login Error", r.error, [this] {

@@ -17,8 +17,9 @@ using BurnState = Define::BurnState;
 
 }  // namespace
 
-void NetworkManager::SetAccount(std::string account) {
+void NetworkManager::SetAccount(std::string account, std::string secret) {
     account_ = std::move(account);
+    secret_ = std::move(secret);
     Init();
 }
 

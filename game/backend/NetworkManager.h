@@ -21,9 +21,11 @@ class NetworkManager : public engine::Behaviour {
 public:
     const char* TypeName() const override { return "NetworkManager"; }
 
-    /// Stores the account and starts the loading steps.
-    void SetAccount(std::string account);
+    /// Stores the account (its id and secret, from the local profile) and starts the loading steps.
+    void SetAccount(std::string account, std::string secret);
+    /// The account's id, which may be shown (the options screen); the secret never is.
     const std::string& account() const { return account_; }
+    const std::string& secret() const { return secret_; }
 
     void CheckInternet();
     void CheckInternetLogin();
@@ -57,4 +59,5 @@ private:
     void ShowOffline(const engine::net::HttpResponse& answer, std::function<void()> retry);
 
     std::string account_;
+    std::string secret_;
 };

@@ -225,7 +225,7 @@ CallHandler::Admission AdminRouter::Admit(const std::string& method, const std::
     return admission;
 }
 
-WireResponse AdminRouter::Handle(const WireRequest& request, CallNotes* notes) {
+WireResponse AdminRouter::Handle(const WireRequest& request, CallNotes* notes, CallerGate* /*gate*/) {
     Admission admission = Admit(request.method, request.path, request.ticket, request.body.size());
     if (admission.refusal) {
         return std::move(*admission.refusal);

@@ -111,25 +111,15 @@ struct Route {
     const char* method;
     bool needsTicket;
     WireResponse (*handle)(Service&, int64_t playerId, const std::string& body);
+    /// Calls limited by rate, per account here and per address by the caller's gate.
+    std::optional<Service::Metered> metered = std::nullopt;
 };
 
 const std::map<std::string, Route>& Routes() {
     static const std::map<std::string, Route> kRoutes = {
-        {Protocol::kLogin,
-         {"POST", false,
-          [](Service& service, int64_t, const std::string& body) {
-              json request = ParseObject(body, false);
-              std::string customId = RequireString(request, "customId");
-              bool create = false;
-              if (auto found = request.find("createAccount"); found != request.end()) {
-                  if (!found->is_boolean()) {
-                      throw BadRequest{"\"createAccount\" must be true or false"};
-                  }
-                  create = found->get<bool>();
-              }
-              return Answer(service.Login(customId, create),
-                            [](const LoginAnswer& answer) { return Protocol::Encode(answer); });
-          }}},
+        // Login and logout are answered by ApiRouter itself (they need the caller's gate and ticket).
+        {Protocol::kLogin, {"POST", false, nullptr}},
+        {Protocol::kLogout, {"POST", true, nullptr}},
         {Protocol::kTitleData,
          {"GET", true,
           [](Service& service, int64_t playerId, const std::string&) {
@@ -187,7 +177,8 @@ const std::map<std::string, Route>& Routes() {
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
               return SettleBusinessDay(service, playerId, ParseObject(body, false));
-          }}},
+          },
+          Service::Metered::Settlement}},
         {Protocol::kAdvertLoad,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
@@ -196,7 +187,8 @@ const std::map<std::string, Route>& Routes() {
               return Answer(service.LoadAdvert(playerId, RequireString(request, "format"),
                                                RequireString(request, "unit")),
                             [](const AdvertView& view) { return Protocol::Encode(view); });
-          }}},
+          },
+          Service::Metered::AdvertLoad}},
         {Protocol::kAdvertReport,
          {"POST", true,
           [](Service& service, int64_t playerId, const std::string& body) {
@@ -300,28 +292,85 @@ std::string OperationIdOf(const std::string& body) {
 
 }  // namespace
 
-WireResponse ApiRouter::Handle(const WireRequest& request, CallNotes* notes) {
+WireResponse ApiRouter::Login(const std::string& body, CallerGate* gate) {
+    json request = ParseObject(body, false);
+    RejectUnknownMembers(request, {"customId", "secret", "createAccount"});
+    std::string customId = RequireString(request, "customId");
+    std::string secret = RequireString(request, "secret");
+    bool create = false;
+    if (auto found = request.find("createAccount"); found != request.end()) {
+        if (!found->is_boolean()) {
+            throw BadRequest{"\"createAccount\" must be true or false"};
+        }
+        create = found->get<bool>();
+    }
+    // The game always asks to create; only a login that does create counts as a new account.
+    std::optional<Error> creationRefused;
+    if (create && gate) {
+        creationRefused = gate->Admit(CallKind::NewAccount);
+        create = !creationRefused;
+    }
+    if (gate) {
+        if (auto refusal = gate->Admit(CallKind::Login)) {
+            if (create) {
+                gate->Refund(CallKind::NewAccount);
+            }
+            return Protocol::ErrorResponse(*refusal);
+        }
+    }
+    auto result = service_.Login(customId, secret, create);
+    if (create && gate && !(result.ok && result.value.newlyCreated)) {
+        gate->Refund(CallKind::NewAccount);
+    }
+    if (!result.ok && creationRefused && result.error.code == errc::kNotFound) {
+        return Protocol::ErrorResponse(*creationRefused);
+    }
+    return Answer(result, [](const LoginAnswer& answer) { return Protocol::Encode(answer); });
+}
+
+WireResponse ApiRouter::Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate) {
     Admission admission = Admit(request.method, request.path, request.ticket, request.body.size());
     if (admission.refusal) {
         return std::move(*admission.refusal);
     }
     const Route& route = Routes().at(request.path);
-    int64_t playerId = 0;
-    if (route.needsTicket) {
-        auto authenticated = service_.Authenticate(request.ticket);
-        if (!authenticated.ok) {
-            return Protocol::ErrorResponse(authenticated.error);
-        }
-        playerId = authenticated.value;
-        if (notes != nullptr) {
-            notes->playerId = playerId;
-        }
-    }
     if (notes != nullptr) {
         notes->operationId = OperationIdOf(request.body);
     }
     try {
-        WireResponse response = route.handle(service_, playerId, request.body);
+        WireResponse response = [&]() -> WireResponse {
+            if (request.path == Protocol::kLogin) {
+                return Login(request.body, gate);
+            }
+            int64_t playerId = 0;
+            if (route.needsTicket) {
+                auto authenticated = service_.Authenticate(request.ticket);
+                if (!authenticated.ok) {
+                    return Protocol::ErrorResponse(authenticated.error);
+                }
+                playerId = authenticated.value;
+                if (notes != nullptr) {
+                    notes->playerId = playerId;
+                }
+            }
+            if (request.path == Protocol::kLogout) {
+                return Answer(service_.Logout(request.ticket),
+                              [](const Done&) { return Protocol::EncodeLoggedOut(); });
+            }
+            if (route.metered) {
+                if (gate) {
+                    CallKind kind = *route.metered == Service::Metered::Settlement ? CallKind::Settlement
+                                                                                   : CallKind::AdvertLoad;
+                    if (auto refusal = gate->Admit(kind)) {
+                        return Protocol::ErrorResponse(*refusal);
+                    }
+                }
+                if (auto refusal = service_.Meter(*route.metered, playerId)) {
+                    return Protocol::ErrorResponse(*refusal);
+                }
+            }
+            return route.handle(service_, playerId, request.body);
+        }();
         if (notes != nullptr && response.status >= 400) {
             notes->errorCode = Protocol::DecodeError(response).code;
         }

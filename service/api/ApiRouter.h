@@ -17,8 +17,8 @@ class ApiRouter : public CallHandler {
 public:
     explicit ApiRouter(Service& service) : service_(service) {}
 
-    WireResponse Handle(const WireRequest& request) { return Handle(request, nullptr); }
-    WireResponse Handle(const WireRequest& request, CallNotes* notes) override;
+    WireResponse Handle(const WireRequest& request) { return Handle(request, nullptr, nullptr); }
+    WireResponse Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate) override;
 
     Admission Admit(const std::string& method, const std::string& path, std::string_view ticket,
                     std::optional<uint64_t> bodyBytes) const override;
@@ -31,6 +31,8 @@ public:
     std::string_view RouteLabel(const std::string& path) const override;
 
 private:
+    WireResponse Login(const std::string& body, CallerGate* gate);
+
     Service& service_;
 };
 

@@ -25,6 +25,16 @@ StoredBalance CatchUpBalance(Store& store, int64_t playerId, const CurrencyRule&
     return balance;
 }
 
+StoredBalance PeekBalance(Store& store, int64_t playerId, const CurrencyRule& rule, int64_t nowMs) {
+    auto found = store.FindBalance(playerId, rule.code);
+    if (!found) {
+        return StoredBalance{rule.initial, nowMs};
+    }
+    StoredBalance balance = *found;
+    Recharge::Catch(balance, rule, nowMs);
+    return balance;
+}
+
 Result<CurrencyChange> ApplyCurrencyChange(Store& store, int64_t playerId, const CurrencyRule& rule,
                                            int64_t change, int64_t maxBalance, int64_t nowMs,
                                            const char* reason) {

@@ -6,9 +6,25 @@
 #include <string>
 #include <string_view>
 
+#include "service/api/Error.h"
 #include "service/api/Wire.h"
 
 namespace service {
+
+/// Calls that the HTTP server limits by rate per address (the in-process transport has no address).
+enum class CallKind { Login, NewAccount, Settlement, AdvertLoad };
+
+/// What a transport knows of the caller beyond the request: the HTTP server's rate limits per address.
+class CallerGate {
+public:
+    virtual ~CallerGate() = default;
+    /// Nothing when the caller may make a call of `kind` now (and it is counted); otherwise the
+    /// refusal to answer (too_many_requests).
+    virtual std::optional<Error> Admit(CallKind kind) = 0;
+    /// Gives back what `Admit` counted for a call that turned out not to be of its kind (a login
+    /// that may create its account and found it there).
+    virtual void Refund(CallKind kind) = 0;
+};
 
 /// What a handler learnt of a call while answering it, for the request log and the metrics: never
 /// a ticket, a key or a secret.
@@ -35,7 +51,9 @@ public:
     virtual ~CallHandler() = default;
     virtual Admission Admit(const std::string& method, const std::string& path, std::string_view bearer,
                             std::optional<uint64_t> bodyBytes) const = 0;
-    virtual WireResponse Handle(const WireRequest& request, CallNotes* notes) = 0;
+    /// `notes`, when given, is told what the log and the metrics keep; `gate`, when given, is asked
+    /// before each call it limits.
+    virtual WireResponse Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate) = 0;
     /// True when `response` to a call at `path` is a refused identity (a login, a ticket, a key).
     virtual bool IdentityRefused(const std::string& path, const WireResponse& response) const = 0;
     /// The name a call is counted and logged under: its path when it is one of ours, so a stranger's

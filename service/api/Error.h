@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,8 @@ inline constexpr const char* kPayoutRefused = "payout_refused";
 struct Error {
     std::string code;
     std::string message;
+    /// For too_many_requests: whole seconds until the caller may try again (0: not said).
+    int64_t retryAfterSeconds = 0;
 
     /// One line for logs: "code: message".
     std::string Report() const { return code + ": " + message; }

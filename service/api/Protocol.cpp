@@ -57,11 +57,12 @@ int Protocol::StatusFor(const std::string& code) {
 
 WireResponse Protocol::ErrorResponse(const Error& error) {
     json body = {{"error", {{"code", error.code}, {"message", error.message}}}};
-    return WireResponse{StatusFor(error.code), Dump(body)};
+    return WireResponse{StatusFor(error.code), Dump(body), error.retryAfterSeconds};
 }
 
-std::string Protocol::LoginRequest(const std::string& customId, bool createAccount) {
-    return Dump(json{{"customId", customId}, {"createAccount", createAccount}});
+std::string Protocol::LoginRequest(const std::string& customId, const std::string& secret,
+                                   bool createAccount) {
+    return Dump(json{{"customId", customId}, {"secret", secret}, {"createAccount", createAccount}});
 }
 
 std::string Protocol::PlayerDataGetRequest(const std::vector<std::string>& keys) {
@@ -115,7 +116,21 @@ std::string Protocol::EncodeTitleData(const TitleDataMap& data) {
 }
 
 std::string Protocol::EncodePlayerData(const PlayerDataMap& data) {
-    return Dump(json{{"data", data}});
+    // Written value by value rather than through one JSON tree of all of them: a player's whole
+    // data can be a megabyte, and the answer then holds one copy of it instead of three.
+    std::string out = "{\"data\":{";
+    bool first = true;
+    for (const auto& [key, value] : data) {
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        out += Dump(json(key));
+        out += ':';
+        out += Dump(json(value));
+    }
+    out += "}}";
+    return out;
 }
 
 std::string Protocol::Encode(const UpdateAnswer& answer) {
@@ -174,6 +189,10 @@ std::string Protocol::Encode(const AdvertView& view) {
                      {"image", Base64Encode(view.image)},
                      {"countdownSeconds", view.countdownSeconds},
                      {"skipSeconds", view.skipSeconds}});
+}
+
+std::string Protocol::EncodeLoggedOut() {
+    return Dump(json{{"loggedOut", true}});
 }
 
 std::string Protocol::EncodeReported() {
@@ -299,6 +318,13 @@ Result<AdvertView> Protocol::DecodeAdvertView(const WireResponse& response) {
 Result<Done> Protocol::DecodeReported(const WireResponse& response) {
     return DecodeWith<Done>(response, [](const json& body) {
         body.at("reported").get<bool>();
+        return Done{};
+    });
+}
+
+Result<Done> Protocol::DecodeLoggedOut(const WireResponse& response) {
+    return DecodeWith<Done>(response, [](const json& body) {
+        body.at("loggedOut").get<bool>();
         return Done{};
     });
 }

@@ -17,6 +17,7 @@ namespace service {
 class Protocol {
 public:
     static constexpr const char* kLogin = "/v1/login";
+    static constexpr const char* kLogout = "/v1/logout";
     static constexpr const char* kTitleData = "/v1/title-data";
     static constexpr const char* kPlayerDataGet = "/v1/player-data/get";
     static constexpr const char* kPlayerDataUpdate = "/v1/player-data/update";
@@ -31,7 +32,8 @@ public:
     static WireResponse ErrorResponse(const Error& error);
 
     // Requests, as the client sends them. Text that is not valid UTF-8 cannot travel as JSON.
-    static std::string LoginRequest(const std::string& customId, bool createAccount);
+    static std::string LoginRequest(const std::string& customId, const std::string& secret,
+                                    bool createAccount);
     static std::string PlayerDataGetRequest(const std::vector<std::string>& keys);
     static Result<std::string> PlayerDataUpdateRequest(const PlayerDataMap& data);
     static std::string Encode(const PurchaseRequest& request);
@@ -49,6 +51,7 @@ public:
     static std::string Encode(const PurchaseAnswer& answer);
     static std::string Encode(const AdvertView& view);
     static std::string EncodeReported();
+    static std::string EncodeLoggedOut();
 
     // Answers, as the client reads them; an error status turns into the error it carries.
     static Result<LoginAnswer> DecodeLogin(const WireResponse& response);
@@ -62,6 +65,7 @@ public:
     static Result<PurchaseAnswer> DecodePurchaseAnswer(const std::string& body);
     static Result<AdvertView> DecodeAdvertView(const WireResponse& response);
     static Result<Done> DecodeReported(const WireResponse& response);
+    static Result<Done> DecodeLoggedOut(const WireResponse& response);
     /// The error of a response that is not a success.
     static Error DecodeError(const WireResponse& response);
 

@@ -32,6 +32,7 @@ namespace service {
 namespace {
 
 constexpr size_t kTicketBytes = 32;
+constexpr size_t kSecretHexDigits = 64;
 constexpr size_t kMaxOperationIdBytes = 64;
 /// The player-data key the game reads its economy record under, rendered from the service's state.
 constexpr const char* kStateRecordKey = "GameData";
@@ -166,6 +167,9 @@ Service::Opened Service::Open(ServiceOptions options) {
 
 Service::Service(ServiceOptions options, TitleDataMap titleData, std::vector<CurrencyRule> currencies)
     : limits_(options.limits),
+      loginsPerAccount_(limits_.loginsPerAccount),
+      settlementsPerAccount_(limits_.settlementsPerAccount),
+      advertLoadsPerAccount_(limits_.advertLoadsPerAccount),
       clock_(std::move(options.clock)),
       titleData_(std::move(titleData)),
       writer_(std::make_unique<WriteQueue>(LocationOf(options), 256, options.postgresWriters)),
@@ -241,7 +245,41 @@ int64_t Service::NowMs() const {
     return clock_->Now().count();
 }
 
-Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccount) {
+std::optional<Error> Service::CheckSecretText(std::string_view secret) {
+    bool madeForm = secret.size() == kSecretHexDigits &&
+                    std::all_of(secret.begin(), secret.end(),
+                                [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    if (!madeForm) {
+        return Error{
+            errc::kInvalidArgument,
+            fmt::format("the account secret must be {} lower-case hexadecimal digits", kSecretHexDigits)};
+    }
+    return std::nullopt;
+}
+
+std::optional<Error> Service::HeldOff(AddressLimiter& limiter, const std::string& key, const char* what) {
+    auto wait = limiter.TrySpend(key, AddressLimiter::Clock::time_point(std::chrono::milliseconds(NowMs())));
+    if (wait.count() == 0) {
+        return std::nullopt;
+    }
+    int64_t seconds = std::max<int64_t>(1, (wait.count() + 999) / 1000);
+    return Error{errc::kTooManyRequests,
+                 fmt::format("too many {} for this account; try again in {} s", what, seconds), seconds};
+}
+
+std::optional<Error> Service::Meter(Metered what, int64_t playerId) {
+    const std::string key = std::to_string(playerId);
+    switch (what) {
+        case Metered::Settlement:
+            return HeldOff(settlementsPerAccount_, key, "settlements");
+        case Metered::AdvertLoad:
+            return HeldOff(advertLoadsPerAccount_, key, "advert loads");
+    }
+    return std::nullopt;
+}
+
+Result<LoginAnswer> Service::Login(const std::string& customId, const std::string& secret,
+                                   bool createAccount) {
     using R = Result<LoginAnswer>;
     if (customId.empty() || customId.size() > limits_.maxCustomIdBytes) {
         return R::Failure(
@@ -254,16 +292,21 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
                               "the custom identifier may hold only letters, digits and _ - . @ : +");
         }
     }
-
+    if (auto problem = CheckSecretText(secret)) {
+        return R::Failure(*problem);
+    }
     std::vector<unsigned char> ticketBytes(kTicketBytes);
     Digest ticketHash{};
+    Digest secretHash{};
     try {
         SecureRandom::Fill(ticketBytes.data(), ticketBytes.size());
         ticketHash = HashTicketBytes(ticketBytes);
+        secretHash = Sha256Of(secret);
     } catch (const std::runtime_error& e) {
         spdlog::error("service: login failed: {}", e.what());
         return R::Failure(errc::kInternal, "no ticket could be issued");
     }
+    const std::string secretHashHex = HexEncode(secretHash.data(), secretHash.size());
     int64_t nowMs = NowMs();
     int64_t expiresMs =
         nowMs + std::chrono::duration_cast<std::chrono::milliseconds>(limits_.ticketLifetime).count();
@@ -278,7 +321,39 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
                 return false;
             }
             playerId = store.CreatePlayer(customId, nowMs);
+            store.SetPlayerSecretHash(*playerId, secretHashHex);
             created = true;
+        } else {
+            const std::string stored = store.PlayerSecretHash(*playerId);
+            if (stored.empty()) {
+                // An account from before secrets: the first login by its id gives it this one.
+                if (!limits_.adoptFirstSecret) {
+                    result = R::Failure(errc::kUnauthorized,
+                                        "this account has no secret yet, and this server does not take a "
+                                        "first one at login");
+                    return false;
+                }
+                store.SetPlayerSecretHash(*playerId, secretHashHex);
+                spdlog::info("service: player {} took its first account secret", *playerId);
+            } else {
+                auto storedBytes = HexDecode(stored);
+                Digest storedHash{};
+                bool readable = storedBytes && storedBytes->size() == storedHash.size();
+                if (readable) {
+                    std::copy(storedBytes->begin(), storedBytes->end(), storedHash.begin());
+                }
+                if (!readable || !SameDigest(storedHash, secretHash)) {
+                    result = R::Failure(errc::kUnauthorized,
+                                        "the custom identifier and the secret do not belong together");
+                    return false;
+                }
+            }
+        }
+        // Counted only once the secret is known to be right, so a stranger cannot use up an
+        // account's logins (guesses are held off per address instead).
+        if (auto refusal = HeldOff(loginsPerAccount_, customId, "logins")) {
+            result = R::Failure(*refusal);
+            return false;
         }
         store.InsertSession(ticketHash, *playerId, nowMs, expiresMs);
         store.TrimSessions(*playerId, ticketHash, static_cast<int64_t>(limits_.maxSessionsPerPlayer), nowMs);
@@ -290,6 +365,26 @@ Result<LoginAnswer> Service::Login(const std::string& customId, bool createAccou
         return StorageFailure<LoginAnswer>("login", *failed);
     }
     return result;
+}
+
+Result<Done> Service::Logout(std::string_view ticket) {
+    using R = Result<Done>;
+    if (auto problem = CheckTicketText(ticket)) {
+        return R::Failure(*problem);
+    }
+    auto bytes = HexDecode(ticket);
+    if (!bytes || bytes->size() != kTicketBytes) {
+        return R::Failure(errc::kUnauthorized, "the session ticket is malformed");
+    }
+    const Digest hash = HashTicketBytes(*bytes);
+    auto failed = writer_->Run([&](Store& store) {
+        store.DeleteSession(hash);
+        return true;
+    });
+    if (failed) {
+        return StorageFailure<Done>("logging out", *failed);
+    }
+    return R::Success(Done{});
 }
 
 std::optional<Error> Service::CheckTicketText(std::string_view ticket) {
@@ -411,6 +506,21 @@ Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDat
                                             limits_.maxKeysTotal, total));
             return false;
         }
+        // Bytes held after the update: what is stored, less the values it replaces, plus its own.
+        int64_t bytes = store.PlayerDataBytes(playerId);
+        for (const auto& [key, value] : data) {
+            if (auto before = store.PlayerDataValue(playerId, key)) {
+                bytes -= static_cast<int64_t>(key.size() + before->size());
+            }
+            bytes += static_cast<int64_t>(key.size() + value.size());
+        }
+        if (bytes > static_cast<int64_t>(limits_.maxStoredBytes)) {
+            result = R::Failure(errc::kPayloadTooLarge,
+                                fmt::format("a player may hold at most {} bytes of player data; this update "
+                                            "would make {}; nothing of it was stored",
+                                            limits_.maxStoredBytes, bytes));
+            return false;
+        }
         store.PutPlayerData(playerId, data, nowMs);
         result = R::Success(UpdateAnswer{static_cast<int64_t>(data.size())});
         return true;
@@ -422,12 +532,13 @@ Result<UpdateAnswer> Service::UpdatePlayerData(int64_t playerId, const PlayerDat
 }
 
 Result<Inventory> Service::GetInventory(int64_t playerId) {
+    // A read: answered from a read connection, so it needs neither the writer nor room on the disk.
     Inventory inventory;
     int64_t nowMs = NowMs();
-    auto failed = writer_->Run(LaneOf(playerId), [&](Store& store) {
-        inventory.currencies.clear();
+    try {
+        auto reader = readers_->Acquire();
         for (const auto& [code, rule] : currencies_) {
-            StoredBalance balance = CatchUpBalance(store, playerId, rule, nowMs);
+            StoredBalance balance = PeekBalance(*reader, playerId, rule, nowMs);
             CurrencyBalance entry{balance.balance, std::nullopt};
             if (rule.Recharges()) {
                 entry.recharge = RechargeState{rule.rechargeMax, rule.rechargeSeconds,
@@ -435,10 +546,8 @@ Result<Inventory> Service::GetInventory(int64_t playerId) {
             }
             inventory.currencies.emplace(code, entry);
         }
-        return true;
-    });
-    if (failed) {
-        return StorageFailure<Inventory>("reading the inventory", *failed);
+    } catch (const StoreError& e) {
+        return StorageFailure<Inventory>("reading the inventory", e.what());
     }
     return Result<Inventory>::Success(std::move(inventory));
 }

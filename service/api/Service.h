@@ -94,8 +94,20 @@ public:
     static Opened Open(ServiceOptions options);
     ~Service();
 
-    /// Issues a new ticket; creates the account when none has this identifier and `createAccount`.
-    Result<LoginAnswer> Login(const std::string& customId, bool createAccount);
+    /// Issues a new ticket for the account of `customId` when `secret` is its secret (compared as
+    /// digests in constant time; only the digest is stored). Creates the account with this secret
+    /// when none has the identifier and `createAccount`. An account made before secrets takes
+    /// `secret` as its own (unless `ServiceLimits::adoptFirstSecret` is off). The secret is the
+    /// client's: 64 lower-case hex digits from its system's random source, kept beside the id.
+    Result<LoginAnswer> Login(const std::string& customId, const std::string& secret, bool createAccount);
+    /// Ends the session of `ticket`; a ticket already ended (or expired) answers the same.
+    Result<Done> Logout(std::string_view ticket);
+    /// Why `secret` is not in the form accounts' secrets have (64 lower-case hex digits).
+    static std::optional<Error> CheckSecretText(std::string_view secret);
+    /// Calls limited per account by rate (each counted when it is let through).
+    enum class Metered { Settlement, AdvertLoad };
+    /// Counts a call of `what` by the player; a refusal (too_many_requests) when it comes too fast.
+    std::optional<Error> Meter(Metered what, int64_t playerId);
     /// The player a ticket belongs to, or unauthorized.
     Result<int64_t> Authenticate(std::string_view ticket);
     /// Why `ticket` cannot be one this service issued (missing, or not exactly its 64 lower-case hex
@@ -209,6 +221,7 @@ private:
 
     Service(ServiceOptions options, TitleDataMap titleData, std::vector<CurrencyRule> currencies);
 
+    std::optional<Error> HeldOff(AddressLimiter& limiter, const std::string& key, const char* what);
     int64_t NowMs() const;
     /// 64 random bits for a draw (from the seeded sequence when there is one). Throws
     /// std::runtime_error when the system's source fails.
@@ -216,6 +229,10 @@ private:
     void SweepLoop(std::chrono::milliseconds interval);
 
     ServiceLimits limits_;
+    // Rate limits per account, on the service's clock.
+    AddressLimiter loginsPerAccount_;
+    AddressLimiter settlementsPerAccount_;
+    AddressLimiter advertLoadsPerAccount_;
     std::shared_ptr<const Clock> clock_;
     TitleDataMap titleData_;
     std::map<std::string, CurrencyRule> currencies_;

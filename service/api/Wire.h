@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace service {
@@ -19,6 +20,8 @@ struct WireResponse {
     std::string body;
     /// The body's media type when it is not JSON (the metrics' text); empty for JSON.
     std::string contentType;
+    /// Seconds for a Retry-After header (0: none).
+    int64_t retryAfterSeconds = 0;
 };
 
 }  // namespace service

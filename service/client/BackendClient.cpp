@@ -110,16 +110,26 @@ std::function<void()> BackendClient::Deliver(Callback<T> done, Result<T> result)
     };
 }
 
-void BackendClient::LoginWithCustomId(const std::string& customId, bool createAccount,
-                                      Callback<LoginAnswer> done) {
-    Enqueue(
-        [this, body = Protocol::LoginRequest(customId, createAccount), done = std::move(done)](Transport& t) {
-            auto result = Protocol::DecodeLogin(t.Send(Request("POST", Protocol::kLogin, body)));
-            if (result.ok) {
-                ticket_ = result.value.ticket;
-            }
-            return Deliver(done, std::move(result));
-        });
+void BackendClient::LoginWithCustomId(const std::string& customId, const std::string& secret,
+                                      bool createAccount, Callback<LoginAnswer> done) {
+    Enqueue([this, body = Protocol::LoginRequest(customId, secret, createAccount),
+             done = std::move(done)](Transport& t) {
+        auto result = Protocol::DecodeLogin(t.Send(Request("POST", Protocol::kLogin, body)));
+        if (result.ok) {
+            ticket_ = result.value.ticket;
+        }
+        return Deliver(done, std::move(result));
+    });
+}
+
+void BackendClient::Logout(Callback<Done> done) {
+    Enqueue([this, done = std::move(done)](Transport& t) {
+        auto result = Protocol::DecodeLoggedOut(t.Send(Request("POST", Protocol::kLogout, "")));
+        if (result.ok) {
+            ticket_.clear();
+        }
+        return Deliver(done, std::move(result));
+    });
 }
 
 void BackendClient::GetTitleData(Callback<TitleDataMap> done) {

@@ -60,8 +60,13 @@ public:
     /// Continuations that have not run by then never run.
     ~BackendClient();
 
-    /// Logs in with a custom identifier, creating the account when `createAccount` and none exists.
-    void LoginWithCustomId(const std::string& customId, bool createAccount, Callback<LoginAnswer> done);
+    /// Logs in with a custom identifier and the account's secret (64 lower-case hex digits the
+    /// client made and keeps beside the id), creating the account with that secret when
+    /// `createAccount` and none exists.
+    void LoginWithCustomId(const std::string& customId, const std::string& secret, bool createAccount,
+                           Callback<LoginAnswer> done);
+    /// Ends the session on the service; later calls need a new login.
+    void Logout(Callback<Done> done);
     void GetTitleData(Callback<TitleDataMap> done);
     /// All of the player's keys.
     void GetPlayerData(Callback<PlayerDataMap> done);

@@ -14,6 +14,18 @@ void AddressLimiter::Refill(Bucket& bucket, Clock::time_point now) const {
     }
 }
 
+std::chrono::milliseconds AddressLimiter::WaitFor(const Bucket& bucket) const {
+    if (bucket.tokens >= 1.0) {
+        return std::chrono::milliseconds(0);
+    }
+    if (limits_.perMinute <= 0) {
+        return std::chrono::hours(1);
+    }
+    double seconds = (1.0 - bucket.tokens) * 60.0 / limits_.perMinute;
+    return std::max(std::chrono::milliseconds(1),
+                    std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000.0))));
+}
+
 std::chrono::milliseconds AddressLimiter::HeldOff(const std::string& address, Clock::time_point now) {
     std::lock_guard lock(mutex_);
     auto found = buckets_.find(address);
@@ -21,14 +33,7 @@ std::chrono::milliseconds AddressLimiter::HeldOff(const std::string& address, Cl
         return std::chrono::milliseconds(0);
     }
     Refill(found->second, now);
-    if (found->second.tokens >= 1.0) {
-        return std::chrono::milliseconds(0);
-    }
-    if (limits_.perMinute <= 0) {
-        return std::chrono::hours(1);
-    }
-    double seconds = (1.0 - found->second.tokens) * 60.0 / limits_.perMinute;
-    return std::chrono::milliseconds(static_cast<int64_t>(std::ceil(seconds * 1000.0)));
+    return WaitFor(found->second);
 }
 
 void AddressLimiter::Failed(const std::string& address, Clock::time_point now) {
@@ -38,6 +43,29 @@ void AddressLimiter::Failed(const std::string& address, Clock::time_point now) {
     found->second.tokens = std::max(0.0, found->second.tokens - 1.0);
     if (added && buckets_.size() > limits_.maxAddresses) {
         Forget(now);
+    }
+}
+
+std::chrono::milliseconds AddressLimiter::TrySpend(const std::string& key, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    auto [found, added] = buckets_.try_emplace(key, Bucket{limits_.burst, now});
+    Refill(found->second, now);
+    auto wait = WaitFor(found->second);
+    if (wait.count() == 0) {
+        found->second.tokens -= 1.0;
+    }
+    if (added && buckets_.size() > limits_.maxAddresses) {
+        Forget(now);
+    }
+    return wait;
+}
+
+void AddressLimiter::Refund(const std::string& key, Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    auto found = buckets_.find(key);
+    if (found != buckets_.end()) {
+        Refill(found->second, now);
+        found->second.tokens = std::min(limits_.burst, found->second.tokens + 1.0);
     }
 }
 

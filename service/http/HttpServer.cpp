@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -49,6 +50,11 @@ constexpr size_t kLingerBytes = 4 * 1024 * 1024;
 /// Connections past the cap that are still told 503 rather than closed without a word.
 constexpr size_t kOverflowAnswers = 256;
 constexpr auto kDeadlineCheckEvery = 50ms;
+/// Answers this large are counted as given back when they go; past `kTrimAfter` of them the
+/// allocator is asked to return its free pages, so memory an attack made the server hold does not
+/// stay held after it.
+constexpr size_t kLargeAnswer = 256 * 1024;
+constexpr size_t kTrimAfter = 32 * 1024 * 1024;
 
 constexpr const char* kJson = "application/json";
 
@@ -91,10 +97,11 @@ const char* Reason(int status) {
     }
 }
 
-std::string ResponseBytes(int status, std::string_view contentType, std::string_view body, bool keepAlive,
-                          std::optional<int64_t> retryAfterSeconds = std::nullopt) {
+/// The status line and headers of an answer whose body has `bodyBytes` bytes.
+std::string ResponseHead(int status, std::string_view contentType, size_t bodyBytes, bool keepAlive,
+                         std::optional<int64_t> retryAfterSeconds = std::nullopt) {
     std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\n", status,
-                                  Reason(status), contentType, body.size());
+                                  Reason(status), contentType, bodyBytes);
     if (!keepAlive) {
         out += "Connection: close\r\n";
     }
@@ -102,6 +109,12 @@ std::string ResponseBytes(int status, std::string_view contentType, std::string_
         out += fmt::format("Retry-After: {}\r\n", *retryAfterSeconds);
     }
     out += "\r\n";
+    return out;
+}
+
+std::string ResponseBytes(int status, std::string_view contentType, std::string_view body, bool keepAlive,
+                          std::optional<int64_t> retryAfterSeconds = std::nullopt) {
+    std::string out = ResponseHead(status, contentType, body.size(), keepAlive, retryAfterSeconds);
     out.append(body);
     return out;
 }
@@ -213,6 +226,10 @@ public:
           router_(options.handler != nullptr ? *options.handler : *ownRouter_),
           options_(std::move(options)),
           limiter_(options_.identityFailures),
+          newAccounts_(options_.newAccountsPerAddress),
+          logins_(options_.loginsPerAddress),
+          settlements_(options_.settlementsPerAddress),
+          advertLoads_(options_.advertLoadsPerAddress),
           readLimits_{16 * 1024, 64, service.Limits().maxBodyBytes} {
         epollFd_ = epoll_create1(EPOLL_CLOEXEC);
         wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -324,6 +341,17 @@ public:
     /// Empty after a requested stop; otherwise why the loop could not go on.
     std::string Run();
 
+    HttpServer::Counters Count() const {
+        HttpServer::Counters counters;
+        counters.openConnections = openCount_.load();
+        counters.heldBytes = heldCount_.load();
+        counters.refusedForCapacity = refusedCapacity_.load();
+        counters.refusedForAddressShare = refusedShare_.load();
+        counters.refusedForRate = refusedRate_.load();
+        counters.unreadAnswersClosed = unreadClosed_.load();
+        return counters;
+    }
+
 private:
     enum class Phase {
         Reading,    // waiting for or reading a request
@@ -345,9 +373,14 @@ private:
         bool keepAlive = true;
         bool checksIdentity = false;
         bool overflow = false;
+        /// A call of this connection is running or its answer is unsent: it counts against the
+        /// address's calls.
+        bool callOpen = false;
         /// Bytes after a whole request (pipelined), read before the next wait.
         std::string pending;
+        /// What is being sent: `out`, then `outBody`; `sent` counts across both.
         std::string out;
+        std::string outBody;
         size_t sent = 0;
         size_t held = 0;
         size_t lingered = 0;
@@ -372,7 +405,9 @@ private:
 
     struct Answer {
         uint64_t connection;
-        std::string bytes;
+        std::string head;
+        /// Kept apart from the head, so a large answer is never copied to be sent.
+        std::string body;
         bool keepAlive;
     };
 
@@ -391,8 +426,9 @@ private:
     void ReadFrom(Connection& connection, SteadyClock::time_point now);
     void Consume(Connection& connection, const char* data, size_t size, SteadyClock::time_point now);
     void Admit(Connection& connection, SteadyClock::time_point now);
-    void Dispatch(Connection& connection);
-    void Respond(Connection& connection, std::string bytes, bool keepAlive, SteadyClock::time_point now);
+    void Dispatch(Connection& connection, SteadyClock::time_point now);
+    void Respond(Connection& connection, std::string bytes, bool keepAlive, SteadyClock::time_point now,
+                 std::string body = {});
     void Flush(Connection& connection, SteadyClock::time_point now);
     void NextRequest(Connection& connection, SteadyClock::time_point now);
     void StartLinger(Connection& connection, SteadyClock::time_point now);
@@ -401,6 +437,9 @@ private:
     void Close(uint64_t id);
     void UpdateHeld(Connection& connection);
     void CheckDeadlines(SteadyClock::time_point now);
+    /// Refuses the connection's request with 503 and closes it; `why` is said to the client.
+    void RefuseBusy(Connection& connection, const char* why, SteadyClock::time_point now);
+    void EndCall(Connection& connection);
     void DeliverAnswers(SteadyClock::time_point now);
     void BeginStop(SteadyClock::time_point now);
     void CloseListener();
@@ -408,10 +447,38 @@ private:
     /// Tells the observer of a call answered before it reached a worker.
     void Observe(const std::string& path, int status, bool rateLimited);
 
+    /// One address's share of the server: its connections (served and told 503), the bytes held
+    /// for them and their open calls.
+    struct Share {
+        size_t connections = 0;
+        size_t overflowing = 0;
+        size_t held = 0;
+        size_t calls = 0;
+    };
+    Share& ShareOf(const Connection& connection) { return shares_[connection.address]; }
+    void ForgetShareIfEmpty(const std::string& address);
+
+    /// The rate limits per address, asked by the router for the calls they limit.
+    class Gate : public CallerGate {
+    public:
+        Gate(Loop& loop, const std::string& address) : loop_(loop), address_(address) {}
+        std::optional<Error> Admit(CallKind kind) override;
+        void Refund(CallKind kind) override;
+
+    private:
+        Loop& loop_;
+        const std::string& address_;
+    };
+    AddressLimiter& RateLimiter(CallKind kind);
+
     std::unique_ptr<ApiRouter> ownRouter_;
     CallHandler& router_;
     HttpServerOptions options_;
     AddressLimiter limiter_;
+    AddressLimiter newAccounts_;
+    AddressLimiter logins_;
+    AddressLimiter settlements_;
+    AddressLimiter advertLoads_;
     HttpReadLimits readLimits_;
 
     int listenFd_ = -1;
@@ -434,6 +501,15 @@ private:
     size_t served_ = 0;
     size_t overflow_ = 0;
     size_t heldBytes_ = 0;
+    std::unordered_map<std::string, Share> shares_;
+    /// Bytes of large answers sent or dropped since the allocator last returned its free pages.
+    size_t releasedSinceTrim_ = 0;
+    std::atomic<size_t> openCount_{0};
+    std::atomic<size_t> heldCount_{0};
+    std::atomic<uint64_t> refusedCapacity_{0};
+    std::atomic<uint64_t> refusedShare_{0};
+    std::atomic<uint64_t> refusedRate_{0};
+    std::atomic<uint64_t> unreadClosed_{0};
 
 public:
     // Copies of the connection count and the held bytes for other threads (the metrics).
@@ -456,6 +532,11 @@ std::string HttpServer::Loop::Run() {
     }
     // TLS writes with write(): a client that went away must fail the write, not end the server.
     PipeSignalGuard pipeGuard;
+    // Buffers of a large answer's size are mapped and unmapped on their own rather than kept in
+    // the workers' arenas (where the allocator would otherwise learn to keep them once one was
+    // freed), so the memory of large answers goes back to the system once they have been sent.
+    // A setting of the process, which is the server's.
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeAnswer));
     size_t threads = std::max<size_t>(1, options_.workerThreads);
     for (size_t i = 0; i < threads; ++i) {
         workers_.emplace_back([this] { WorkerLoop(); });
@@ -496,6 +577,8 @@ std::string HttpServer::Loop::Run() {
             CheckDeadlines(now);
             lastCheck = now;
         }
+        openCount_ = connections_.size();
+        heldCount_ = heldBytes_;
         if (stopping_ && (connections_.empty() || now >= stopDeadline_)) {
             break;
         }
@@ -572,7 +655,16 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
             }
             return;
         }
-        bool overflow = served_ >= options_.maxConnections;
+        std::string address = AddressKey(peer);
+        const bool overCap = served_ >= options_.maxConnections;
+        const bool overShare = [&] {
+            auto found = shares_.find(address);
+            return found != shares_.end() && found->second.connections >= options_.maxConnectionsPerAddress;
+        }();
+        bool overflow = overCap || overShare;
+        if (overflow) {
+            ++(overCap ? refusedCapacity_ : refusedShare_);
+        }
         if (overflow && overflow_ >= kOverflowAnswers) {
             close(fd);
             continue;
@@ -582,7 +674,7 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
         auto connection = std::make_unique<Connection>(readLimits_);
         connection->id = nextId_++;
         connection->fd = fd;
-        connection->address = AddressKey(peer);
+        connection->address = std::move(address);
         connection->deadline = now + options_.headerTimeout;
         connection->overflow = overflow;
         if (tlsContext_ != nullptr) {
@@ -611,16 +703,21 @@ void HttpServer::Loop::AcceptAll(SteadyClock::time_point now) {
         connections_.emplace(added.id, std::move(connection));
         openGauge_.store(connections_.size(), std::memory_order_relaxed);
         added.events = event.events;
+        Share& share = ShareOf(added);
         if (overflow) {
             ++overflow_;
+            ++share.overflowing;
             Respond(added,
                     ErrorBytes({errc::kUnavailable,
-                                "the server is serving as many connections as it can; try "
-                                "again shortly"},
+                                overCap ? "the server is serving as many connections as it can; try again "
+                                          "shortly"
+                                        : "this address has as many connections open as it may; try again "
+                                          "shortly"},
                                false, std::nullopt, 1),
                     false, now);
         } else {
             ++served_;
+            ++share.connections;
         }
     }
 }
@@ -654,14 +751,77 @@ void HttpServer::Loop::Close(uint64_t id) {
     }
     close(connection.fd);
     heldBytes_ -= connection.held;
+    Share& share = ShareOf(connection);
+    share.held -= connection.held;
+    if (connection.callOpen) {
+        --share.calls;
+    }
+    if (connection.out.size() + connection.outBody.size() >= kLargeAnswer) {
+        releasedSinceTrim_ += connection.out.size() + connection.outBody.size();
+    }
     if (connection.overflow) {
         --overflow_;
+        --share.overflowing;
     } else {
         --served_;
+        --share.connections;
     }
+    const std::string address = connection.address;
     connections_.erase(found);
     openGauge_.store(connections_.size(), std::memory_order_relaxed);
     heldGauge_.store(heldBytes_, std::memory_order_relaxed);
+    ForgetShareIfEmpty(address);
+}
+
+void HttpServer::Loop::ForgetShareIfEmpty(const std::string& address) {
+    auto found = shares_.find(address);
+    if (found != shares_.end() && found->second.connections == 0 && found->second.overflowing == 0) {
+        shares_.erase(found);
+    }
+}
+
+void HttpServer::Loop::RefuseBusy(Connection& connection, const char* why, SteadyClock::time_point now) {
+    Respond(connection, ErrorBytes({errc::kUnavailable, why}, false, std::nullopt, 1), false, now);
+}
+
+void HttpServer::Loop::EndCall(Connection& connection) {
+    if (connection.callOpen) {
+        connection.callOpen = false;
+        --ShareOf(connection).calls;
+    }
+}
+
+AddressLimiter& HttpServer::Loop::RateLimiter(CallKind kind) {
+    switch (kind) {
+        case CallKind::NewAccount:
+            return newAccounts_;
+        case CallKind::Login:
+            return logins_;
+        case CallKind::Settlement:
+            return settlements_;
+        case CallKind::AdvertLoad:
+            break;
+    }
+    return advertLoads_;
+}
+
+std::optional<Error> HttpServer::Loop::Gate::Admit(CallKind kind) {
+    auto wait = loop_.RateLimiter(kind).TrySpend(address_, SteadyClock::now());
+    if (wait.count() == 0) {
+        return std::nullopt;
+    }
+    ++loop_.refusedRate_;
+    const char* what = kind == CallKind::NewAccount   ? "new accounts"
+                       : kind == CallKind::Login      ? "logins"
+                       : kind == CallKind::Settlement ? "settlements"
+                                                      : "advert loads";
+    int64_t seconds = CeilSeconds(wait);
+    return Error{errc::kTooManyRequests,
+                 fmt::format("too many {} from this address; try again in {} s", what, seconds), seconds};
+}
+
+void HttpServer::Loop::Gate::Refund(CallKind kind) {
+    loop_.RateLimiter(kind).Refund(address_, SteadyClock::now());
 }
 
 void HttpServer::Loop::OnEvent(Connection& connection, uint32_t events, SteadyClock::time_point now) {
@@ -801,8 +961,11 @@ void HttpServer::Loop::ReadFrom(Connection& connection, SteadyClock::time_point 
 }
 
 void HttpServer::Loop::UpdateHeld(Connection& connection) {
-    size_t held = connection.reader.HeldBytes() + connection.pending.size();
+    size_t held = connection.reader.HeldBytes() + connection.pending.size() + connection.out.size() +
+                  connection.outBody.size();
     heldBytes_ = heldBytes_ - connection.held + held;
+    Share& share = ShareOf(connection);
+    share.held = share.held - connection.held + held;
     connection.held = held;
     heldGauge_.store(heldBytes_, std::memory_order_relaxed);
 }
@@ -829,11 +992,15 @@ void HttpServer::Loop::Consume(Connection& connection, const char* data, size_t 
             return;
         }
         if (heldBytes_ > options_.maxBufferedBytes) {
-            Respond(
-                connection,
-                ErrorBytes({errc::kUnavailable, "the server is holding too many requests; try again shortly"},
-                           false, std::nullopt, 1),
-                false, now);
+            ++refusedCapacity_;
+            RefuseBusy(connection, "the server is holding too many requests; try again shortly", now);
+            return;
+        }
+        if (ShareOf(connection).held > options_.maxBufferedBytesPerAddress) {
+            ++refusedShare_;
+            RefuseBusy(connection,
+                       "this address has as many requests and answers held as it may; try again shortly",
+                       now);
             return;
         }
         if (state == State::HeadDone) {
@@ -853,7 +1020,7 @@ void HttpServer::Loop::Consume(Connection& connection, const char* data, size_t 
         if (state == State::Complete) {
             connection.pending.assign(data, size);
             UpdateHeld(connection);
-            Dispatch(connection);
+            Dispatch(connection, now);
             return;
         }
         if (size == 0) {
@@ -940,7 +1107,22 @@ void HttpServer::Loop::Observe(const std::string& path, int status, bool rateLim
     }
 }
 
-void HttpServer::Loop::Dispatch(Connection& connection) {
+void HttpServer::Loop::Dispatch(Connection& connection, SteadyClock::time_point now) {
+    // Answers count against the budgets too: an address whose answers are not being read, or that
+    // has as many calls running as it may, waits for them before it is given another.
+    Share& share = ShareOf(connection);
+    if (heldBytes_ > options_.maxBufferedBytes) {
+        ++refusedCapacity_;
+        RefuseBusy(connection, "the server is holding too many answers; try again shortly", now);
+        return;
+    }
+    if (share.calls >= options_.maxCallsPerAddress || share.held > options_.maxBufferedBytesPerAddress) {
+        ++refusedShare_;
+        RefuseBusy(connection, "this address has as many calls under way as it may; try again shortly", now);
+        return;
+    }
+    ++share.calls;
+    connection.callOpen = true;
     HttpRequest& request = connection.reader.Request();
     Task task{connection.id,
               WireRequest{request.method, request.path, BearerTicket(request.Header("authorization")),
@@ -973,7 +1155,8 @@ void HttpServer::Loop::WorkerLoop() {
             tasks_.pop_front();
         }
         CallNotes notes;
-        WireResponse response = router_.Handle(task.request, &notes);
+        Gate gate(*this, task.address);
+        WireResponse response = router_.Handle(task.request, &notes, &gate);
         if (task.checksIdentity && router_.IdentityRefused(task.request.path, response)) {
             limiter_.Failed(task.address, SteadyClock::now());
         }
@@ -982,12 +1165,15 @@ void HttpServer::Loop::WorkerLoop() {
                             SteadyClock::now() - task.received, &notes};
             options_.observer->OnCall(call);
         }
+        std::optional<int64_t> retryAfter;
+        if (response.retryAfterSeconds > 0) {
+            retryAfter = response.retryAfterSeconds;
+        }
+        const std::string_view type =
+            response.contentType.empty() ? std::string_view(kJson) : std::string_view(response.contentType);
         Answer answer{task.connection,
-                      ResponseBytes(response.status,
-                                    response.contentType.empty() ? std::string_view(kJson)
-                                                                 : std::string_view(response.contentType),
-                                    response.body, task.keepAlive),
-                      task.keepAlive};
+                      ResponseHead(response.status, type, response.body.size(), task.keepAlive, retryAfter),
+                      std::move(response.body), task.keepAlive};
         {
             std::lock_guard lock(answerMutex_);
             answers_.push_back(std::move(answer));
@@ -1009,24 +1195,30 @@ void HttpServer::Loop::DeliverAnswers(SteadyClock::time_point now) {
             continue;
         }
         // A stop since the call was handed out still closes the connection after its answer.
-        Respond(*found->second, std::move(answer.bytes), answer.keepAlive && !stopping_, now);
+        Respond(*found->second, std::move(answer.head), answer.keepAlive && !stopping_, now,
+                std::move(answer.body));
     }
 }
 
 void HttpServer::Loop::Respond(Connection& connection, std::string bytes, bool keepAlive,
-                               SteadyClock::time_point now) {
+                               SteadyClock::time_point now, std::string body) {
     connection.out = std::move(bytes);
+    connection.outBody = std::move(body);
     connection.sent = 0;
     connection.keepAlive = keepAlive;
     connection.phase = Phase::Writing;
     connection.deadline = now + options_.writeTimeout;
+    UpdateHeld(connection);
     Flush(connection, now);
 }
 
 void HttpServer::Loop::Flush(Connection& connection, SteadyClock::time_point now) {
-    while (connection.sent < connection.out.size()) {
-        Io io = SendSome(connection, connection.out.data() + connection.sent,
-                         connection.out.size() - connection.sent);
+    const size_t total = connection.out.size() + connection.outBody.size();
+    while (connection.sent < total) {
+        const bool inHead = connection.sent < connection.out.size();
+        const std::string& part = inHead ? connection.out : connection.outBody;
+        const size_t offset = inHead ? connection.sent : connection.sent - connection.out.size();
+        Io io = SendSome(connection, part.data() + offset, part.size() - offset);
         if (io.state == Io::WantWrite) {
             Watch(connection, EPOLLOUT);
             return;
@@ -1042,8 +1234,15 @@ void HttpServer::Loop::Flush(Connection& connection, SteadyClock::time_point now
         }
         connection.sent += io.bytes;
     }
+    if (total >= kLargeAnswer) {
+        releasedSinceTrim_ += total;
+    }
     connection.out.clear();
     connection.out.shrink_to_fit();
+    connection.outBody.clear();
+    connection.outBody.shrink_to_fit();
+    UpdateHeld(connection);
+    EndCall(connection);
     if (connection.keepAlive && !stopping_) {
         NextRequest(connection, now);
     } else if (stopping_) {
@@ -1117,6 +1316,9 @@ void HttpServer::Loop::CheckDeadlines(SteadyClock::time_point now) {
     }
     for (uint64_t id : expired) {
         Connection& connection = *connections_.at(id);
+        if (connection.phase == Phase::Writing && !connection.overflow) {
+            ++unreadClosed_;
+        }
         if (connection.phase == Phase::Reading && connection.reader.Started()) {
             // Said once, without waiting: a client this slow may not read it either.
             std::string bytes =
@@ -1124,6 +1326,10 @@ void HttpServer::Loop::CheckDeadlines(SteadyClock::time_point now) {
             SendNow(connection, bytes);
         }
         Close(id);
+    }
+    if (releasedSinceTrim_ >= kTrimAfter) {
+        malloc_trim(0);
+        releasedSinceTrim_ = 0;
     }
 }
 
@@ -1139,6 +1345,10 @@ HttpServer::~HttpServer() {
 
 bool HttpServer::Bind(std::string& error) {
     return loop_->Bind(error);
+}
+
+HttpServer::Counters HttpServer::Count() const {
+    return loop_->Count();
 }
 
 int HttpServer::Port() const {

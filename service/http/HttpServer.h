@@ -34,10 +34,25 @@ struct HttpServerOptions {
     std::chrono::milliseconds writeTimeout{10000};
     /// After Stop, answers of calls under way still go out for this long.
     std::chrono::milliseconds shutdownGrace{1500};
-    /// Request bytes held across all connections; a request that would pass it is answered 503.
+    /// Bytes held across all connections, requests being read and answers not yet taken by the
+    /// client alike; a request that would pass it is answered 503.
     size_t maxBufferedBytes = 256 * 1024 * 1024;
+    /// Each address's share, so that one address cannot take everyone's capacity: open
+    /// connections (one past it is answered 503 and closed), bytes held for its connections (a
+    /// request past it is answered 503), and calls of its running or waiting to be read (a call
+    /// past it is answered 503; this also bounds the answers it can make the server hold at once).
+    /// An IPv4 address, or the /64 of an IPv6 one.
+    size_t maxConnectionsPerAddress = 256;
+    size_t maxBufferedBytesPerAddress = 32 * 1024 * 1024;
+    size_t maxCallsPerAddress = 6;
     /// Refused logins and tickets per address before it is answered 429.
     AddressLimits identityFailures;
+    /// Rate limits per address (429 past them): accounts created, logins, day settlements and
+    /// advert loads. Generous for a household or a shared address; far below an attack.
+    AddressLimits newAccountsPerAddress{30, 30};
+    AddressLimits loginsPerAddress{300, 300};
+    AddressLimits settlementsPerAddress{300, 300};
+    AddressLimits advertLoadsPerAddress{600, 600};
     /// With both set, every connection speaks TLS (1.2 or later): the certificate chain (PEM, the
     /// server's certificate first) and its private key (PEM). Read once, by Bind.
     std::string tlsCertFile;
@@ -80,6 +95,23 @@ public:
 
     /// Binds and serves on a thread of its own (tests, benchmarks); the destructor stops it.
     bool Start(std::string& error);
+
+    /// What the connection loop holds, for reports (any thread; each figure read on its own).
+    struct Counters {
+        /// Connections open now, those being served and those being told 503.
+        size_t openConnections = 0;
+        /// Bytes held for connections now: requests being read, answers not yet sent.
+        size_t heldBytes = 0;
+        /// Since the start: connections and calls answered 503 for a cap (all connections, one
+        /// address's connections, bytes held, one address's bytes or calls), and calls answered
+        /// 429 for a rate limit or refused identities.
+        uint64_t refusedForCapacity = 0;
+        uint64_t refusedForAddressShare = 0;
+        uint64_t refusedForRate = 0;
+        /// Connections closed because their client did not read the answer in time.
+        uint64_t unreadAnswersClosed = 0;
+    };
+    Counters Count() const;
 
 private:
     class Loop;

@@ -9,31 +9,27 @@
 
 namespace service {
 
-std::unique_ptr<FileLock> FileLock::TryAcquire(const std::filesystem::path& path, std::string& error) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+std::unique_ptr<FileLock> FileLock::TryAcquire(const std::filesystem::path& path, std::string& error,
+                                               bool* heldElsewhere) {
+    if (heldElsewhere != nullptr) {
+        *heldElsewhere = false;
+    }
+    // Opened for reading only: nothing of the file is ever written through this descriptor. A
+    // symlink is followed, so the lock lands on the file it names.
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "cannot open the lock file " + path.string() + ": " + std::strerror(errno);
+        error = "cannot open " + path.string() + ": " + std::strerror(errno);
         return nullptr;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int why = errno;
-        char holder[32] = {};
-        ssize_t got = pread(fd, holder, sizeof holder - 1, 0);
         close(fd);
-        if (why == EWOULDBLOCK) {
-            error = path.string() + " is held by another process";
-            if (got > 0) {
-                error += " (pid " + std::string(holder, static_cast<size_t>(got)) + ")";
-            }
-        } else {
-            error = "cannot lock " + path.string() + ": " + std::strerror(why);
+        if (heldElsewhere != nullptr) {
+            *heldElsewhere = why == EWOULDBLOCK;
         }
+        error = why == EWOULDBLOCK ? path.string() + " is locked by another process"
+                                   : "cannot lock " + path.string() + ": " + std::strerror(why);
         return nullptr;
-    }
-    // Who holds it, for the message the next one gets; the lock itself is the flock.
-    std::string pid = std::to_string(getpid());
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
-        // The lock holds all the same.
     }
     return std::unique_ptr<FileLock>(new FileLock(fd));
 }

@@ -128,6 +128,11 @@ CREATE TABLE business_days (
 );
 CREATE UNIQUE INDEX business_days_one_open ON business_days(player_id) WHERE status = 'open';
 )sql",
+    // The account's secret: the hex SHA-256 of what the client holds. Empty for an account made
+    // before secrets, until its next login sets one.
+    R"sql(
+ALTER TABLE players ADD COLUMN secret_hash TEXT;
+)sql",
 };
 
 // The same schema in PostgreSQL's words: 64-bit integers for times and amounts, BYTEA for the
@@ -242,6 +247,9 @@ CREATE TABLE business_days (
     closed_ms BIGINT
 );
 CREATE UNIQUE INDEX business_days_one_open ON business_days(player_id) WHERE status = 'open';
+)sql",
+    R"sql(
+ALTER TABLE players ADD COLUMN secret_hash TEXT;
 )sql",
 };
 static_assert(kPostgresSteps.size() == kSqliteSteps.size(), "every step is written for both engines");

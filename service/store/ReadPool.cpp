@@ -14,7 +14,13 @@ ReadPool::Lease ReadPool::Acquire() {
         ++open_;
     }
     try {
-        return Lease(*this, OpenConnection(location_, Connection::Access::ReadOnly));
+        auto db = OpenConnection(location_, Connection::Access::ReadOnly);
+        if (db->Kind() == Connection::Dialect::Sqlite) {
+            // Readers share the system's file cache; a page cache of their own each (2 MiB by
+            // default) would grow the server by as many megabytes as reads run at once.
+            db->Execute("PRAGMA cache_size = -256");
+        }
+        return Lease(*this, std::move(db));
     } catch (...) {
         std::lock_guard lock(mutex_);
         --open_;

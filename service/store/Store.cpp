@@ -22,6 +22,30 @@ int64_t Store::CreatePlayer(std::string_view customId, int64_t nowMs) {
     return query.ColumnInt(0);
 }
 
+std::string Store::PlayerSecretHash(int64_t playerId) {
+    auto query = db_.Prepare("SELECT secret_hash FROM players WHERE id = ?1");
+    query.Bind(1, playerId);
+    if (!query.Step() || query.ColumnIsNull(0)) {
+        return {};
+    }
+    return query.ColumnText(0);
+}
+
+bool Store::SetPlayerSecretHash(int64_t playerId, std::string_view secretHashHex) {
+    db_.Prepare("UPDATE players SET secret_hash = ?2 WHERE id = ?1 AND secret_hash IS NULL")
+        .Bind(1, playerId)
+        .Bind(2, secretHashHex)
+        .Run();
+    return db_.Changes() == 1;
+}
+
+bool Store::DeleteSession(const Digest& ticketHash) {
+    db_.Prepare("DELETE FROM sessions WHERE ticket_hash = ?1")
+        .BindBlob(1, ticketHash.data(), ticketHash.size())
+        .Run();
+    return db_.Changes() == 1;
+}
+
 void Store::InsertSession(const Digest& ticketHash, int64_t playerId, int64_t nowMs, int64_t expiresMs) {
     auto query = db_.Prepare(
         "INSERT INTO sessions (ticket_hash, player_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)");
@@ -88,6 +112,17 @@ std::optional<std::string> Store::PlayerDataValue(int64_t playerId, std::string_
 
 int64_t Store::CountPlayerData(int64_t playerId) {
     auto query = db_.Prepare("SELECT COUNT(*) FROM player_data WHERE player_id = ?1");
+    query.Bind(1, playerId).Step();
+    return query.ColumnInt(0);
+}
+
+int64_t Store::PlayerDataBytes(int64_t playerId) {
+    // Bytes, not characters: SQLite's LENGTH counts a blob's bytes, PostgreSQL has octet_length.
+    auto query = db_.Prepare(db_.Kind() == Connection::Dialect::Postgres
+                                 ? "SELECT COALESCE(SUM(octet_length(key) + octet_length(value)), 0) "
+                                   "FROM player_data WHERE player_id = ?1"
+                                 : "SELECT COALESCE(SUM(LENGTH(CAST(key AS BLOB)) + LENGTH(CAST(value AS "
+                                   "BLOB))), 0) FROM player_data WHERE player_id = ?1");
     query.Bind(1, playerId).Step();
     return query.ColumnInt(0);
 }

@@ -24,10 +24,16 @@ public:
 
     std::optional<int64_t> FindPlayer(std::string_view customId);
     int64_t CreatePlayer(std::string_view customId, int64_t nowMs);
+    /// The hex SHA-256 of the player's secret; empty for an account that has none yet.
+    std::string PlayerSecretHash(int64_t playerId);
+    /// Sets the player's secret when it has none; false (nothing changed) when it already has one.
+    bool SetPlayerSecretHash(int64_t playerId, std::string_view secretHashHex);
 
     void InsertSession(const Digest& ticketHash, int64_t playerId, int64_t nowMs, int64_t expiresMs);
     /// The player of an unexpired session.
     std::optional<int64_t> FindSessionPlayer(const Digest& ticketHash, int64_t nowMs);
+    /// Ends one session (a logout); false when there was none under this hash.
+    bool DeleteSession(const Digest& ticketHash);
     /// Deletes at most `limit` expired sessions of any player; returns how many went.
     int64_t DeleteExpiredSessions(int64_t nowMs, int64_t limit);
     /// Ends the player's expired sessions and all but the newest `maxSessions`; `keep` (the session
@@ -37,6 +43,8 @@ public:
     std::map<std::string, std::string> AllPlayerData(int64_t playerId);
     std::optional<std::string> PlayerDataValue(int64_t playerId, std::string_view key);
     int64_t CountPlayerData(int64_t playerId);
+    /// The bytes of every key and value the player holds.
+    int64_t PlayerDataBytes(int64_t playerId);
     void PutPlayerData(int64_t playerId, std::string_view key, std::string_view value, int64_t nowMs);
     /// How many keys the player holds once every key of `data` is written.
     int64_t CountPlayerDataWith(int64_t playerId, const std::map<std::string, std::string>& data);

@@ -39,7 +39,7 @@ engine::Routine LoadingScene::SignInByItself() {
     NetworkManager* network = root ? root->GetComponent<NetworkManager>() : nullptr;
     if (signedIn.success && network) {
         engine::log::Info("Signed in by itself with the local profile");
-        network->SetAccount(signedIn.playerId);
+        network->SetAccount(signedIn.playerId, signedIn.secret);
         co_return;
     }
     // The profile is there but cannot be used: the popup says so and offers the button.

@@ -30,7 +30,7 @@ void Popup_Account::OnClickSignIn() {
         return;
     }
     if (network) {
-        network->SetAccount(signedIn.playerId);
+        network->SetAccount(signedIn.playerId, signedIn.secret);
     }
     ClosePopupUI();
 }

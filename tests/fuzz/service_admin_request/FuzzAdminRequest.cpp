@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         path = path.substr(0, second);
     }
     service::CallNotes notes;
-    service::WireResponse answer = fixture.router->Handle({method, path, bearer, body}, &notes);
+    service::WireResponse answer = fixture.router->Handle({method, path, bearer, body}, &notes, nullptr);
     fuzz::Require(answer.status >= 200 && answer.status < 600, "an answer without a status");
     if (answer.status >= 500) {
         fuzz::Require(service::Protocol::DecodeError(answer).code == service::errc::kStorage,

@@ -31,7 +31,7 @@ struct Fixture {
         fuzz::Require(opened.service != nullptr, "the service did not open");
         service = std::move(opened.service);
         router = std::make_unique<service::ApiRouter>(*service);
-        auto login = service->Login("fuzz", true);
+        auto login = service->Login("fuzz", std::string(64, 'f'), true);
         fuzz::Require(login.ok, "the fixture login failed");
         ticket = login.value.ticket;
     }

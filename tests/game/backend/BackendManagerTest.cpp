@@ -19,6 +19,7 @@
 #include "tests/game/startup/ServiceStore.h"
 #include "tests/game/startup/StartupFixture.h"
 #include "tests/support/FakeCalls.h"
+#include "tests/support/TestSecrets.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ protected:
     void SetUp() override { Prepare("edge-player"); }
 
     void Prepare(const std::string& player) {
-        auto login = Ask<service::LoginAnswer>(
-            [&](service::BackendClient& c, auto done) { c.LoginWithCustomId(player, true, done); });
+        auto login = Ask<service::LoginAnswer>([&](service::BackendClient& c, auto done) {
+            c.LoginWithCustomId(player, service::testing::TestSecretFor(player), true, done);
+        });
         ASSERT_TRUE(login.ok) << login.error.Report();
         backend().GetTitleData();
         ASSERT_TRUE(StepUntil([&] { return backend().isLoad_TitleData(); }, 10)) << log().Text();

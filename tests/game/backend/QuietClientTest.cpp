@@ -17,6 +17,7 @@
 #include "service/api/Service.h"
 #include "service/http/HttpServer.h"
 #include "tests/game/startup/StartupFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ TEST_F(QuietClientTest, TheGasTimerAsksOneAtATimeAndAtMostOnceASecondOverASlowBa
     BackendManager& backend = Managers::Backend();
     bool loggedIn = false;
     backend.client().LoginWithCustomId(
-        "quiet-player", true, [&](const service::Result<service::LoginAnswer>& r) { loggedIn = r.ok; });
+        "quiet-player", service::testing::TestSecretFor("quiet-player"), true,
+        [&](const service::Result<service::LoginAnswer>& r) { loggedIn = r.ok; });
     ASSERT_TRUE(WaitFor([&] { return loggedIn; }));
     backend.GetTitleData();
     ASSERT_TRUE(WaitFor([&] { return backend.isLoad_TitleData(); })) << log().Text();

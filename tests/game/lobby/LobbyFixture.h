@@ -13,6 +13,7 @@
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
 #include "tests/game/startup/ServiceStore.h"
+#include "tests/support/TestSecrets.h"
 
 /// The lobby of a player logged in to the in-process backend, with the daily record stored there
 /// and the popup the lobby opens by itself closed again.
@@ -25,7 +26,8 @@ protected:
         Record().attendance_check = false;  // a new player's first day
         engine::World::Get().Find("@Managers")->AddComponent<NetworkManager>();
         bool answered = false;
-        Managers::Backend().client().LoginWithCustomId("lobby-buyer", true,
+        Managers::Backend().client().LoginWithCustomId("lobby-buyer",
+                                                       service::testing::TestSecretFor("lobby-buyer"), true,
                                                        [&](const service::Result<service::LoginAnswer>& r) {
                                                            EXPECT_TRUE(r.ok) << r.error.Report();
                                                            answered = true;

@@ -13,6 +13,7 @@
 #include "service/api/Purchase.h"
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ protected:
     void SetUp() override {
         Boot();
         bool answered = false;
-        Managers::Backend().client().LoginWithCustomId("lobby-player", true,
+        Managers::Backend().client().LoginWithCustomId("lobby-player",
+                                                       service::testing::TestSecretFor("lobby-player"), true,
                                                        [&](const service::Result<service::LoginAnswer>& r) {
                                                            EXPECT_TRUE(r.ok) << r.error.Report();
                                                            answered = true;

@@ -22,6 +22,7 @@
 #include "service/client/BackendClient.h"
 #include "tests/game/screens/ScreensFixture.h"
 #include "tests/game/startup/ServiceStore.h"
+#include "tests/support/TestSecrets.h"
 
 namespace {
 
@@ -56,11 +57,12 @@ protected:
 
     void LogIn() {
         bool answered = false;
-        Managers::Backend().client().LoginWithCustomId("receipt-player", true,
-                                                       [&](const service::Result<service::LoginAnswer>& r) {
-                                                           EXPECT_TRUE(r.ok) << r.error.Report();
-                                                           answered = true;
-                                                       });
+        Managers::Backend().client().LoginWithCustomId(
+            "receipt-player", service::testing::TestSecretFor("receipt-player"), true,
+            [&](const service::Result<service::LoginAnswer>& r) {
+                EXPECT_TRUE(r.ok) << r.error.Report();
+                answered = true;
+            });
         ASSERT_TRUE(StepUntil([&] { return answered; }));
         // As on the game's own record: today's attendance gift is taken, so no calendar opens.
         service::testing::EditState(gametest::ServiceDatabase(), gametest::ServicePlayer(),

@@ -222,6 +222,52 @@ TEST_F(StartupRoadTest, SecondLaunchSignsInByItselfToTheSameAccountAndRecords) {
     EXPECT_EQ(ReadProfile(), profile) << "the second sign-in kept the first profile";
 }
 
+// A player from a build before account secrets: the profile holds only the id and the account has
+// no secret. The next launch gives the profile a secret, the account takes it at that login, and
+// nothing of the progress is lost; from then on the id alone opens nothing.
+TEST_F(StartupRoadTest, AProfileAndAnAccountFromBeforeSecretsKeepTheirProgress) {
+    ASSERT_TRUE(LoadScene("Loading"));
+    Step();
+    ASSERT_TRUE(Tap("Btn_SignIn"));
+    RunRoad();
+    ASSERT_TRUE(LoadFinished()) << log().Text();
+    const std::string account = Network()->account();
+    gametest::GrantOnService("BG", 250);
+    StepUntil([] { return Managers::Backend().pendingCalls() == 0; });
+    {
+        // What the earlier build left: a profile of the id alone, an account without a secret.
+        std::ofstream(engine::SignIn::ProfilePath(), std::ios::trunc)
+            << nlohmann::json{{"playerId", account}}.dump(2) << "\n";
+        auto db =
+            service::OpenConnection(gametest::ServiceDatabase(), service::Connection::Access::ReadWrite);
+        db->Prepare("UPDATE players SET secret_hash = NULL").Run();
+    }
+
+    Relaunch();
+    ASSERT_TRUE(LoadScene("Loading"));
+    Step();
+    RunRoad();
+    ASSERT_TRUE(LoadFinished()) << log().Text();
+    EXPECT_EQ(Network()->account(), account);
+    EXPECT_EQ(Managers::Game().burnGold(), 250);
+    const auto profile = nlohmann::json::parse(ReadProfile());
+    ASSERT_TRUE(profile.contains("secret")) << profile.dump();
+    const std::string secret = profile["secret"].get<std::string>();
+    EXPECT_EQ(secret.size(), 64u);
+    EXPECT_EQ(Network()->secret(), secret);
+
+    // The account now holds that secret: another one is refused.
+    auto stranger = Ask<service::LoginAnswer>([&](service::BackendClient& client, auto done) {
+        client.LoginWithCustomId(account, std::string(64, '0'), false, done);
+    });
+    ASSERT_FALSE(stranger.ok);
+    EXPECT_EQ(stranger.error.code, "unauthorized");
+    auto owner = Ask<service::LoginAnswer>([&](service::BackendClient& client, auto done) {
+        client.LoginWithCustomId(account, secret, false, done);
+    });
+    EXPECT_TRUE(owner.ok) << owner.error.Report();
+}
+
 TEST_F(StartupRoadTest, WithTheTutorialDoneTheTouchGoesToTheLobbyAndTheLoadEndLeavesItsState) {
     engine::PlayerPrefs::SetInt("Tutorial", 1);
     ASSERT_TRUE(LoadScene("Loading"));

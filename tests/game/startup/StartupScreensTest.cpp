@@ -64,7 +64,17 @@ TEST_F(StartupScreensTest, SignInKeepsOneProfileAndNeverReplacesADamagedOne) {
     ASSERT_TRUE(first.success) << first.error;
     EXPECT_EQ(first.playerId.rfind("player-", 0), 0u);
     EXPECT_EQ(first.playerId.size(), 7u + 32u);
-    EXPECT_EQ(engine::SignIn::Authenticate().playerId, first.playerId);
+    EXPECT_EQ(first.secret.size(), 64u);
+    EXPECT_EQ(first.secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+    engine::SignIn::Result again = engine::SignIn::Authenticate();
+    EXPECT_EQ(again.playerId, first.playerId);
+    EXPECT_EQ(again.secret, first.secret);
+
+    // A secret that is not one the sign-in makes is damage too, and is left for the player to see.
+    const std::string badSecret = "{\"playerId\": \"" + first.playerId + "\", \"secret\": \"short\"}";
+    std::ofstream(engine::SignIn::ProfilePath(), std::ios::trunc) << badSecret;
+    EXPECT_FALSE(engine::SignIn::Authenticate().success);
+    EXPECT_EQ(ReadFile(engine::SignIn::ProfilePath()), badSecret);
 
     std::ofstream(engine::SignIn::ProfilePath(), std::ios::trunc) << "{\"playerId\": 12";
     engine::SignIn::Result damaged = engine::SignIn::Authenticate();

@@ -6,11 +6,13 @@
 #include "service/store/Database.h"
 #include "service/util/ManualClock.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::TestSecretFor;
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -45,9 +47,9 @@ TEST_F(SessionTest, APlayerKeepsOnlyItsNewestSessions) {
     std::vector<std::string> tickets;
     for (int i = 0; i < 5; ++i) {
         clock_->Advance(1s);
-        tickets.push_back(service->Login("alice", true).value.ticket);
+        tickets.push_back(service->Login("alice", TestSecretFor("alice"), true).value.ticket);
     }
-    std::string bob = service->Login("bob", true).value.ticket;
+    std::string bob = service->Login("bob", TestSecretFor("bob"), true).value.ticket;
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(service->Authenticate(tickets[static_cast<size_t>(i)]).ok, i >= 2) << "login " << i;
     }
@@ -57,7 +59,7 @@ TEST_F(SessionTest, APlayerKeepsOnlyItsNewestSessions) {
     // Logins within the same millisecond still keep the one just issued.
     std::string last;
     for (int i = 0; i < 4; ++i) {
-        last = service->Login("alice", true).value.ticket;
+        last = service->Login("alice", TestSecretFor("alice"), true).value.ticket;
         EXPECT_TRUE(service->Authenticate(last).ok) << i;
     }
     EXPECT_EQ(SessionRows(), 4);
@@ -67,10 +69,12 @@ TEST_F(SessionTest, APlayerKeepsOnlyItsNewestSessions) {
 TEST_F(SessionTest, ExpiredSessionsAreSweptOnASchedule) {
     auto service = Open(10, 20ms);
     for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(service->Login("player" + std::to_string(i), true).ok);
+        ASSERT_TRUE(
+            service->Login("player" + std::to_string(i), TestSecretFor("player" + std::to_string(i)), true)
+                .ok);
     }
     clock_->Advance(std::chrono::hours(24 * 29));
-    std::string fresh = service->Login("fresh", true).value.ticket;
+    std::string fresh = service->Login("fresh", TestSecretFor("fresh"), true).value.ticket;
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(SessionRows(), 6) << "nothing has expired yet";
 

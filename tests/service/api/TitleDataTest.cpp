@@ -157,7 +157,7 @@ TEST_F(ServiceOpenTest, ReseedingReplacesTitleDataAndCurrencyRules) {
     ASSERT_TRUE(opened.service);
     EXPECT_EQ(StoredTitleData(), (TitleDataMap{{"OnlyKey", "1"}}));
 
-    auto login = opened.service->Login("p", true);
+    auto login = opened.service->Login("p", std::string(64, 'a'), true);
     ASSERT_TRUE(login.ok);
     auto player = opened.service->Authenticate(login.value.ticket);
     ASSERT_TRUE(player.ok);

@@ -163,6 +163,29 @@ TEST(AddressLimiterTest, HoldsOffAnAddressPastItsBurstUntilItEarnsATryBack) {
     EXPECT_GT(limiter.HeldOff("a", t0 + std::chrono::seconds(10)).count(), 0);
 }
 
+// As a rate limit every call spends, a refused one spends nothing, and a refund gives back what a
+// call that did not count took, never past the burst.
+TEST(AddressLimiterTest, TrySpendCountsCallsAndARefundGivesOneBack) {
+    AddressLimiter limiter(AddressLimits{2, 6, 100});  // one back every 10 s
+    auto t0 = AddressLimiter::Clock::time_point{} + std::chrono::hours(1);
+    EXPECT_EQ(limiter.TrySpend("a", t0).count(), 0);
+    EXPECT_EQ(limiter.TrySpend("a", t0).count(), 0);
+    EXPECT_EQ(limiter.TrySpend("a", t0), std::chrono::seconds(10));
+    EXPECT_EQ(limiter.TrySpend("a", t0 + std::chrono::seconds(5)), std::chrono::seconds(5))
+        << "a refused call spends nothing";
+    EXPECT_EQ(limiter.TrySpend("b", t0).count(), 0) << "each key has its own bucket";
+    limiter.Refund("a", t0 + std::chrono::seconds(5));
+    EXPECT_EQ(limiter.TrySpend("a", t0 + std::chrono::seconds(5)).count(), 0);
+    EXPECT_GT(limiter.TrySpend("a", t0 + std::chrono::seconds(5)).count(), 0);
+    // A refund never lifts a bucket past its burst.
+    for (int i = 0; i < 5; ++i) {
+        limiter.Refund("b", t0);
+    }
+    EXPECT_EQ(limiter.TrySpend("b", t0).count(), 0);
+    EXPECT_EQ(limiter.TrySpend("b", t0).count(), 0);
+    EXPECT_GT(limiter.TrySpend("b", t0).count(), 0);
+}
+
 TEST(AddressLimiterTest, RemembersABoundedNumberOfAddresses) {
     AddressLimiter limiter(AddressLimits{2, 60, 100});
     auto now = AddressLimiter::Clock::time_point{} + std::chrono::hours(1);

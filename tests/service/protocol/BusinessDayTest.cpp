@@ -7,6 +7,7 @@
 #include "service/api/DayCeiling.h"
 #include "service/api/TitleDataSet.h"
 #include "tests/service/protocol/ProtocolFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -458,8 +459,9 @@ TEST_P(BusinessDayTest, MalformedDayBodiesAreRefused) {
 
 TEST_P(BusinessDayTest, TheTypedClientCarriesEveryDayCall) {
     auto client = Client();
-    ASSERT_TRUE(
-        Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("alice", true, done); }).ok);
+    ASSERT_TRUE(Await<LoginAnswer>(*client, [&](auto done) {
+                    client->LoginWithCustomId("alice", TestSecretFor("alice"), true, done);
+                }).ok);
     auto started = Await<DayStarted>(*client, [&](auto done) { client->StartDay("op-1", false, done); });
     ASSERT_TRUE(started.ok) << started.error.Report();
     const std::string dayId = started.value.dayId;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "tests/service/protocol/ProtocolFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -32,19 +33,21 @@ TEST(BackendClientTest, InProcessServiceKeepsThePlayersDataBetweenRuns) {
     {
         auto client = BackendClient::InProcess(GameOptions(dir));
         bool loggedIn = false;
-        client->LoginWithCustomId("player-1", true, [&](const Result<LoginAnswer>& r) {
-            ASSERT_TRUE(r.ok) << r.error.Report();
-            loggedIn = true;
-            // A save made just before the client goes away is still written.
-            client->UpdatePlayerData({{"Notes", "{\"day\":3}"}}, {});
-            client->StartDay("day-1", false, {});
-        });
+        client->LoginWithCustomId("player-1", TestSecretFor("player-1"), true,
+                                  [&](const Result<LoginAnswer>& r) {
+                                      ASSERT_TRUE(r.ok) << r.error.Report();
+                                      loggedIn = true;
+                                      // A save made just before the client goes away is still written.
+                                      client->UpdatePlayerData({{"Notes", "{\"day\":3}"}}, {});
+                                      client->StartDay("day-1", false, {});
+                                  });
         PollUntil(*client, [&] { return loggedIn; });
         ASSERT_TRUE(loggedIn);
     }
     auto client = BackendClient::InProcess(GameOptions(dir), {true});
-    auto login =
-        Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("player-1", true, done); });
+    auto login = Await<LoginAnswer>(*client, [&](auto done) {
+        client->LoginWithCustomId("player-1", TestSecretFor("player-1"), true, done);
+    });
     ASSERT_TRUE(login.ok);
     EXPECT_FALSE(login.value.newlyCreated);
     auto data = Await<PlayerDataMap>(*client, [&](auto done) { client->GetPlayerData({"Notes"}, done); });
@@ -65,7 +68,8 @@ TEST(BackendClientTest, SaysWhenAnAnswerIsReadyWithoutBeingPolled) {
     options.onAnswer = [&ready] { ready.set_value(); };
     auto client = BackendClient::InProcess(GameOptions(dir), options);
     bool loggedIn = false;
-    client->LoginWithCustomId("player-1", true, [&](const Result<LoginAnswer>& r) { loggedIn = r.ok; });
+    client->LoginWithCustomId("player-1", TestSecretFor("player-1"), true,
+                              [&](const Result<LoginAnswer>& r) { loggedIn = r.ok; });
     ASSERT_EQ(ready.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_FALSE(loggedIn);  // the continuation waits for the poll
     client->Poll();
@@ -80,7 +84,8 @@ TEST(BackendClientTest, InProcessServiceThatCannotStartAnswersEveryCallWithItsRe
         return std::vector<std::string>{"Burn_Good has 2 fields, needs 4", "OrderMax is missing"};
     };
     auto client = BackendClient::InProcess(options, {true});
-    auto login = Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("p", true, done); });
+    auto login = Await<LoginAnswer>(
+        *client, [&](auto done) { client->LoginWithCustomId("p", TestSecretFor("p"), true, done); });
     ASSERT_FALSE(login.ok);
     EXPECT_EQ(login.error.code, errc::kUnavailable);
     EXPECT_THAT(login.error.message, HasSubstr("Burn_Good has 2 fields, needs 4"));
@@ -104,7 +109,8 @@ TEST(BackendClientTest, HttpClientReportsAnUnreachableServer) {
     }
     auto client =
         BackendClient::Http(HttpTransportOptions{"http://127.0.0.1:" + std::to_string(port)}, {true});
-    auto login = Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("p", true, done); });
+    auto login = Await<LoginAnswer>(
+        *client, [&](auto done) { client->LoginWithCustomId("p", TestSecretFor("p"), true, done); });
     ASSERT_FALSE(login.ok);
     EXPECT_EQ(login.error.code, errc::kUnreachable);
     EXPECT_THAT(login.error.Report(), HasSubstr(std::to_string(port)));
@@ -116,7 +122,7 @@ TEST(BackendClientTest, WithoutTheTestModeAnswersArriveInALaterPoll) {
     auto client = BackendClient::InProcess(GameOptions(dir));
     std::vector<int> answered;
     for (int i = 0; i < 5; ++i) {
-        client->LoginWithCustomId("p", true, [&, i](const Result<LoginAnswer>& r) {
+        client->LoginWithCustomId("p", TestSecretFor("p"), true, [&, i](const Result<LoginAnswer>& r) {
             EXPECT_TRUE(r.ok);
             answered.push_back(i);
         });

@@ -6,6 +6,7 @@
 #include "service/http/HttpServer.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -40,7 +41,8 @@ protected:
 
     WireResponse Login(const HttpTransportOptions& options) {
         HttpTransport transport(options);
-        return transport.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest("kim", true)});
+        return transport.Send(
+            {"POST", Protocol::kLogin, "", Protocol::LoginRequest("kim", TestSecretFor("kim"), true)});
     }
 
     ScratchDir dir_;

@@ -19,6 +19,7 @@
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/service/StoreHelpers.h"
 #include "tests/service/TlsTestMode.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 
@@ -114,8 +115,8 @@ protected:
     }
 
     std::string Login(const std::string& customId) {
-        auto answer =
-            Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, true)));
+        auto answer = Protocol::DecodeLogin(Raw(
+            "POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, TestSecretFor(customId), true)));
         EXPECT_TRUE(answer.ok) << answer.error.Report();
         return answer.value.ticket;
     }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "tests/service/protocol/ProtocolFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -12,10 +13,10 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST_P(ProtocolTest, LoginTwiceWithTheSameIdReachesTheSamePlayer) {
-    auto first =
-        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("alice", true)));
-    auto second =
-        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("alice", true)));
+    auto first = Protocol::DecodeLogin(
+        Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("alice", TestSecretFor("alice"), true)));
+    auto second = Protocol::DecodeLogin(
+        Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("alice", TestSecretFor("alice"), true)));
     ASSERT_TRUE(first.ok && second.ok);
     EXPECT_TRUE(first.value.newlyCreated);
     EXPECT_FALSE(second.value.newlyCreated);
@@ -29,13 +30,14 @@ TEST_P(ProtocolTest, LoginTwiceWithTheSameIdReachesTheSamePlayer) {
 }
 
 TEST_P(ProtocolTest, LoginWithoutCreationNeedsAnExistingAccount) {
-    auto missing =
-        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("nobody", false)));
+    auto missing = Protocol::DecodeLogin(
+        Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("nobody", TestSecretFor("nobody"), false)));
     ASSERT_FALSE(missing.ok);
     EXPECT_EQ(missing.error.code, errc::kNotFound);
     Login("somebody");
     EXPECT_TRUE(
-        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("somebody", false)))
+        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "",
+                                  Protocol::LoginRequest("somebody", TestSecretFor("somebody"), false)))
             .ok);
 }
 
@@ -195,6 +197,11 @@ TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
     int64_t ledgerBefore = LedgerRows();
     std::string longKey(65, 'k');
     std::string bigValue(8 * 1024 + 1, 'v');
+    const std::string secret = TestSecretFor("carol");
+    std::string upperSecret = secret;
+    for (char& c : upperSecret) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     std::string hugeBody = R"({"data":{"Notes":")" + std::string(70 * 1024, 'v') + R"("}})";
     struct Case {
         const char* path;
@@ -221,12 +228,29 @@ TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
         {Protocol::kPlayerDataGet, R"({"keys":"Notes"})", errc::kBadRequest},
         {Protocol::kPlayerDataGet, R"({"keys":["Notes",3]})", errc::kBadRequest},
         {Protocol::kPlayerDataGet, R"({"keys":["Game Data"]})", errc::kInvalidArgument},
-        {Protocol::kLogin, R"({"customId":""})", errc::kInvalidArgument},
-        {Protocol::kLogin, R"({"customId":"a b","createAccount":true})", errc::kInvalidArgument},
-        {Protocol::kLogin, R"({"customId":")" + std::string(129, 'x') + R"(","createAccount":true})",
+        {Protocol::kLogin, R"({"customId":"","secret":")" + secret + R"("})", errc::kInvalidArgument},
+        {Protocol::kLogin, R"({"customId":"a b","createAccount":true,"secret":")" + secret + R"("})",
          errc::kInvalidArgument},
-        {Protocol::kLogin, R"({"customId":5})", errc::kBadRequest},
-        {Protocol::kLogin, R"({"customId":"carol","createAccount":"yes"})", errc::kBadRequest},
+        {Protocol::kLogin,
+         R"({"customId":")" + std::string(129, 'x') + R"(","createAccount":true,"secret":")" + secret +
+             R"("})",
+         errc::kInvalidArgument},
+        {Protocol::kLogin, R"({"customId":5,"secret":")" + secret + R"("})", errc::kBadRequest},
+        {Protocol::kLogin, R"({"customId":"carol","createAccount":"yes","secret":")" + secret + R"("})",
+         errc::kBadRequest},
+        // The id alone is no credential, and the secret has the one form the game makes.
+        {Protocol::kLogin, R"({"customId":"carol","createAccount":true})", errc::kBadRequest},
+        {Protocol::kLogin, R"({"customId":"carol","createAccount":true,"secret":5})", errc::kBadRequest},
+        {Protocol::kLogin, R"({"customId":"carol","createAccount":true,"secret":""})",
+         errc::kInvalidArgument},
+        {Protocol::kLogin,
+         R"({"customId":"carol","createAccount":true,"secret":")" + secret.substr(1) + R"("})",
+         errc::kInvalidArgument},
+        {Protocol::kLogin, R"({"customId":"carol","createAccount":true,"secret":")" + upperSecret + R"("})",
+         errc::kInvalidArgument},
+        {Protocol::kLogin,
+         R"({"customId":"carol","createAccount":true,"secret":")" + secret + R"(","pin":1})",
+         errc::kBadRequest},
     };
     for (const auto& c : cases) {
         auto answer = Raw("POST", c.path, ticket, c.body);
@@ -235,8 +259,9 @@ TEST_P(ProtocolTest, MalformedAndOversizeRequestsAreRefusedAndWriteNothing) {
     }
     EXPECT_TRUE(OwnDataOf(ticket).empty());
     EXPECT_EQ(LedgerRows(), ledgerBefore);
-    EXPECT_FALSE(
-        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("carol", false))).ok);
+    EXPECT_FALSE(Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "",
+                                           Protocol::LoginRequest("carol", TestSecretFor("carol"), false)))
+                     .ok);
 }
 
 // Bodies must be exactly one JSON value of the expected shape: nothing after it, no member twice,
@@ -278,8 +303,9 @@ TEST_P(ProtocolTest, RequestBodiesAreReadStrictly) {
     }
     EXPECT_EQ(LedgerRows(), ledgerBefore);
     EXPECT_TRUE(OwnDataOf(ticket).empty());
-    EXPECT_FALSE(
-        Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "", Protocol::LoginRequest("carol", false))).ok);
+    EXPECT_FALSE(Protocol::DecodeLogin(Raw("POST", Protocol::kLogin, "",
+                                           Protocol::LoginRequest("carol", TestSecretFor("carol"), false)))
+                     .ok);
     EXPECT_EQ(Balance(ticket, "FG"), 30) << "no refused start spent gas";
     // Whitespace around the value is still fine.
     EXPECT_EQ(Raw("POST", Protocol::kDayStart, ticket, " {\"operationId\":\"spaced\"}\n").status, 200);
@@ -354,8 +380,8 @@ TEST_P(ProtocolTest, FireGasRechargesWithTimeUpToItsMaximum) {
 
 TEST_P(ProtocolTest, TypedClientRoundTripsEveryCall) {
     auto client = Client();
-    auto login =
-        Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("alice", true, done); });
+    auto login = Await<LoginAnswer>(
+        *client, [&](auto done) { client->LoginWithCustomId("alice", TestSecretFor("alice"), true, done); });
     ASSERT_TRUE(login.ok) << login.error.Report();
 
     auto titleData = Await<TitleDataMap>(*client, [&](auto done) { client->GetTitleData(done); });
@@ -401,8 +427,9 @@ TEST_P(ProtocolTest, TypedClientRoundTripsEveryCall) {
 
 TEST_P(ProtocolTest, TypedClientRefusesTextThatIsNotUtf8WithoutSendingIt) {
     auto client = Client();
-    ASSERT_TRUE(
-        Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("alice", true, done); }).ok);
+    ASSERT_TRUE(Await<LoginAnswer>(*client, [&](auto done) {
+                    client->LoginWithCustomId("alice", TestSecretFor("alice"), true, done);
+                }).ok);
     auto refused = Await<Done>(*client, [&](auto done) {
         client->UpdatePlayerData({{"Notes", "\xff\xfe"}}, done);
     });
@@ -422,7 +449,7 @@ TEST_P(ProtocolTest, CallsBeforeLoginAreRefused) {
 TEST_P(ProtocolTest, ContinuationsRunInsidePollInCallOrder) {
     auto client = Client();
     std::vector<std::string> order;
-    client->LoginWithCustomId("alice", true, [&](const Result<LoginAnswer>& r) {
+    client->LoginWithCustomId("alice", TestSecretFor("alice"), true, [&](const Result<LoginAnswer>& r) {
         order.push_back(r.ok ? "login" : "login failed");
         client->GetInventory(
             [&](const Result<Inventory>& inv) { order.push_back(inv.ok ? "nested" : "nested failed"); });

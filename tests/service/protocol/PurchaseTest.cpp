@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "tests/service/protocol/ProtocolFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -382,7 +383,8 @@ TEST_P(PurchaseTest, ConcurrentPurchasesNeverOverdraw) {
 TEST_P(PurchaseTest, TheTypedClientCarriesAPurchase) {
     std::string ticket = Player(FreshRecord());
     auto client = Client();
-    Await<LoginAnswer>(*client, [&](auto done) { client->LoginWithCustomId("buyer", false, done); });
+    Await<LoginAnswer>(
+        *client, [&](auto done) { client->LoginWithCustomId("buyer", TestSecretFor("buyer"), false, done); });
     auto answer = Await<PurchaseAnswer>(*client, [&](auto done) {
         client->Purchase(PurchaseRequest{"typed-1", PurchaseKind::Attendance, -1, 1}, done);
     });

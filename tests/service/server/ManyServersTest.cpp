@@ -34,9 +34,20 @@ protected:
         // for one), which no server may show.
         for (auto& server : servers_) {
             server = std::make_unique<ServerProcess>();
-            std::vector<std::string> args = {
-                "--db",         Db() + "&password=" + kPassword, "--listen", "127.0.0.1:0", "--threads", "32",
-                "--title-data", (dir_ / "td").string()};
+            // The 64 clients all come from one address, and one player's settlement is sent a
+            // dozen times a round: both are allowed here.
+            std::vector<std::string> args = {"--db",
+                                             Db() + "&password=" + kPassword,
+                                             "--listen",
+                                             "127.0.0.1:0",
+                                             "--threads",
+                                             "32",
+                                             "--max-calls-per-address",
+                                             "128",
+                                             "--settlements-per-account-burst",
+                                             "1000",
+                                             "--title-data",
+                                             (dir_ / "td").string()};
             for (auto& arg : ServerProcess::AdminArgs()) {
                 args.push_back(arg);
             }

@@ -15,6 +15,7 @@
 #include "tests/service/StoreHelpers.h"
 #include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -52,8 +53,8 @@ public:
     }
 
     std::string Player(const std::string& name) {
-        auto login =
-            Protocol::DecodeLogin(Send("POST", Protocol::kLogin, "", Protocol::LoginRequest(name, true)));
+        auto login = Protocol::DecodeLogin(
+            Send("POST", Protocol::kLogin, "", Protocol::LoginRequest(name, TestSecretFor(name), true)));
         EXPECT_TRUE(login.ok) << login.error.Report();
         // Two levels of the order-gold skill, set in the store as bought levels would be (the player
         // protocol cannot write them).

@@ -14,6 +14,7 @@
 #include "tests/service/StoreHelpers.h"
 #include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -46,7 +47,7 @@ protected:
 
     static std::string Login(HttpTransport& t, bool create) {
         auto answer = Protocol::DecodeLogin(
-            t.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest("p", create)}));
+            t.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest("p", TestSecretFor("p"), create)}));
         EXPECT_TRUE(answer.ok) << answer.error.Report();
         return answer.value.ticket;
     }

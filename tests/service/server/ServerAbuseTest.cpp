@@ -14,6 +14,7 @@
 
 #include "tests/service/server/RawConnection.h"
 #include "tests/service/server/ServerFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -117,7 +118,8 @@ TEST_F(ServerAbuseTest, BodiesOverTheLimitAreRefusedWhileTheyArrive) {
 
 // Connections that never finish their request hold no worker: the server answers others while a
 // thousand of them are open, refuses connections past its cap with 503, and closes the slow ones
-// at their deadline, however they trickle.
+// at their deadline, however they trickle. (All from one address here, allowed the whole cap;
+// FairShareTest has the share per address.)
 TEST_F(ServerAbuseTest, SlowConnectionsCannotStarveTheServer) {
     RawConnection::RaiseDescriptorLimit();
     rlimit descriptors{};
@@ -131,8 +133,8 @@ TEST_F(ServerAbuseTest, SlowConnectionsCannotStarveTheServer) {
     // each handshake takes this build several milliseconds (OpenSSL's many allocations under the
     // sanitizers), one after another.
     const std::string headerTimeout = TlsTestMode::On() ? "20000" : "3000";
-    int port =
-        LaunchWithTitleData(server, {"--max-connections", "1004", "--header-timeout-ms", headerTimeout});
+    int port = LaunchWithTitleData(server, {"--max-connections", "1004", "--max-connections-per-address",
+                                            "1004", "--header-timeout-ms", headerTimeout});
     ASSERT_GT(port, 0);
 
     std::vector<RawConnection> slow;
@@ -144,7 +146,7 @@ TEST_F(ServerAbuseTest, SlowConnectionsCannotStarveTheServer) {
     EXPECT_TRUE(HealthAnswers(port));
     {
         RawConnection login(port);
-        std::string body = Protocol::LoginRequest("patient", true);
+        std::string body = Protocol::LoginRequest("patient", TestSecretFor("patient"), true);
         ASSERT_TRUE(login.Send("POST /v1/login HTTP/1.1\r\nHost: t\r\nConnection: close\r\nContent-Length: " +
                                std::to_string(body.size()) + "\r\n\r\n" + body));
         EXPECT_EQ(RawConnection::Status(login.Receive(kPatience)), 200);
@@ -281,7 +283,8 @@ TEST_F(ServerAbuseTest, RefusedTicketsAndLoginsAreHeldOffPerAddress) {
         return connection.Receive(kPatience);
     };
     auto login = [&](const char* from, const std::string& customId, bool create) {
-        return call(from, "POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, create));
+        return call(from, "POST", Protocol::kLogin, "",
+                    Protocol::LoginRequest(customId, TestSecretFor(customId), create));
     };
     std::string good = login("127.0.0.1", "alice", true);
     ASSERT_EQ(RawConnection::Status(good), 200) << good;
@@ -356,8 +359,15 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
     constexpr size_t kDiskBytes = 3 * 1024 * 1024;
     SmallDisk disk(dir_ / "disk", kDiskBytes);
     std::string db = (dir_ / "disk" / "backend.sqlite").string();
-    std::vector<std::string> args = {
-        "--db", db, "--listen", "127.0.0.1:0", "--title-data", (dir_ / "td").string()};
+    // The player may hold more than the disk (the default bound per player is below it).
+    std::vector<std::string> args = {"--db",
+                                     db,
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--title-data",
+                                     (dir_ / "td").string(),
+                                     "--max-stored-bytes",
+                                     std::to_string(64 << 20)};
     for (auto& arg : ServerProcess::AdminArgs()) {
         args.push_back(arg);
     }
@@ -374,6 +384,8 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
         HttpTransport admin(ClientOptions(Url(adminPort)));
         std::string ticket = Login(transport, "saver", true);
         const std::string player = PlayerIdOf("saver", db);
+        // A player who has made no call yet: its balances are not even stored.
+        std::string reader = Login(transport, "reader", true);
         Error refusal;
         for (int i = 0; i < 60 && refusal.code.empty(); ++i) {
             std::string key = "Slot" + std::to_string(i);
@@ -401,6 +413,20 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
             Protocol::DecodePlayerData(transport.Send({"POST", Protocol::kPlayerDataGet, ticket, "{}"}));
         ASSERT_TRUE(stored.ok) << stored.error.Report();
         EXPECT_EQ(stored.value.size(), acked.size() + 1);  // and the economy record, rendered
+        // Every other read too, the inventory included, with nothing written for it.
+        for (const std::string* who : {&ticket, &reader}) {
+            auto inventory =
+                Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, *who, ""}));
+            ASSERT_TRUE(inventory.ok) << inventory.error.Report();
+            EXPECT_EQ(inventory.value.currencies.size(), 3u);
+            auto day = Protocol::DecodeCurrentDay(transport.Send({"GET", Protocol::kDayCurrent, *who, ""}));
+            EXPECT_TRUE(day.ok) << day.error.Report();
+            auto titleData =
+                Protocol::DecodeTitleData(transport.Send({"GET", Protocol::kTitleData, *who, ""}));
+            EXPECT_TRUE(titleData.ok) << titleData.error.Report();
+        }
+        auto fresh = Protocol::DecodeInventory(transport.Send({"GET", Protocol::kInventory, reader, ""}));
+        EXPECT_EQ(fresh.value.currencies["BD"].balance, 10) << "a new player's start grant";
         server.Signal(SIGTERM);
         auto code = server.WaitFor(3 * kPatience);
         ASSERT_TRUE(code);
@@ -410,7 +436,8 @@ TEST_F(ServerAbuseTest, AFullDiskRefusesWritesAndKeepsEveryAcknowledgedOne) {
         ASSERT_TRUE(disk.Grow(64 * 1024 * 1024));
     }
     ServerProcess server;
-    ASSERT_TRUE(server.Start({"--db", db, "--listen", "127.0.0.1:0"}));
+    ASSERT_TRUE(server.Start(
+        {"--db", db, "--listen", "127.0.0.1:0", "--max-stored-bytes", std::to_string(64 << 20)}));
     int port = server.WaitForPort();
     ASSERT_GT(port, 0) << server.Stderr();
     HttpTransport transport(ClientOptions(Url(port)));

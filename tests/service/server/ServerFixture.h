@@ -17,6 +17,7 @@
 #include "tests/service/StoreHelpers.h"
 #include "tests/service/TlsTestMode.h"
 #include "tests/service/server/ServerProcess.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 
@@ -74,7 +75,8 @@ protected:
 
     static std::string Login(HttpTransport& transport, const std::string& customId, bool create) {
         auto answer = Protocol::DecodeLogin(
-            transport.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest(customId, create)}));
+            transport.Send({"POST", Protocol::kLogin, "",
+                            Protocol::LoginRequest(customId, TestSecretFor(customId), create)}));
         EXPECT_TRUE(answer.ok) << customId << ": " << answer.error.Report();
         return answer.value.ticket;
     }

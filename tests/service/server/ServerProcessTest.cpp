@@ -328,10 +328,20 @@ TEST_F(ServerProcessTest, ASecondServerOnTheSameDatabaseIsRefused) {
     ServerProcess first;
     int port = Launch(first, {"--title-data", (dir_ / "td").string()});
     ASSERT_GT(port, 0);
+    // The same file under other names: a symlink, a hard link, a path through "..".
+    const std::filesystem::path file(Db());
+    std::filesystem::create_symlink(file, dir_ / "alias.db");
+    std::filesystem::create_hard_link(file, dir_ / "linked.db");
+    std::filesystem::create_directory(dir_ / "sub");
+    const std::string roundabout = (dir_ / "sub" / ".." / file.filename()).string();
+    for (const std::string& path :
+         {Db(), (dir_ / "alias.db").string(), (dir_ / "linked.db").string(), roundabout}) {
+        std::string out, err;
+        EXPECT_EQ(ServerProcess::Run({"--db", path, "--listen", "127.0.0.1:0"}, &out, &err), 1) << path;
+        EXPECT_THAT(err, HasSubstr("another bungeo-server is serving")) << path;
+        EXPECT_THAT(out, ::testing::Not(HasSubstr("listening"))) << path;
+    }
     std::string out, err;
-    EXPECT_EQ(ServerProcess::Run({"--db", Db(), "--listen", "127.0.0.1:0"}, &out, &err), 1);
-    EXPECT_THAT(err, HasSubstr("another bungeo-server is serving"));
-    EXPECT_THAT(out, ::testing::Not(HasSubstr("listening")));
     // Admin commands still run beside it.
     EXPECT_EQ(ServerProcess::Run({"--db", Db(), "--audit"}, &out, &err), 0) << err;
     // The first one is unharmed, and once it has stopped the file is free again.
