@@ -37,7 +37,7 @@ public:
 
     Admission Admit(const std::string& method, const std::string& path, std::string_view bearer,
                     std::optional<uint64_t> bodyBytes) const override;
-    WireResponse Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate) override;
+    WireResponse Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate = nullptr) override;
     bool IdentityRefused(const std::string& path, const WireResponse& response) const override;
     std::string_view RouteLabel(const std::string& path) const override;
 

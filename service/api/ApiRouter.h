@@ -18,7 +18,7 @@ public:
     explicit ApiRouter(Service& service) : service_(service) {}
 
     WireResponse Handle(const WireRequest& request) { return Handle(request, nullptr, nullptr); }
-    WireResponse Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate) override;
+    WireResponse Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate = nullptr) override;
 
     Admission Admit(const std::string& method, const std::string& path, std::string_view ticket,
                     std::optional<uint64_t> bodyBytes) const override;

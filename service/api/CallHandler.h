@@ -53,7 +53,7 @@ public:
                             std::optional<uint64_t> bodyBytes) const = 0;
     /// `notes`, when given, is told what the log and the metrics keep; `gate`, when given, is asked
     /// before each call it limits.
-    virtual WireResponse Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate) = 0;
+    virtual WireResponse Handle(const WireRequest& request, CallNotes* notes, CallerGate* gate = nullptr) = 0;
     /// True when `response` to a call at `path` is a refused identity (a login, a ticket, a key).
     virtual bool IdentityRefused(const std::string& path, const WireResponse& response) const = 0;
     /// The name a call is counted and logged under: its path when it is one of ours, so a stranger's

@@ -57,7 +57,7 @@ int Protocol::StatusFor(const std::string& code) {
 
 WireResponse Protocol::ErrorResponse(const Error& error) {
     json body = {{"error", {{"code", error.code}, {"message", error.message}}}};
-    return WireResponse{StatusFor(error.code), Dump(body), error.retryAfterSeconds};
+    return WireResponse{StatusFor(error.code), Dump(body), {}, error.retryAfterSeconds};
 }
 
 std::string Protocol::LoginRequest(const std::string& customId, const std::string& secret,

@@ -14,6 +14,7 @@
 #include "service/api/Service.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/service/ServiceTestSupport.h"
+#include "tests/support/TestSecrets.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ struct Fixture {
         service = std::move(opened.service);
         router =
             std::make_unique<service::AdminRouter>(*service, kKey, [] { return std::string("# page\n"); });
-        fuzz::Require(service->Login("fuzz", true).ok, "the fixture login failed");
+        fuzz::Require(service->Login("fuzz", service::testing::TestSecretFor("fuzz"), true).ok,
+                      "the fixture login failed");
     }
 };
 

@@ -16,6 +16,7 @@
 #include "service/util/ManualClock.h"
 #include "tests/service/ServiceTestSupport.h"
 #include "tests/service/StoreHelpers.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 
@@ -56,7 +57,7 @@ protected:
         std::string id;
     };
     Account NewPlayer(const std::string& customId) {
-        auto login = service_->Login(customId, true);
+        auto login = service_->Login(customId, TestSecretFor(customId), true);
         EXPECT_TRUE(login.ok) << login.error.Report();
         return {login.value.ticket, login.value.playerId};
     }

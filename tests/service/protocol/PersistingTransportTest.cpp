@@ -6,6 +6,7 @@
 #include "service/api/Protocol.h"
 #include "service/client/PersistingTransport.h"
 #include "tests/service/protocol/ProtocolFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -41,7 +42,8 @@ struct Storage {
 };
 
 WireResponse Login(Transport& t, const std::string& id) {
-    return t.Send({"POST", Protocol::kLogin, "", Protocol::LoginRequest(id, true)});
+    return t.Send(
+        {"POST", Protocol::kLogin, "", Protocol::LoginRequest(id, testing::TestSecretFor(id), true)});
 }
 
 WireResponse TitleData(Transport& t, const WireResponse& login) {

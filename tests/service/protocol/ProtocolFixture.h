@@ -153,10 +153,12 @@ protected:
     }
 
     /// Spends fire gas as a player can: by starting days and giving them up (the fixture's day
-    /// costs 5, a boosted one 10). `amount` must be a multiple of 5.
+    /// costs 5, a boosted one 10; a new player's first day is the free guided one and counts
+    /// nothing). `amount` must be a multiple of 5.
     void SpendGas(const std::string& ticket, int64_t amount) {
         ASSERT_EQ(amount % 5, 0);
-        for (; amount > 0; amount -= amount >= 10 ? 10 : 5) {
+        int freeDays = 0;
+        while (amount > 0) {
             auto started = Protocol::DecodeDayStarted(
                 Raw("POST", Protocol::kDayStart, ticket,
                     Protocol::DayStartRequest("spend-" + std::to_string(++spends_), amount >= 10)));
@@ -165,6 +167,11 @@ protected:
                 Raw("POST", Protocol::kDayAbandon, ticket, Protocol::DayAbandonRequest(started.value.dayId))
                     .status,
                 200);
+            if (started.value.tutorial) {
+                ASSERT_EQ(++freeDays, 1) << "only a player's first day is free";
+                continue;
+            }
+            amount -= started.value.boost ? 10 : 5;
         }
     }
 

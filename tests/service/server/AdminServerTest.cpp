@@ -17,6 +17,7 @@
 #include "service/client/HttpTransport.h"
 #include "tests/service/PrometheusText.h"
 #include "tests/service/server/ServerFixture.h"
+#include "tests/support/TestSecrets.h"
 
 namespace service::testing {
 namespace {
@@ -87,7 +88,8 @@ TEST_F(AdminServerTest, ListenersAreApartMetricsParseAndTheLogHasALinePerCall) {
     };
     expect(404, port, "GET", AdminRouter::kMetrics, ServerProcess::kAdminKey, "");
     expect(404, port, "POST", AdminRouter::kPlayer, ServerProcess::kAdminKey, lookup.dump());
-    expect(404, adminPort, "POST", Protocol::kLogin, "", Protocol::LoginRequest("bob", true));
+    expect(404, adminPort, "POST", Protocol::kLogin, "",
+           Protocol::LoginRequest("bob", TestSecretFor("bob"), true));
     expect(404, adminPort, "GET", Protocol::kInventory, ticket, "");
     expect(401, adminPort, "POST", AdminRouter::kPlayer, ticket, lookup.dump());
     expect(401, adminPort, "POST", AdminRouter::kPlayer, "not-the-operators-key-at-all-0000", lookup.dump());

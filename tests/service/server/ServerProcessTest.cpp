@@ -221,7 +221,8 @@ TEST_F(ServerProcessTest, ServesTheBrowserBuildBesideTheApi) {
     ASSERT_TRUE(health);
     EXPECT_EQ(health->body, "ok\n");
     auto login =
-        client.Post(Protocol::kLogin, Protocol::LoginRequest("web-player", true), "application/json");
+        client.Post(Protocol::kLogin, Protocol::LoginRequest("web-player", TestSecretFor("web-player"), true),
+                    "application/json");
     ASSERT_TRUE(login);
     EXPECT_EQ(login->status, 200) << login->body;
     server.Signal(SIGINT);
