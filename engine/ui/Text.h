@@ -88,8 +88,11 @@ public:
     float minWidth() const override { return 0; }
     float minHeight() const override { return 0; }
 
-    /// The size the text is drawn at (fontSize, or the best-fit size).
+    /// The size the text is drawn at: fontSize (or the best-fit size) times the text scale
+    /// (SetTextScale), kept from growing past what fits its rectangle.
     int EffectiveFontSize() const;
+    /// `size` times the text scale, rounded.
+    static int ScaledSize(int size);
     /// Lines placed inside the current rectangle, for drawing. Recomputed only when the text, its
     /// settings, its rectangle size or the measurer changed; storage is reused.
     const TextLayout& Layout() const;

@@ -26,6 +26,7 @@
 #include "game/present/effects/GetEffect.h"
 #include "game/present/effects/GiveEffect.h"
 #include "game/present/effects/PopupAnimation.h"
+#include "game/present/lang/LocalizedText.h"
 #include "game/state/Managers.h"
 #include "game/state/Poolable.h"
 #include "game/state/RoutineRunner.h"
@@ -112,6 +113,7 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),
     Entry<ExtensionText, &ReadExtensionText>("ExtensionText"),
+    Entry<LocalizedText, &ReadLocalizedText>("LocalizedText"),
     Entry<GetEffect>("GetEffect"),
     Entry<GiveEffect>("GiveEffect"),
     Entry<PopupAnimation, &ReadPopupAnimation>("PopupAnimation"),

@@ -16,6 +16,8 @@
 #include "engine/time/Time.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/TextMeasurer.h"
+#include "game/present/lang/Strings.h"
 #include "game/root/GameComponents.h"
 #include "game/root/GameIdentity.h"
 
@@ -55,6 +57,9 @@ void Harness::ResetEngine() {
     engine::EventSystem::Reset();
     engine::Time::Reset();
     engine::PlayerPrefs::Reload();
+    // Every test starts in Korean at the templates' text size, whatever the machine's locale.
+    strings::Reset();
+    engine::SetTextScale(1);
 }
 
 void Harness::Step(int frames) {

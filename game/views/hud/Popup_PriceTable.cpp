@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 
@@ -52,12 +53,11 @@ void Popup_PriceTable::RefreshBurnPrice() {
 void Popup_PriceTable::RefreshText() {
     const GameManager& game = Managers::Game();
     const std::pair<Texts, std::string> rows[] = {
-        {Texts::Text_BurnExcellent, engine::Format("대성공 확률: {0}%", game.burnExcellent())},
-        {Texts::Text_BurnDouble, engine::Format("2개 생성 확률: {0}%", game.burnDouble)},
-        {Texts::Text_BurnSuccess, engine::Format("즉시 생성 확률: {0}%", game.burnSuccess)},
+        {Texts::Text_BurnExcellent, TrF("price.excellent", game.burnExcellent())},
+        {Texts::Text_BurnDouble, TrF("price.double", game.burnDouble)},
+        {Texts::Text_BurnSuccess, TrF("price.instant", game.burnSuccess)},
         // What the skills add to every served order, whatever its pastries.
-        {Texts::Text_BurnTotalPrice,
-         engine::Format("손님마다 추가 금화: +{0}", engine::TruncateToInt(game.burnPriceBonus()))},
+        {Texts::Text_BurnTotalPrice, TrF("price.bonus", engine::TruncateToInt(game.burnPriceBonus()))},
     };
     for (const auto& [text, value] : rows) {
         if (engine::Text* t = GetText(text)) {

@@ -9,6 +9,7 @@
 #include "game/present/UIManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/TitleText.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -78,7 +79,7 @@ void Popup_Pause::ShowSkillName(int label) {
     const auto& skills = Managers::Data().InGame_CartSkillData();
     auto skill = skills.find(static_cast<InGame_CartSkillLabel>(label));
     if (engine::Text* name = GetText(Texts::Text_SkillName); name && skill != skills.end()) {
-        name->SetText(skill->second.name_ko);
+        name->SetText(title_text::Name(skill->second));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/economy/ADManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/skills/SkillManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -76,7 +77,7 @@ void Popup_Select::Init() {
     }
 
     if (engine::Text* refresh = GetText(Texts::Text_Refresh)) {
-        refresh->SetText(engine::Format("새로고침 {0}/1", Day() ? Day()->refreshCount : 0));
+        refresh->SetText(TrF("select.refresh", Day() ? Day()->refreshCount : 0));
     }
     SetShown(GetObject(Objects::Body), false);
     SetShown(GetObject(Objects::Tail), false);

@@ -18,6 +18,7 @@
 #include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/present/lang/Strings.h"
 #include "game/views/effects/TimeBonus.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Popup_PriceTable.h"
@@ -390,10 +391,10 @@ TEST_F(GameScreenTest, AGuestAboutToLeaveOrAPastryAboutToBurnIsWarnedOfFromTheOt
     const float burnsAt = Managers::Burn().cookMaxTimeDict.at(BurnManager::BurnState::GOOD);
     struct Case {
         const char* name;
-        float view;      // 1 the guests, 0 the grill
-        float patience;  // the first guest's bar; below 0: no guest
-        float bake;      // the first pan's good pastry's bake time; below 0: an empty pan
-        const char* warning;
+        float view;           // 1 the guests, 0 the grill
+        float patience;       // the first guest's bar; below 0: no guest
+        float bake;           // the first pan's good pastry's bake time; below 0: an empty pan
+        const char* warning;  // the key of its text; "" none
         const char* pulsing;  // the button that pulses, or none
     };
     const Case cases[] = {
@@ -429,7 +430,7 @@ TEST_F(GameScreenTest, AGuestAboutToLeaveOrAPastryAboutToBurnIsWarnedOfFromTheOt
                 ++b;
             }
         }
-        EXPECT_EQ(Screen()->WarningText(), c.warning);
+        EXPECT_EQ(Screen()->WarningText(), *c.warning ? Tr(c.warning) : std::string());
         const bool top = c.pulsing && std::string(c.pulsing) == "Btn_TopView";
         const bool bottom = c.pulsing && std::string(c.pulsing) == "Btn_BottomView";
         EXPECT_EQ(strongest[0] > 0.2f, top) << strongest[0];

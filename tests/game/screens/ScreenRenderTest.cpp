@@ -14,6 +14,7 @@
 #include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/present/lang/Strings.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
@@ -167,7 +168,7 @@ TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
     burn->burnTime = burnsAt - 1;
     h.Step(3);
     Draw("game_guests_burn_warning");
-    EXPECT_EQ(Screen()->WarningText(), Scene_Game::kBurnWarning);
+    EXPECT_EQ(Screen()->WarningText(), Tr(Scene_Game::kBurnWarning));
     burn->SetState(was);
     burn->burnTime = baked;
     h.Step();
