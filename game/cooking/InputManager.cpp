@@ -4,12 +4,16 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/WorldPoint.h"
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
+#include "game/cooking/PenController.h"
+#include "game/cooking/PenManager.h"
 #include "game/data/DataManager.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
@@ -69,7 +73,52 @@ void InputManager::Touch(engine::Vector2 screenPosition) {
     }
 }
 
+namespace {
+
+// The pans as the grill lays them out, three to a row from the top: the same block on the keyboard.
+constexpr engine::Key kPanKeys[] = {engine::Key::Alpha1, engine::Key::Alpha2, engine::Key::Alpha3,
+                                    engine::Key::Q,      engine::Key::W,      engine::Key::E,
+                                    engine::Key::A,      engine::Key::S,      engine::Key::D,
+                                    engine::Key::Z,      engine::Key::X,      engine::Key::C};
+
+engine::Vector2 CanvasCentre(const engine::GameObject& object) {
+    engine::Vector2 corners[4];
+    object.transform()->GetRootCorners(corners);
+    return (corners[0] + corners[2]) / 2.f;
+}
+
+/// Presses the named button where a finger would, so a key goes through everything a touch does
+/// (a hidden, locked or covered button does nothing).
+void PressButton(std::string_view name) {
+    engine::GameObject* button = engine::World::Get().Find(name);
+    if (!button || !button->activeInHierarchy()) {
+        return;
+    }
+    constexpr int kKeyboardFinger = 9;
+    const engine::Vector2 at = CanvasCentre(*button);
+    engine::Input::InjectTouchDown(kKeyboardFinger, at);
+    engine::Input::InjectTouchUp(kKeyboardFinger, at);
+}
+
+}  // namespace
+
 void InputManager::ReadKeys() {
+    // With the debug keys on, their letters keep their debug meaning.
+    auto debugLetter = [](engine::Key key) {
+        return debugKeys && (key == engine::Key::S || key == engine::Key::B || key == engine::Key::R);
+    };
+    const auto& pens = Managers::Pen().pens;
+    for (size_t i = 0; i < std::size(kPanKeys) && i < pens.size(); ++i) {
+        if (pens[i] && !debugLetter(kPanKeys[i]) && engine::Input::GetKeyDown(kPanKeys[i])) {
+            Touch(CanvasCentre(*pens[i]->gameObject()));
+        }
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Space)) {
+        PressButton("Btn_Gas");
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+        PressButton("Btn_Pause");
+    }
     if (!debugKeys) {
         return;
     }

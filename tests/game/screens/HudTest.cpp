@@ -456,3 +456,32 @@ TEST_F(GameScreenTest, TimeFloatersShownTogetherStandInAColumnInsteadOfOnEachOth
     EXPECT_GE(ys[1] - ys[0], Roof::kTimeBonusStep - 1);
     EXPECT_GE(ys[2] - ys[1], Roof::kTimeBonusStep - 1);
 }
+
+TEST_F(GameScreenTest, KeysWorkThePansAsTheyLieAndPressTheFireAndPauseButtons) {
+    StartDay();
+    h.StepSeconds(2.5f);  // the day's first wave warning fades
+    // The block 1 2 3 / Q W E / A S D / Z X C is the grill's three columns by four rows.
+    const struct {
+        engine::Key key;
+        const char* grill;
+    } cases[] = {
+        {engine::Key::Alpha1, "d..........."},
+        {engine::Key::E, "d....d......"},
+        {engine::Key::S, "d....d.d...."},
+        {engine::Key::C, "d....d.d...d"},
+    };
+    for (const auto& c : cases) {
+        h.PressKey(c.key);
+        EXPECT_EQ(Grill(), c.grill);
+    }
+    Game().SetCartHeatLimit(0);
+    Game().SetCartHeat(0.2f);
+    const int sounds = SoundCount("SFX/LightFire");
+    h.PressKey(engine::Key::Space);
+    h.Step();
+    EXPECT_EQ(SoundCount("SFX/LightFire"), sounds + 1) << "Space pressed the fire button";
+    EXPECT_GT(Game().cartHeat(), 0.2f);
+    h.PressKey(engine::Key::Escape);
+    h.Step();
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause) << "Esc pressed the pause button";
+}
