@@ -17,6 +17,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/TextMeasurer.h"
+#include "game/present/KeyPress.h"
 #include "game/present/lang/Strings.h"
 #include "game/root/GameComponents.h"
 #include "game/root/GameIdentity.h"
@@ -60,6 +61,7 @@ void Harness::ResetEngine() {
     // Every test starts in Korean at the templates' text size, whatever the machine's locale.
     strings::Reset();
     engine::SetTextScale(1);
+    key_press::SetKeyboardInUse(false);
 }
 
 void Harness::Step(int frames) {

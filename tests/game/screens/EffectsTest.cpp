@@ -63,7 +63,8 @@ TEST_F(EffectsTest, AlarmShowsTheTextOfItsTypeAndTheCurrencyIconOfARewardOnly) {
         {Define::AlarmType::GetReward_Gem, 30, "붕어보석 30개를 획득했습니다.", 1},
         {Define::AlarmType::GetReward_Gas, 5, "화력가스 5개를 획득했습니다.", 2},
         {Define::AlarmType::RepairSkill_Max, 0, "이미 최고 레벨을 달성했습니다.", -1},
-        {Define::AlarmType::ADLoadFailed, 0, "지금 볼 수 있는 광고가 없습니다. 잠시 후 다시 시도해 주세요.", -1},
+        {Define::AlarmType::ADLoadFailed, 0, "지금 볼 수 있는 광고가 없습니다. 잠시 후 다시 시도해 주세요.",
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

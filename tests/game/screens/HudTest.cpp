@@ -46,6 +46,8 @@ protected:
     GameManager& Game() const { return Managers::Game(); }
     std::string TextOf(const char* name) const { return h.Find(name)->GetComponent<engine::Text>()->text(); }
     std::vector<PenController*> Pans() const { return Managers::Pen().pens; }
+    /// The main view's position: 1 the guests, 0 the grill.
+    float Scrollbar() const { return h.Find("Scrollbar_Main")->GetComponent<engine::Scrollbar>()->value(); }
 
     static bool HasDough(const PenController* pan) {
         return pan->burn->gameObject()->activeSelf() && pan->burn->State() == BurnManager::BurnState::DOUGH;
@@ -484,4 +486,24 @@ TEST_F(GameScreenTest, KeysWorkThePansAsTheyLieAndPressTheFireAndPauseButtons) {
     h.PressKey(engine::Key::Escape);
     h.Step();
     EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause) << "Esc pressed the pause button";
+}
+
+TEST_F(GameScreenTest, TabEnterAndThePanKeysPrintedOnceAKeyIsUsed) {
+    StartDay();
+    h.StepSeconds(2.5f);
+    engine::GameObject* cap = Pans()[4]->gameObject()->Find("KeyCap");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_FALSE(cap->activeSelf()) << "a touch player sees no keys on the pans";
+    h.PressKey(engine::Key::W);
+    EXPECT_TRUE(cap->activeSelf());
+    EXPECT_EQ(cap->GetComponent<engine::Text>()->text(), "W");
+
+    // Tab takes the view to the counter and back, through the bottom bar's buttons.
+    EXPECT_LT(Scrollbar(), 0.5f);
+    h.PressKey(engine::Key::Tab);
+    h.StepSeconds(1);
+    EXPECT_GT(Scrollbar(), 0.5f) << "at the guests";
+    h.PressKey(engine::Key::Tab);
+    h.StepSeconds(1);
+    EXPECT_LT(Scrollbar(), 0.5f) << "back at the grill";
 }
