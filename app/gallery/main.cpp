@@ -101,11 +101,12 @@ engine::GameObject* BuildStage() {
     return stage;
 }
 
-/// Places a copy the way the UI manager would show it: screens, popups and effects fill the canvas,
-/// the alarm banner spans its width; sub items keep their own size.
+/// Places a copy the way the UI manager would show it: screens (and the layouts they embed), popups,
+/// effects and the tutorial's panel fill the canvas, the alarm banner spans its width; sub items
+/// keep their own size.
 void PlaceLikeTheUiManager(const std::string& path, engine::RectTransform* rt) {
     auto starts = [&](const char* folder) { return path.rfind(folder, 0) == 0; };
-    if (starts("Popup/") || starts("Scene/") || starts("Effect/")) {
+    if (starts("Popup/") || starts("Scene/") || starts("Effect/") || starts("Tutorial/") || starts("Layout/")) {
         rt->SetLocalScale({1, 1, 1});
         rt->SetAnchorMin({0, 0});
         rt->SetAnchorMax({1, 1});

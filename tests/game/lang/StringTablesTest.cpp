@@ -8,16 +8,22 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/RectTransform.h"
 #include "engine/core/World.h"
 #include "engine/files/Paths.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resource/Resources.h"
 #include "engine/resource/Template.h"
+#include "engine/text/NetFormat.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMeasurer.h"
 #include "game/data/Labels.h"
@@ -179,7 +185,39 @@ protected:
         screen.Close();
     }
 
-    /// Why `text` does not fit its box, or empty.
+    /// A copy of the template on a canvas of the reference size, placed as the UI manager shows it
+    /// (screens, popups and effects fill the canvas), with its layouts built.
+    engine::GameObject* Show(const std::string& path) {
+        const engine::Template* t = engine::Resources::LoadTemplate(path);
+        EXPECT_NE(t, nullptr) << path;
+        if (!t) {
+            return nullptr;
+        }
+        stage = engine::GameObject::Create("@Stage");
+        stage->AddComponent<engine::Canvas>();
+        stage->AddComponent<engine::CanvasScaler>();
+        engine::GameObject* copy = t->Instantiate(stage->transform());
+        const std::string under = path.substr(std::string("Prefabs/UI/").size());
+        if (copy && (under.rfind("Popup/", 0) == 0 || under.rfind("Scene/", 0) == 0 ||
+                     under.rfind("Effect/", 0) == 0)) {
+            engine::RectTransform* rt = copy->transform();
+            rt->SetAnchorMin({0, 0});
+            rt->SetAnchorMax({1, 1});
+            rt->SetSizeDelta({0, 0});
+            rt->SetAnchoredPosition({0, 0});
+        }
+        Step();
+        return copy;
+    }
+    void Hide() {
+        if (stage) {
+            engine::GameObject::DestroyImmediate(stage);
+            stage = nullptr;
+        }
+    }
+
+    /// Why `text` does not fit its box, or empty. A text that may run past its box sideways
+    /// (horizontalOverflow Overflow, a centred label) is held to its box's height only.
     static std::string Overflow(const engine::Text& text) {
         const engine::Rect box = text.transform()->rect();
         engine::Text::Settings s;
@@ -196,7 +234,7 @@ protected:
             return "needs " + std::to_string(static_cast<int>(layout.height)) + " px of height, has " +
                    std::to_string(static_cast<int>(box.height));
         }
-        if (layout.width > box.width + slack) {
+        if (wraps && layout.width > box.width + slack) {
             return "needs " + std::to_string(static_cast<int>(layout.width)) + " px of width, has " +
                    std::to_string(static_cast<int>(box.width));
         }
@@ -204,6 +242,7 @@ protected:
     }
 
     test::ReferenceScreen screen;
+    engine::GameObject* stage = nullptr;
 };
 
 std::vector<std::string> UiTemplates() {
@@ -220,6 +259,165 @@ std::vector<std::string> UiTemplates() {
     return out;
 }
 
+/// An object of a copy by its name (and its parent's, when given), searched depth first.
+engine::GameObject* FindNamed(engine::GameObject* root, std::string_view name, std::string_view parent = {}) {
+    for (int i = 0; i < root->transform()->childCount(); ++i) {
+        engine::GameObject* child = root->transform()->GetChild(i)->gameObject();
+        if (child->name() == name && (parent.empty() || root->name() == parent)) {
+            return child;
+        }
+        if (engine::GameObject* found = FindNamed(child, name, parent)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+/// Where the code shows a text: the template, the text's object (and its parent's name, to tell
+/// two of one name apart).
+struct Box {
+    const char* templatePath;
+    const char* object;
+    const char* parent = "";
+};
+
+/// The texts the code writes, each with the box it is written into and made as the code makes it
+/// (the largest numbers a day sees in place of its placeholders).
+std::vector<std::pair<std::string, Box>> CodeTexts() {
+    const std::string longestDayMessage = [] {
+        std::string longest;
+        for (const char* key : {"day.no_answer", "day.no_gas", "day.payout_refused", "day.balance_limit",
+                                "day.triple_unconfirmed", "day.already_settled", "day.open_day_left",
+                                "day.refused", "day.nothing_to_settle"}) {
+            if (Tr(key).size() > longest.size()) {
+                longest = Tr(key);
+            }
+        }
+        return longest;
+    }();
+    std::vector<std::pair<std::string, Box>> out;
+    auto add = [&](std::string text, Box box) { out.emplace_back(std::move(text), box); };
+    for (const std::string& key : strings::Keys(Language::Korean)) {
+        if (key.rfind("tutorial.", 0) == 0) {
+            add(Tr(key), {"Prefabs/UI/Tutorial/Tutorial_Speech", "Text_Script"});
+        } else if (key.rfind("alarm.", 0) == 0) {
+            add(TrF(key, 99999), {"Prefabs/UI/SubItem/Alarm", "Text_Alarm"});
+        } else if (key.rfind("error.", 0) == 0 || key.rfind("backend.", 0) == 0 ||
+                   key == "internet.default") {
+            add(TrF("backend.try_again", Tr(key)), {"Prefabs/UI/Popup/Popup_Internet", "Text_Message"});
+        } else if (key.rfind("loading.", 0) == 0) {
+            add(TrF(key, std::string("guest-1234567890")),
+                {"Prefabs/UI/Scene/Scene_LoadingTitle", "Text_Loading"});
+        } else if (key.rfind("advert.", 0) == 0 && key != "advert.tag" && key != "advert.tag_rewarded" &&
+                   key != "advert.stop") {
+            add(TrF(key, 30), {"Prefabs/UI/Advert/AdvertOverlay", "Text_Hint"});
+        }
+    }
+    add(Tr("hud.warning_guest"), {"Prefabs/UI/Layout/GameScreen", "Text_Warning"});
+    add(Tr("hud.warning_burn"), {"Prefabs/UI/Layout/GameScreen", "Text_Warning"});
+    add(TrF("hud.heat", 100.0f), {"Prefabs/UI/Layout/GameScreen", "Text_GasValue"});
+    add(TrF("price.excellent", 100), {"Prefabs/UI/Popup/Popup_PriceTable", "Text_BurnExcellent"});
+    add(TrF("price.double", 100), {"Prefabs/UI/Popup/Popup_PriceTable", "Text_BurnDouble"});
+    add(TrF("price.instant", 100), {"Prefabs/UI/Popup/Popup_PriceTable", "Text_BurnSuccess"});
+    add(TrF("price.bonus", 9999), {"Prefabs/UI/Popup/Popup_PriceTable", "Text_BurnTotalPrice"});
+    for (const char* row : {"receipt.open_time", "receipt.guests", "receipt.served", "receipt.failed",
+                            "receipt.clearance", "receipt.bonus", "receipt.total"}) {
+        add(Tr(row) + TrF("receipt.count", 999), {"Prefabs/UI/SubItem/ReceiptList", "Text_Type"});
+    }
+    add(Tr("receipt.sales") + TrF("receipt.count", 999) + Tr("receipt.boost"),
+        {"Prefabs/UI/SubItem/ReceiptList", "Text_Type"});
+    add(TrF("receipt.refused", longestDayMessage), {"Prefabs/UI/Popup/Popup_Receipt", "Text_Notice"});
+    add(TrF("receipt.unsettled", longestDayMessage), {"Prefabs/UI/Popup/Popup_Receipt", "Text_Notice"});
+    add(Tr("receipt.to_lobby"), {"Prefabs/UI/Popup/Popup_Receipt", "Text_Retry"});
+    add(Tr("common.retry"), {"Prefabs/UI/Popup/Popup_Receipt", "Text_Retry"});
+    add(Tr("continue.offer"), {"Prefabs/UI/Popup/Popup_Continue", "Text_Message"});
+    add(Tr("continue.confirm"), {"Prefabs/UI/Popup/Popup_Continue", "Text_Message"});
+    add(Tr("continue.enter"), {"Prefabs/UI/Popup/Popup_Continue", "Text_Enter"});
+    add(Tr("common.back"), {"Prefabs/UI/Popup/Popup_Continue", "Text_Enter"});
+    add(Tr("stand.thirty_left"), {"Prefabs/UI/Effect/Effect_TimeLimit", "Text_WarningTime"});
+    add(Tr("stand.rush"), {"Prefabs/UI/Effect/Effect_TimeLimit", "Text_WarningTime"});
+    add(Tr("stand.closing"), {"Prefabs/UI/Effect/Effect_TimeLimit", "Text_WarningTime"});
+    add(TrF("stand.time_bonus", 99.5f), {"Prefabs/UI/SubItem/TimeBonus", "Text_TimeBonus"});
+    add(TrF("stand.time_penalty", 99.5f), {"Prefabs/UI/SubItem/TimeBonus", "Text_TimeBonus"});
+    add(TrF("shop.uses_left", 99), {"Prefabs/UI/SubItem/TradeBox", "Text_Count"});
+    add(Tr("shop.free_charge"), {"Prefabs/UI/SubItem/TradeBox", "Text_Price"});
+    add(TrF("shop.daily_gold", 99999), {"Prefabs/UI/SubItem/Shop_DailyBox", "Text_DailyGold"});
+    add(TrF("shop.daily_gem", 99999), {"Prefabs/UI/SubItem/Shop_DailyBox", "Text_DailyGem"});
+    add(TrF("shop.daily_gas", 99999), {"Prefabs/UI/SubItem/Shop_DailyBox", "Text_DailyGas"});
+    add(Tr("shop.daily_taken"), {"Prefabs/UI/SubItem/Shop_DailyBox", "Text_Label"});
+    add(Tr("advert.tag_rewarded"), {"Prefabs/UI/Advert/AdvertOverlay", "Text_Tag"});
+    add(Tr("advert.stop"), {"Prefabs/UI/Advert/AdvertOverlay", "Text_Close"});
+    add(TrF("select.refresh", 1), {"Prefabs/UI/Popup/Popup_Select", "Text_Refresh"});
+    add(TrF("options.version", std::string("10.10.10")),
+        {"Prefabs/UI/Popup/Popup_Option", "Text_AppVersion"});
+    add(TrF("version.request", std::string("10.10.10"), std::string("10.10.9")),
+        {"Prefabs/UI/Popup/Popup_RequestVersion", "Text_RequestVersion"});
+    add(Tr("account.error"), {"Prefabs/UI/Popup/Popup_Account", "Text_SignInError"});
+    return out;
+}
+
+/// The title data's texts as the views show them, in the current language (the Korean ones are the
+/// service's own), with the largest powers in place of their placeholders.
+std::vector<std::pair<std::string, Box>> TitleTexts(const std::map<std::string, std::string>& korean) {
+    std::vector<std::pair<std::string, Box>> out;
+    for (const auto& [key, own] : korean) {
+        const std::string* english = strings::Find(Language::English, key);
+        std::string text = strings::Current() == Language::English && english ? *english : own;
+        for (size_t at; (at = text.find("\\n")) != std::string::npos;) {
+            text.replace(at, 2, "\n");
+        }
+        const bool guest = key.rfind("title.Guest_", 0) == 0;
+        const bool repair = key.rfind("title.TitleSkill_", 0) == 0;
+        const std::string field = key.substr(key.rfind('.') + 1);
+        text = engine::Format(text, 99.5f, 99.5f);
+        if (guest && field == "name") {
+            out.emplace_back("▶  " + text, Box{"Prefabs/UI/SubItem/Speech", "Text_Name"});
+        } else if (guest) {
+            out.emplace_back(text, Box{"Prefabs/UI/SubItem/Speech", "Text_Order"});
+        } else if (repair && field == "name") {
+            out.emplace_back(text, Box{"Prefabs/UI/SubItem/DescriptionGroup", "Text_Name"});
+        } else if (repair) {
+            out.emplace_back(text + TrF("repair.max", 99.5f, Tr("repair.unit_seconds")),
+                             Box{"Prefabs/UI/SubItem/DescriptionGroup", "Text_Description"});
+        } else if (field == "name") {
+            out.emplace_back(text, Box{"Prefabs/UI/Popup/Popup_Select", "Text_SelectName"});
+        } else if (field == "description") {
+            out.emplace_back(text, Box{"Prefabs/UI/Popup/Popup_Select", "Text_SelectDescriptionText"});
+        } else {
+            out.emplace_back(text, Box{"Prefabs/UI/Popup/Popup_Select", "Text_Tooltip"});
+        }
+    }
+    return out;
+}
+
+TEST_F(StringFitTest, EveryTextTheCodeWritesFitsTheBoxItIsShownIn) {
+    const std::map<std::string, std::string> title = TitleDataTexts();
+    for (Language language : strings::All()) {
+        strings::SetLanguage(language);
+        std::vector<std::pair<std::string, Box>> texts = CodeTexts();
+        for (auto& shown : TitleTexts(title)) {
+            texts.push_back(std::move(shown));
+        }
+        for (int percent : reading::kTextSizes) {
+            engine::SetTextScale(static_cast<float>(percent) / 100.f);
+            for (const auto& [shown, box] : texts) {
+                engine::GameObject* copy = Show(box.templatePath);
+                ASSERT_NE(copy, nullptr) << box.templatePath;
+                engine::GameObject* object = FindNamed(copy, box.object, box.parent);
+                engine::Text* text = object ? object->GetComponent<engine::Text>() : nullptr;
+                ASSERT_NE(text, nullptr) << box.templatePath << " has no text " << box.object;
+                text->SetText(shown);
+                Step();
+                const std::string why = Overflow(*text);
+                EXPECT_TRUE(why.empty())
+                    << box.templatePath << "/" << box.object << " " << strings::Code(language) << " "
+                    << percent << "%: \"" << shown << "\" " << why;
+                Hide();
+            }
+        }
+    }
+}
+
 TEST_F(StringFitTest, EveryTemplateTextFitsItsBoxInBothLanguagesAtEverySize) {
     const std::vector<std::string> templates = UiTemplates();
     ASSERT_FALSE(templates.empty());
@@ -228,9 +426,7 @@ TEST_F(StringFitTest, EveryTemplateTextFitsItsBoxInBothLanguagesAtEverySize) {
         for (int percent : reading::kTextSizes) {
             engine::SetTextScale(static_cast<float>(percent) / 100.f);
             for (const std::string& path : templates) {
-                const engine::Template* t = engine::Resources::LoadTemplate(path);
-                ASSERT_NE(t, nullptr) << path;
-                engine::GameObject* copy = t->Instantiate(nullptr);
+                engine::GameObject* copy = Show(path);
                 ASSERT_NE(copy, nullptr) << path;
                 std::vector<LocalizedText*> keyedTexts;
                 copy->GetComponentsInChildren<LocalizedText>(keyedTexts, true);
@@ -243,7 +439,7 @@ TEST_F(StringFitTest, EveryTemplateTextFitsItsBoxInBothLanguagesAtEverySize) {
                         << path << " " << strings::Code(language) << " " << percent << "%: " << keyed->key()
                         << " \"" << text->text() << "\" " << why;
                 }
-                engine::GameObject::DestroyImmediate(copy);
+                Hide();
             }
         }
     }
