@@ -81,6 +81,7 @@ void ReadScrollRectExtension(ScrollRectExtension& c, const nlohmann::json& j, en
 
 void ReadShopDailyBox(Shop_DailyBox& c, const nlohmann::json& j, engine::TemplateContext&) {
     c.title = j.value("title", std::string());
+    c.titleKey = j.value("titleKey", std::string());
     c.amount_gold = j.value("amount_gold", 0);
     c.amount_gem = j.value("amount_gem", 0);
     c.amount_gas = j.value("amount_gas", 0);

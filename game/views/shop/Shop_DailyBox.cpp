@@ -31,7 +31,7 @@ void Shop_DailyBox::Init() {
         amount_gas = gift->gas;
     }
     const std::pair<Texts, std::string> rows[] = {
-        {Texts::Text_Title, title},
+        {Texts::Text_Title, titleKey.empty() ? title : Tr(titleKey)},
         {Texts::Text_DailyGold, TrF("shop.daily_gold", amount_gold)},
         {Texts::Text_DailyGem, TrF("shop.daily_gem", amount_gem)},
         {Texts::Text_DailyGas, TrF("shop.daily_gas", amount_gas)},

@@ -353,6 +353,13 @@ std::vector<std::pair<std::string, Box>> CodeTexts() {
     add(TrF("version.request", std::string("10.10.10"), std::string("10.10.9")),
         {"Prefabs/UI/Popup/Popup_RequestVersion", "Text_RequestVersion"});
     add(Tr("account.error"), {"Prefabs/UI/Popup/Popup_Account", "Text_SignInError"});
+    for (const char* box : {"Gold", "Gem"}) {
+        const std::string name = std::string("Shop_ADBox_") + box;
+        add(Tr(name + ".title"), {"Prefabs/UI/SubItem/Shop_ADBox", "Text_Title"});
+        add(TrF(name + ".description", 999999, 999999),
+            {"Prefabs/UI/SubItem/Shop_ADBox", "Text_Description"});
+    }
+    add(Tr("Shop_DailyBox.title"), {"Prefabs/UI/SubItem/Shop_DailyBox", "Text_Title"});
     return out;
 }
 
@@ -456,6 +463,18 @@ TEST_F(StringTablesTest, TemplatesKeepTheKoreanTextOfTheirKey) {
             for (const nlohmann::json& c : *components) {
                 if (c.value("type", "") == "LocalizedText") {
                     key = c.value("key", "");
+                }
+            }
+            for (const nlohmann::json& c : *components) {
+                // A view's own text settings name their keys beside them ("title", "titleKey").
+                for (const char* setting : {"title", "description"}) {
+                    const std::string keyOfSetting = c.value(std::string(setting) + "Key", "");
+                    if (!keyOfSetting.empty()) {
+                        ++keyed;
+                        const std::string* korean = strings::Find(Language::Korean, keyOfSetting);
+                        ASSERT_NE(korean, nullptr) << file << ": no Korean text for " << keyOfSetting;
+                        EXPECT_EQ(c.value(setting, ""), *korean) << file << ": " << keyOfSetting;
+                    }
                 }
             }
             for (const nlohmann::json& c : *components) {
