@@ -140,6 +140,14 @@ void Text::LayoutText(std::string_view text, const Settings& s, float wrapWidth,
     out.fontSize = s.size;
     if (s.richText) {
         ParseRichText(text, Color::white(), s.size, out.runs);
+        if (s.tagScale != 1) {
+            for (TextRun& r : out.runs) {
+                if (r.size != s.size) {
+                    r.size =
+                        std::max(1, static_cast<int>(std::lround(static_cast<float>(r.size) * s.tagScale)));
+                }
+            }
+        }
     } else {
         out.runs.resize(text.empty() ? 0 : 1);
         if (!text.empty()) {
@@ -324,6 +332,10 @@ Text::Settings Text::MakeSettings(int size) const {
     s.lineSpacing = lineSpacing_;
     s.alignment = alignment_;
     s.truncate = verticalOverflow_ == VerticalWrapMode::Truncate;
+    // A text grown by the text scale grows its tagged runs alike; best fit keeps their sizes.
+    if (!bestFit_ && size != fontSize_ && fontSize_ > 0) {
+        s.tagScale = static_cast<float>(size) / static_cast<float>(fontSize_);
+    }
     return s;
 }
 

@@ -105,6 +105,9 @@ public:
         TextAnchor alignment = TextAnchor::UpperLeft;
         /// Drop the lines that do not fit the box's height (the first line always stays).
         bool truncate = false;
+        /// Sizes given by rich-text <size=N> tags are multiplied by it (the text scale's share of
+        /// `size`), so tagged runs grow with the text around them.
+        float tagScale = 1;
     };
     /// Lays `text` out inside `box`, wrapping at `wrapWidth` (below 0: never). Colours are relative
     /// to a white base.
