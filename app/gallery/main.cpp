@@ -106,7 +106,8 @@ engine::GameObject* BuildStage() {
 /// keep their own size.
 void PlaceLikeTheUiManager(const std::string& path, engine::RectTransform* rt) {
     auto starts = [&](const char* folder) { return path.rfind(folder, 0) == 0; };
-    if (starts("Popup/") || starts("Scene/") || starts("Effect/") || starts("Tutorial/") || starts("Layout/")) {
+    if (starts("Popup/") || starts("Scene/") || starts("Effect/") || starts("Tutorial/") ||
+        starts("Layout/")) {
         rt->SetLocalScale({1, 1, 1});
         rt->SetAnchorMin({0, 0});
         rt->SetAnchorMax({1, 1});

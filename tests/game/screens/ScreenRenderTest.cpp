@@ -168,7 +168,7 @@ TEST_F(ScreenRenderTest, BakeStatesKeepMarksThatDifferInGreyscale) {
                 Pan(i)->burn->topping->ActiveTouch();
             }
         }
-        h.StepSeconds(0.6f);  // the flips
+        h.StepSeconds(0.6f);            // the flips
         engine::Time::SetTimeScale(0);  // the states hold while they are drawn
         const auto& windows = Managers::Burn().cookMinTimeDict;
         for (int i = 0; i < 6; ++i) {
