@@ -4,8 +4,10 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
+#include "game/present/KeyPress.h"
 #include "game/present/UIManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
@@ -95,5 +97,13 @@ void Popup_Pause::OnExitGame() {
     PlayEffectSound("SFX/NormalButtonDown");
     if (Popup_CheckOut* checkOut = Managers::UI().ShowPopupUI<Popup_CheckOut>()) {
         checkOut->Init();
+    }
+}
+
+void Popup_Pause::Update() {
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+        if (engine::Button* resume = GetButton(Buttons::Btn_Exit)) {
+            key_press::Press(*resume->gameObject());
+        }
     }
 }

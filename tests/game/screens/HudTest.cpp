@@ -486,6 +486,10 @@ TEST_F(GameScreenTest, KeysWorkThePansAsTheyLieAndPressTheFireAndPauseButtons) {
     h.PressKey(engine::Key::Escape);
     h.Step();
     EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause) << "Esc pressed the pause button";
+    h.StepSeconds(0.5f);  // the popup has scaled in
+    h.PressKey(engine::Key::Escape);
+    h.StepSeconds(0.5f);
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open) << "and Esc again resumes the day";
 }
 
 TEST_F(GameScreenTest, TabEnterAndThePanKeysPrintedOnceAKeyIsUsed) {
