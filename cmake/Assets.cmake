@@ -2,7 +2,7 @@
 #   assets/Sprites/<path>.sheet.json + SVGs  -> Sprites/<path>.qoi + Sprites/<path>.json
 #   assets/Sounds/<path>.sound.json          -> Sounds/<path>.wav
 #   the Nanum fonts of the system            -> Fonts/Title.ttf, TitleBold.ttf, Body.ttf, BodyBold.ttf
-#   assets/{Prefabs,Scenes,TitleData,UpdateList,Animations}/ copied as they are.
+#   assets/{Prefabs,Scenes,TitleData,UpdateList,Animations,Strings}/ copied as they are.
 # Every sheet and sound is its own build step, so only what changed is cooked again.
 # Formats and how to add an asset: docs/assets.md.
 
@@ -153,7 +153,7 @@ endforeach()
 
 # A folder is copied whole (old copy removed first) whenever any file in it changes, so a deleted
 # template does not linger in the build.
-foreach(dir Prefabs Scenes TitleData UpdateList Animations)
+foreach(dir Prefabs Scenes TitleData UpdateList Animations Strings)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${BUNGEO_ASSET_SOURCE}/${dir}/*)
   if(NOT files)
     continue()

@@ -1,6 +1,7 @@
 // bungeo-gallery: renders every template under Prefabs/UI on a neutral 1080 x 1920 canvas, one PNG
-// each, plus an index.html that shows them side by side. Runs headless (SDL's dummy video driver
-// and the software renderer) unless --window is given.
+// each, plus an index.html that shows them side by side: a set per language at the templates' text
+// size and at 150 % (ko/, en/, ko-150/, en-150/), and an index.html over the sets. Runs headless (SDL's dummy
+// video driver and the software renderer) unless --window is given.
 
 #include <SDL.h>
 #include <CLI/CLI.hpp>
@@ -26,6 +27,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextMeasurer.h"
+#include "game/present/lang/Strings.h"
 #include "game/root/GameComponents.h"
 #include "game/root/GameIdentity.h"
 
@@ -98,11 +101,13 @@ engine::GameObject* BuildStage() {
     return stage;
 }
 
-/// Places a copy the way the UI manager would show it: screens, popups and effects fill the canvas,
-/// the alarm banner spans its width; sub items keep their own size.
+/// Places a copy the way the UI manager would show it: screens (and the layouts they embed), popups,
+/// effects and the tutorial's panel fill the canvas, the alarm banner spans its width; sub items
+/// keep their own size.
 void PlaceLikeTheUiManager(const std::string& path, engine::RectTransform* rt) {
     auto starts = [&](const char* folder) { return path.rfind(folder, 0) == 0; };
-    if (starts("Popup/") || starts("Scene/") || starts("Effect/")) {
+    if (starts("Popup/") || starts("Scene/") || starts("Effect/") || starts("Tutorial/") ||
+        starts("Layout/")) {
         rt->SetLocalScale({1, 1, 1});
         rt->SetAnchorMin({0, 0});
         rt->SetAnchorMax({1, 1});
@@ -147,9 +152,19 @@ Shot Render(const std::string& path, const fs::path& outDir, int frames) {
     return shot;
 }
 
-bool WriteIndex(const fs::path& outDir, const std::vector<Shot>& shots) {
+/// One series of pictures: a language at a text size.
+struct Set {
+    Language language;
+    int percent;
+    std::string Folder() const {
+        return std::string(strings::Code(language)) + (percent == 100 ? "" : "-" + std::to_string(percent));
+    }
+};
+
+bool WriteIndex(const fs::path& outDir, const std::vector<Shot>& shots, const Set& set) {
     std::ofstream html(outDir / "index.html");
-    html << "<!DOCTYPE html>\n<html lang=\"ko\"><head><meta charset=\"utf-8\">\n"
+    html << "<!DOCTYPE html>\n<html lang=\"" << strings::Code(set.language)
+         << "\"><head><meta charset=\"utf-8\">\n"
             "<title>bungeo templates</title>\n<style>\n"
             "body{background:#262B4D;color:#FFF4DC;font-family:sans-serif;margin:24px}\n"
             "h1{font-weight:normal}\n"
@@ -159,7 +174,8 @@ bool WriteIndex(const fs::path& outDir, const std::vector<Shot>& shots) {
             "figcaption{font-size:14px;margin-top:6px;word-break:break-all}\n"
             ".error{color:#D33A3E}\n"
             "</style></head><body>\n<h1>Templates under Prefabs/UI ("
-         << shots.size() << ")</h1>\n<main>\n";
+         << shots.size() << "), " << strings::NativeName(set.language) << ", text " << set.percent
+         << " %</h1>\n<p><a href=\"../index.html\">all sets</a></p>\n<main>\n";
     for (const Shot& s : shots) {
         html << "<figure>";
         if (!s.file.empty()) {
@@ -173,6 +189,19 @@ bool WriteIndex(const fs::path& outDir, const std::vector<Shot>& shots) {
         html << "</figcaption></figure>\n";
     }
     html << "</main>\n</body></html>\n";
+    return static_cast<bool>(html);
+}
+
+bool WriteSetsIndex(const fs::path& outDir, const std::vector<Set>& sets) {
+    std::ofstream html(outDir / "index.html");
+    html << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>bungeo templates</title>\n"
+            "<style>body{background:#262B4D;color:#FFF4DC;font-family:sans-serif;margin:24px}"
+            "a{color:#F2B6C0}</style></head><body>\n<h1>Templates under Prefabs/UI</h1>\n<ul>\n";
+    for (const Set& set : sets) {
+        html << "<li><a href=\"" << set.Folder() << "/index.html\">" << strings::NativeName(set.language)
+             << ", text " << set.percent << " %</a></li>\n";
+    }
+    html << "</ul>\n</body></html>\n";
     return static_cast<bool>(html);
 }
 
@@ -224,26 +253,38 @@ int main(int argc, char** argv) {
         root = engine::Paths::SourceAssetRoot() / "Prefabs" / "UI";
         templates = FindTemplates(root);
     }
-    std::vector<Shot> shots;
+    const std::vector<Set> sets = {
+        {Language::Korean, 100}, {Language::English, 100}, {Language::Korean, 150}, {Language::English, 150}};
     int failures = 0;
-    for (const std::string& path : templates) {
-        if (!filter.empty() && path.find(filter) == std::string::npos) {
-            continue;
+    size_t shown = 0;
+    bool indexed = true;
+    for (const Set& set : sets) {
+        strings::SetLanguage(set.language);
+        engine::SetTextScale(static_cast<float>(set.percent) / 100.f);
+        const fs::path setDir = fs::path(outDir) / set.Folder();
+        fs::create_directories(setDir, ec);
+        std::vector<Shot> shots;
+        for (const std::string& path : templates) {
+            if (!filter.empty() && path.find(filter) == std::string::npos) {
+                continue;
+            }
+            Shot shot = Render(path, setDir, frames);
+            std::cout << (shot.error.empty() ? "ok    " : "FAILED") << " " << set.Folder() << " " << path
+                      << (shot.error.empty() ? "" : ": " + shot.error) << "\n";
+            failures += !shot.error.empty();
+            shots.push_back(std::move(shot));
         }
-        Shot shot = Render(path, outDir, frames);
-        std::cout << (shot.error.empty() ? "ok    " : "FAILED") << " " << path
-                  << (shot.error.empty() ? "" : ": " + shot.error) << "\n";
-        failures += !shot.error.empty();
-        shots.push_back(std::move(shot));
+        engine::World::Get().Reset();
+        indexed = WriteIndex(setDir, shots, set) && indexed;
+        shown = shots.size();
     }
-    engine::World::Get().Reset();
-    bool indexed = WriteIndex(outDir, shots);
+    indexed = WriteSetsIndex(outDir, sets) && indexed;
     engine::Platform::Shutdown();
     if (!indexed) {
-        std::cerr << "bungeo-gallery: cannot write " << (fs::path(outDir) / "index.html").string() << "\n";
+        std::cerr << "bungeo-gallery: cannot write the index pages under " << outDir << "\n";
         return 1;
     }
-    std::cout << shots.size() << " templates, " << failures << " failed; see "
+    std::cout << shown << " templates in " << sets.size() << " sets, " << failures << " failed; see "
               << (fs::path(outDir) / "index.html").string() << "\n";
     return failures == 0 ? 0 : 1;
 }

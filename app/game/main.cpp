@@ -18,6 +18,7 @@
 #include "game/backend/BackendSettings.h"
 #include "game/cooking/InputManager.h"
 #include "game/data/TitleDataChecker.h"
+#include "game/present/lang/ReadingPrefs.h"
 #include "game/root/GameComponents.h"
 #include "game/root/GameIdentity.h"
 #include "game/state/Define.h"
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
                   << "; the game runs without a log file\n";
     }
     RegisterGameComponents();
+    // The player's language (the system's until one is chosen) and text size.
+    reading::ApplyStored();
     InputManager::debugKeys = debugKeys;
     engine::net::Http::Install();
 

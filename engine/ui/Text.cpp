@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/LayoutRebuilder.h"
@@ -139,6 +140,14 @@ void Text::LayoutText(std::string_view text, const Settings& s, float wrapWidth,
     out.fontSize = s.size;
     if (s.richText) {
         ParseRichText(text, Color::white(), s.size, out.runs);
+        if (s.tagScale != 1) {
+            for (TextRun& r : out.runs) {
+                if (r.size != s.size) {
+                    r.size =
+                        std::max(1, static_cast<int>(std::lround(static_cast<float>(r.size) * s.tagScale)));
+                }
+            }
+        }
     } else {
         out.runs.resize(text.empty() ? 0 : 1);
         if (!text.empty()) {
@@ -323,6 +332,10 @@ Text::Settings Text::MakeSettings(int size) const {
     s.lineSpacing = lineSpacing_;
     s.alignment = alignment_;
     s.truncate = verticalOverflow_ == VerticalWrapMode::Truncate;
+    // A text grown by the text scale grows its tagged runs alike; best fit keeps their sizes.
+    if (!bestFit_ && size != fontSize_ && fontSize_ > 0) {
+        s.tagScale = static_cast<float>(size) / static_cast<float>(fontSize_);
+    }
     return s;
 }
 
@@ -343,15 +356,25 @@ float Text::WrapWidth() const {
     return transform()->rect().width;
 }
 
+int Text::ScaledSize(int size) {
+    const float scale = textScale();
+    return scale == 1 ? size : std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+}
+
 int Text::EffectiveFontSize() const {
-    if (!bestFit_) {
+    const int scaled = ScaledSize(fontSize_);
+    if (!bestFit_ && scaled == fontSize_) {
         return fontSize_;
     }
     Rect box = transform() ? transform()->rect() : Rect{};
     if (Fresh(bestFitSize_, box)) {
         return static_cast<int>(bestFitSize_.value);
     }
-    int lo = std::min(bestFitMin_, bestFitMax_), hi = std::max(bestFitMin_, bestFitMax_);
+    // Best fit searches its own range (its top scaled with the text size); a scaled text searches
+    // from its own size up to the scaled one, so it grows only as far as its rectangle allows.
+    int lo = bestFit_ ? std::min(bestFitMin_, bestFitMax_) : fontSize_;
+    int hi = bestFit_ ? ScaledSize(std::max(bestFitMin_, bestFitMax_)) : scaled;
+    lo = std::min(lo, hi);
     float wrap = WrapWidth();
     auto fits = [&](int size) {
         Settings s = MakeSettings(size);
@@ -378,7 +401,7 @@ float Text::preferredWidth() const {
     if (Fresh(prefWidth_, {})) {
         return prefWidth_.value;
     }
-    Settings s = MakeSettings(bestFit_ ? std::max(bestFitMin_, bestFitMax_) : fontSize_);
+    Settings s = MakeSettings(ScaledSize(bestFit_ ? std::max(bestFitMin_, bestFitMax_) : fontSize_));
     s.truncate = false;
     LayoutText(text_, s, -1, {}, scratch_);
     Stamp(prefWidth_, {});
@@ -392,7 +415,7 @@ float Text::preferredHeight() const {
     if (Fresh(prefHeight_, key)) {
         return prefHeight_.value;
     }
-    Settings s = MakeSettings(bestFit_ ? std::max(bestFitMin_, bestFitMax_) : fontSize_);
+    Settings s = MakeSettings(ScaledSize(bestFit_ ? std::max(bestFitMin_, bestFitMax_) : fontSize_));
     s.truncate = false;
     LayoutText(text_, s, wrap, {}, scratch_);
     Stamp(prefHeight_, key);

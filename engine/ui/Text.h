@@ -88,8 +88,11 @@ public:
     float minWidth() const override { return 0; }
     float minHeight() const override { return 0; }
 
-    /// The size the text is drawn at (fontSize, or the best-fit size).
+    /// The size the text is drawn at: fontSize (or the best-fit size) times the text scale
+    /// (SetTextScale), kept from growing past what fits its rectangle.
     int EffectiveFontSize() const;
+    /// `size` times the text scale, rounded.
+    static int ScaledSize(int size);
     /// Lines placed inside the current rectangle, for drawing. Recomputed only when the text, its
     /// settings, its rectangle size or the measurer changed; storage is reused.
     const TextLayout& Layout() const;
@@ -102,6 +105,9 @@ public:
         TextAnchor alignment = TextAnchor::UpperLeft;
         /// Drop the lines that do not fit the box's height (the first line always stays).
         bool truncate = false;
+        /// Sizes given by rich-text <size=N> tags are multiplied by it (the text scale's share of
+        /// `size`), so tagged runs grow with the text around them.
+        float tagScale = 1;
     };
     /// Lays `text` out inside `box`, wrapping at `wrapWidth` (below 0: never). Colours are relative
     /// to a white base.

@@ -12,6 +12,7 @@ ApproximateTextMeasurer& approximate() {
 }
 TextMeasurer* installed = nullptr;
 unsigned version = 1;
+float scale = 1;
 
 }  // namespace
 
@@ -45,6 +46,18 @@ void SetTextMeasurer(TextMeasurer* measurer) {
 
 unsigned textMeasurerVersion() {
     return version;
+}
+
+void SetTextScale(float value) {
+    if (!(value > 0) || value == scale) {
+        return;
+    }
+    scale = value;
+    ++version;
+}
+
+float textScale() {
+    return scale;
 }
 
 }  // namespace engine

@@ -31,4 +31,11 @@ TextMeasurer& GetTextMeasurer();
 void SetTextMeasurer(TextMeasurer* measurer);
 unsigned textMeasurerVersion();
 
+/// The player's text size: every Text's font size is multiplied by it (1 is the size the
+/// template gives; the game offers 1, 1.25 and 1.5). A text that would no longer fit its rectangle
+/// at the larger size takes the largest size between the two that fits, never less than its own.
+/// Setting it bumps textMeasurerVersion(), so every cached text size is recomputed.
+void SetTextScale(float scale);
+float textScale();
+
 }  // namespace engine

@@ -24,6 +24,7 @@
 #include "game/backend/NetworkManager.h"
 #include "game/data/DataManager.h"
 #include "game/present/PlayerErrorText.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -286,7 +287,7 @@ void BackendManager::Save() {
     client().UpdatePlayerData(std::move(data), [this](const service::Result<service::Done>& r) {
         if (!r.ok) {
             // The retry writes what the game holds then, which is at least as new as this write.
-            Failed("Data Save Error", "진행 상황을 저장하지 못했습니다.", r.error, [this] { Save(); });
+            Failed("Data Save Error", Tr("backend.save_failed"), r.error, [this] { Save(); });
             return;
         }
         engine::log::Info("Successful user data send!");
@@ -296,8 +297,7 @@ void BackendManager::Save() {
 void BackendManager::SaveDataClear() {
     client().GetPlayerData({kSaveDataKey}, [this](const service::Result<service::PlayerDataMap>& r) {
         if (!r.ok) {
-            Failed("Data Remove Error", "지난 영업 기록을 지우지 못했습니다.", r.error,
-                   [this] { SaveDataClear(); });
+            Failed("Data Remove Error", Tr("backend.clear_failed"), r.error, [this] { SaveDataClear(); });
             return;
         }
         if (r.value.count(kSaveDataKey) != 0) {
@@ -334,10 +334,10 @@ void BackendManager::AccumlateAdvertReward(const std::string& viewId, Define::Go
         if (!r.ok) {
             if (NoAnswer(r.error)) {
                 // The claim is named by its view: asking again pays at most once.
-                Failed(what.errorLine, "광고 보상을 받지 못했습니다.", r.error,
+                Failed(what.errorLine, Tr("backend.advert_reward_failed"), r.error,
                        [this, viewId, goods, paid] { AccumlateAdvertReward(viewId, goods, paid); });
             } else {
-                Refused(what.errorLine, "광고 보상을 받을 수 없습니다.", r.error);
+                Refused(what.errorLine, Tr("backend.advert_reward_refused"), r.error);
             }
             return;
         }
@@ -413,7 +413,7 @@ void BackendManager::Failed(const char* line, const std::string& sentence, const
                             std::function<void()> retry) {
     LogError(line, error);
     if (NetworkManager* shown = Network()) {
-        shown->ShowInternetPopup(sentence + "\n다시 시도해 주세요.", std::move(retry));
+        shown->ShowInternetPopup(TrF("backend.try_again", sentence), std::move(retry));
     }
 }
 
@@ -583,24 +583,24 @@ std::string DayMessage(const service::Error& error, bool settling, bool triple) 
     const std::string& c = error.code;
     namespace errc = service::errc;
     if (NoAnswer(error)) {
-        return "서버와 통신하지 못했어요.\n연결을 확인하고 다시 시도해 주세요.";
+        return Tr("day.no_answer");
     }
     if (c == errc::kInsufficientFunds) {
-        return "파이어 가스가 부족해요.";
+        return Tr("day.no_gas");
     }
     if (c == errc::kPayoutRefused) {
-        return "이 영업 시간에 벌 수 있는 금액을 넘어서\n서버가 정산을 거절했어요.";
+        return Tr("day.payout_refused");
     }
     if (c == errc::kBalanceLimit) {
-        return "골드가 보관 한도에 닿아 정산할 수 없어요.";
+        return Tr("day.balance_limit");
     }
     if (triple && (c == errc::kConflict || c == errc::kNotFound)) {
-        return "광고 시청이 확인되지 않아\n3배 정산을 할 수 없어요.";
+        return Tr("day.triple_unconfirmed");
     }
     if (c == errc::kConflict) {
-        return settling ? "이 영업은 이미 정산되었거나 종료되었어요." : "끝내지 못한 영업이 남아 있어요.";
+        return Tr(settling ? "day.already_settled" : "day.open_day_left");
     }
-    return "서버가 요청을 거절했어요.";
+    return Tr("day.refused");
 }
 
 BackendManager::DayOutcome DayRefused(const service::Error& error, bool settling, bool triple) {
@@ -833,7 +833,7 @@ void BackendManager::SettleDay(int64_t payout, bool triple, std::string viewId, 
                                          "there is no day of the service to settle"};
         LogError("Settle Day Error", none);
         if (done) {
-            done({&none, false, "정산할 영업이 없어요."});
+            done({&none, false, Tr("day.nothing_to_settle")});
         }
         return;
     }

@@ -6,6 +6,7 @@
 #include "game/backend/BackendManager.h"
 #include "game/backend/BackendSettings.h"
 #include "game/present/PlayerErrorText.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/Managers.h"
 
 namespace {
@@ -44,7 +45,7 @@ void NetworkManager::Probe(Then then) {
     });
 }
 
-void NetworkManager::BeginStep(const char* text, float barTarget, BurnState handleState) {
+void NetworkManager::BeginStep(const std::string& text, float barTarget, BurnState handleState) {
     Managers::Backend().calls().startup.Call(&StartupViews::LoadingStep, text, barTarget, handleState);
 }
 
@@ -53,60 +54,60 @@ void NetworkManager::SetText(const std::string& text) {
 }
 
 void NetworkManager::CheckInternet() {
-    BeginStep("인터넷 연결 확인중...", 5, BurnState::DOUGH);
+    BeginStep(Tr("loading.check"), 5, BurnState::DOUGH);
     Probe([this](bool online, const engine::net::HttpResponse& answer) {
         engine::log::Info("인터넷1");
         if (online) {
             Managers::Backend().Init();
-            SetText("인터넷 연결 성공!");
+            SetText(Tr("loading.online"));
         } else {
-            SetText("인터넷 연결 실패!");
+            SetText(Tr("loading.offline"));
             ShowOffline(answer, [this] { CheckInternet(); });
         }
     });
 }
 
 void NetworkManager::CheckInternetLogin() {
-    BeginStep("로그인 시도중...", 20, BurnState::VLOW);
+    BeginStep(Tr("loading.login"), 20, BurnState::VLOW);
     Probe([this](bool online, const engine::net::HttpResponse& answer) {
         engine::log::Info("로그인2");
         if (online) {
             Managers::Backend().Login();
-            SetText("환영합니다.\n" + account_ + "님");
+            SetText(TrF("loading.welcome", account_));
         } else {
-            SetText("로그인 실패!");
+            SetText(Tr("loading.login_failed"));
             ShowOffline(answer, [this] { CheckInternetLogin(); });
         }
     });
 }
 
 void NetworkManager::CheckInternetTitleData() {
-    BeginStep("재료 손질중...", 50, BurnState::LOW);
+    BeginStep(Tr("loading.title_data"), 50, BurnState::LOW);
     Probe([this](bool online, const engine::net::HttpResponse& answer) {
         engine::log::Info("타이틀3");
         isTitleDataSuccess = online;
         if (online) {
             Managers::Backend().GetTitleData();
-            SetText("재료 준비 완료!");
+            SetText(Tr("loading.title_data_done"));
         } else {
-            SetText("재고가 부족합니다!");
+            SetText(Tr("loading.title_data_failed"));
             ShowOffline(answer, [this] { CheckInternetTitleData(); });
         }
     });
 }
 
 void NetworkManager::CheckInternetUserData() {
-    BeginStep("사업자 등록증 불러오는 중...", 100, BurnState::VBURNT);
+    BeginStep(Tr("loading.user_data"), 100, BurnState::VBURNT);
     Probe([this](bool online, const engine::net::HttpResponse& answer) {
         engine::log::Info("유저4");
         isUserDataSuccess = online;
         if (online) {
             Managers::Loading_Init();
             Managers::Backend().GetUserData();
-            SetText("사업자 등록증 가져오기 성공!");
+            SetText(Tr("loading.user_data_done"));
             Managers::Backend().calls().startup.Call(&StartupViews::LoadingDone);
         } else {
-            SetText("사업자 등록증이 없습니다!");
+            SetText(Tr("loading.user_data_failed"));
             ShowOffline(answer, [this] { CheckInternetUserData(); });
         }
     });

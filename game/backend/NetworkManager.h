@@ -54,7 +54,7 @@ private:
     /// component has gone by then.
     void Probe(Then then);
     /// The step's opening on the title screen: status text, bar target and handle state.
-    void BeginStep(const char* text, float barTarget, Define::BurnState handleState);
+    void BeginStep(const std::string& text, float barTarget, Define::BurnState handleState);
     void SetText(const std::string& text);
     void ShowOffline(const engine::net::HttpResponse& answer, std::function<void()> retry);
 

@@ -7,6 +7,7 @@
 #include "game/backend/BackendCalls.h"
 #include "game/backend/BackendManager.h"
 #include "game/present/ResourceManager.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/Managers.h"
 
 namespace {
@@ -72,7 +73,7 @@ std::string UpdateListManager::NotesText(const std::vector<UpdateList>& notes) c
     if (notes.empty()) {
         return {};
     }
-    std::string text = versionFront + notes.front().Version + " 업데이트 " + allBack +
+    std::string text = versionFront + TrF("update.heading", notes.front().Version) + allBack +
                        std::string(kHeadingPadding, ' ') + "\n";
     const std::string* previousTag = nullptr;
     for (const UpdateList& note : notes) {

@@ -1,5 +1,7 @@
 #include "game/cooking/BurnController.h"
 
+#include "game/cooking/BakeCue.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/RectTransform.h"
@@ -42,6 +44,26 @@ bool BurnController::Init(PenController* owner) {
 void BurnController::SetState(BurnState s) {
     state = s;
     SettingSize(s == BurnState::NONE ? 0 : static_cast<int>(s));
+    ShowCue();
+}
+
+engine::Image* BurnController::Cue() const {
+    engine::RectTransform* panTransform = transform()->parent();
+    GameObject* cue = panTransform ? panTransform->gameObject()->Find("BakeCue") : nullptr;
+    return cue ? cue->GetComponent<engine::Image>() : nullptr;
+}
+
+void BurnController::ShowCue() {
+    engine::Image* cue = Cue();
+    if (!cue) {
+        return;
+    }
+    // The mark stands on the pan, upright whichever way the pastry lies.
+    const engine::Sprite* mark = gameObject()->activeInHierarchy() ? bake_cue::For(state) : nullptr;
+    if (mark) {
+        cue->SetSprite(mark);
+    }
+    cue->gameObject()->SetActive(mark != nullptr);
 }
 
 void BurnController::SettingSize(int i) {
@@ -132,6 +154,9 @@ void BurnController::PickBurn() {
 }
 
 void BurnController::OnDisable() {
+    if (engine::Image* cue = Cue()) {
+        cue->gameObject()->SetActive(false);
+    }
     if (pen) {
         pen->StopBake();
     }

@@ -25,8 +25,11 @@ public:
     bool Init(PenController* owner);
 
     BurnManager::BurnState State() const { return state; }
-    /// Sets the bake state and shows its sprite ("Burns"; NONE shows sprite 0).
+    /// Sets the bake state and shows its sprite ("Burns"; NONE shows sprite 0) and, on the pan's
+    /// child "BakeCue", its mark (bake_cue; none for dough).
     void SetState(BurnManager::BurnState s);
+    /// The pan's mark of the bake state, or none.
+    engine::Image* Cue() const;
 
     bool CheckTouch(const engine::RaycastHit2D& hit) override;
     /// Adds the topping to dough, or takes a baked pastry off an idle pan.
@@ -52,6 +55,7 @@ protected:
     void OnDisable() override;
 
 private:
+    void ShowCue();
     void PickBurn();
     bool RollExcellent() const;
 

@@ -4,13 +4,20 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/RectTransform.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/WorldPoint.h"
 #include "engine/time/Time.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Text.h"
+#include "game/cooking/PenController.h"
+#include "game/cooking/PenManager.h"
 #include "game/data/DataManager.h"
+#include "game/present/KeyPress.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
 #include "game/state/ITouchHandler.h"
@@ -69,7 +76,73 @@ void InputManager::Touch(engine::Vector2 screenPosition) {
     }
 }
 
+namespace {
+
+// The pans as the grill lays them out, three to a row from the top: the same block on the keyboard.
+struct PanKey {
+    engine::Key key;
+    const char* label;
+};
+constexpr PanKey kPanKeys[] = {
+    {engine::Key::Alpha1, "1"}, {engine::Key::Alpha2, "2"}, {engine::Key::Alpha3, "3"},
+    {engine::Key::Q, "Q"},      {engine::Key::W, "W"},      {engine::Key::E, "E"},
+    {engine::Key::A, "A"},      {engine::Key::S, "S"},      {engine::Key::D, "D"},
+    {engine::Key::Z, "Z"},      {engine::Key::X, "X"},      {engine::Key::C, "C"}};
+
+engine::Vector2 CanvasCentre(const engine::GameObject& object) {
+    engine::Vector2 corners[4];
+    object.transform()->GetRootCorners(corners);
+    return (corners[0] + corners[2]) / 2.f;
+}
+
+}  // namespace
+
+void InputManager::ShowPanKeys() {
+    const auto& pens = Managers::Pen().pens;
+    for (size_t i = 0; i < std::size(kPanKeys) && i < pens.size(); ++i) {
+        engine::GameObject* cap = pens[i] ? pens[i]->gameObject()->Find("KeyCap") : nullptr;
+        if (!cap || cap->activeSelf()) {
+            continue;
+        }
+        if (engine::Text* text = cap->GetComponent<engine::Text>()) {
+            text->SetText(kPanKeys[i].label);
+        }
+        cap->SetActive(true);
+    }
+}
+
 void InputManager::ReadKeys() {
+    // With the debug keys on, their letters keep their debug meaning.
+    auto debugLetter = [](engine::Key key) {
+        return debugKeys && (key == engine::Key::S || key == engine::Key::B || key == engine::Key::R);
+    };
+    bool used = false;
+    const auto& pens = Managers::Pen().pens;
+    for (size_t i = 0; i < std::size(kPanKeys) && i < pens.size(); ++i) {
+        if (pens[i] && !debugLetter(kPanKeys[i].key) && engine::Input::GetKeyDown(kPanKeys[i].key)) {
+            Touch(CanvasCentre(*pens[i]->gameObject()));
+            used = true;
+        }
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Space)) {
+        used = key_press::PressNamed("Btn_Gas") || used;
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+        used = key_press::PressNamed("Btn_Pause") || used;
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Tab)) {
+        // The bottom bar's button to the part out of sight: the counter from the grill and back.
+        engine::GameObject* bar = engine::World::Get().Find("Scrollbar_Main");
+        auto* scroll = bar ? bar->GetComponent<engine::Scrollbar>() : nullptr;
+        const bool atGuests = scroll && scroll->value() > 0.5f;
+        used = key_press::PressNamed(atGuests ? "Btn_BottomView" : "Btn_TopView") || used;
+    }
+    if (used) {
+        key_press::SetKeyboardInUse(true);
+    }
+    if (key_press::KeyboardInUse()) {
+        ShowPanKeys();
+    }
     if (!debugKeys) {
         return;
     }

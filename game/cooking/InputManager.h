@@ -2,9 +2,13 @@
 
 #include "engine/core/Math.h"
 
-/// Routes touches to the grill and the guests during an open day. With the developer keys switched
-/// on (`--debug-keys`) it also reads R (receipt), S (skill selection) and B (a shelf pastry); a
-/// player's stray key does nothing. Only touches count; touches on the UI stay with the UI.
+/// Routes touches to the grill and the guests during an open day, and the desktop player's keys:
+/// the twelve pans as a block of keys laid like the grill (1 2 3 / Q W E / A S D / Z X C), Space the
+/// fire button, Tab the bottom bar's way to the part out of sight, Esc the pause button (Enter, for
+/// the guests, is GuestManager's). A key
+/// goes where a finger would (key_press), so it does what a touch there does. With the developer
+/// keys switched on (`--debug-keys`) it also reads R (receipt), S (skill selection) and B (a shelf
+/// pastry), which then keep that meaning. Touches on the UI stay with the UI.
 class InputManager {
 public:
     /// The developer keys (R, S, B here, N for the notes at the root): off unless the game was
@@ -26,4 +30,6 @@ public:
 
 private:
     void ReadKeys();
+    /// Prints each pan's key on it (its child "KeyCap"), once a game key has been used.
+    void ShowPanKeys();
 };

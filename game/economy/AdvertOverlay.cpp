@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/economy/AdvertAd.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 
 void AdvertOverlay::Init() {
     Bind<engine::Text, Texts>();
@@ -35,7 +36,7 @@ void AdvertOverlay::Begin(std::shared_ptr<AdvertAd> ad) {
         body->SetText(view.text);
     }
     if (engine::Text* tag = GetText(Texts::Text_Tag)) {
-        tag->SetText(rewarded_ ? "보상형 광고" : "광고");
+        tag->SetText(Tr(rewarded_ ? "advert.tag_rewarded" : "advert.tag"));
     }
     AdvertKit::TestMode& test = AdvertKit::Test();
     if (test.enabled && !test.shows.empty()) {
@@ -87,15 +88,13 @@ void AdvertOverlay::Refresh() {
     }
     if (engine::Text* hint = GetText(Texts::Text_Hint)) {
         if (rewarded_) {
-            hint->SetText(earned_ ? "보상을 받았어요! 닫아 주세요."
-                                  : engine::Format("{0}초 뒤에 보상을 받아요", seconds));
+            hint->SetText(earned_ ? Tr("advert.earned") : TrF("advert.reward_in", seconds));
         } else {
-            hint->SetText(seconds > 0 ? engine::Format("{0}초 뒤에 건너뛸 수 있어요", seconds)
-                                      : std::string("건너뛸 수 있어요"));
+            hint->SetText(seconds > 0 ? TrF("advert.skip_in", seconds) : Tr("advert.skip_now"));
         }
     }
     if (engine::Text* close = GetText(Texts::Text_Close)) {
-        close->SetText(rewarded_ ? (earned_ ? "닫기" : "그만 보기") : "건너뛰기");
+        close->SetText(Tr(rewarded_ ? (earned_ ? "common.close" : "advert.stop") : "common.skip"));
     }
     if (engine::Button* button = GetButton(Buttons::Btn_Close)) {
         button->SetInteractable(closable());

@@ -15,6 +15,7 @@
 #include "game/economy/ADManager.h"
 #include "game/economy/AdvertMissText.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -37,10 +38,11 @@ void Shop_ADBox::Init() {
         Bind<engine::Button, Buttons>();
         BindEvent(GetButton(Buttons::Btn_Purchase), this, &Shop_ADBox::OnReward);
         if (engine::Text* text = GetText(Texts::Text_Title)) {
-            text->SetText(title);
+            text->SetText(titleKey.empty() ? title : Tr(titleKey));
         }
         if (engine::Text* text = GetText(Texts::Text_Description)) {
-            text->SetText(engine::Format(description, amount_A, amount_B));
+            text->SetText(engine::Format(descriptionKey.empty() ? description : Tr(descriptionKey), amount_A,
+                                         amount_B));
         }
     }
     // The box is worked out anew each time it shows, so a lock left from an advert that never paid
@@ -208,7 +210,9 @@ void ReadShop_ADBox(Shop_ADBox& box, const nlohmann::json& settings, engine::Tem
                 "Shop_ADBox.adType: expected \"Rewarded_Burngold\" or \"Rewarded_Burngem\"");
         }
     }
-    for (auto [key, field] : {std::pair{"title", &box.title}, std::pair{"description", &box.description}}) {
+    for (auto [key, field] :
+         {std::pair{"title", &box.title}, std::pair{"description", &box.description},
+          std::pair{"titleKey", &box.titleKey}, std::pair{"descriptionKey", &box.descriptionKey}}) {
         if (auto it = settings.find(key); it != settings.end()) {
             if (!it->is_string()) {
                 throw std::runtime_error(std::string("Shop_ADBox.") + key + ": expected text");

@@ -34,6 +34,10 @@ public:
     std::string title;
     /// Formatted with `amount_A` and `amount_B` ({0} and {1}).
     std::string description;
+    /// The string-table keys of the two, when the template names them ("titleKey",
+    /// "descriptionKey"); the texts above are then the Korean ones, as the template reads.
+    std::string titleKey;
+    std::string descriptionKey;
     int amount_A = 0;
     int amount_B = 0;
     bool isInit = false;

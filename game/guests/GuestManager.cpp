@@ -6,10 +6,15 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/RectTransform.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/WorldPoint.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
 #include "game/guests/GuestController.h"
+#include "game/present/KeyPress.h"
 #include "game/present/effects/UiSound.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
@@ -43,7 +48,27 @@ void GuestManager::Init() {
     RefreshGuestCountUI();
 }
 
+void GuestManager::ReadKeys() {
+    if (!engine::Input::GetKeyDown(engine::Key::Return)) {
+        return;
+    }
+    // The chosen guest's give button; with nobody chosen, a finger on the first guest waiting at
+    // the counter, in the middle of its touch box.
+    if (key_press::PressNamed("Btn_Give")) {
+        return;
+    }
+    for (GuestController* guest : activeGuest) {
+        if (guest && guest->GetState() == GuestController::State::IDLE) {
+            const auto* box = guest->gameObject()->GetComponent<engine::BoxCollider2D>();
+            const engine::Vector2 offset = box ? box->offset() * engine::kPixelsPerUnit : engine::Vector2{};
+            key_press::PressAt(guest->transform()->LocalToRoot().Apply(offset));
+            return;
+        }
+    }
+}
+
 void GuestManager::OnUpdate() {
+    ReadKeys();
     // The tutorial brings its one guest itself.
     if (!engine::PlayerPrefs::HasKey("Tutorial")) {
         return;

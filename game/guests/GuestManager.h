@@ -23,8 +23,12 @@ public:
     /// child but the last is a slot) and empties the order zone. Without the layout the game goes
     /// back to the loading scene.
     void Init();
-    /// The per-frame step of an open day: the arrival clock and a waiting guest stepping up.
+    /// The per-frame step of an open day: the Enter key, the arrival clock and a waiting guest
+    /// stepping up.
     void OnUpdate();
+    /// Enter, for a keyboard: the chosen guest's give button, or with nobody chosen a finger on the
+    /// first guest waiting at the counter (key_press), so it does what those touches do.
+    void ReadKeys();
     /// One arrival: a free slot takes a new guest, otherwise the guest joins the line while it has
     /// room; the clock starts again either way.
     void WaitOrVisit();

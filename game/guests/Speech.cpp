@@ -9,6 +9,7 @@
 #include "game/guests/GuestLayer.h"
 #include "game/present/Util.h"
 #include "game/present/effects/ExtensionText.h"
+#include "game/present/lang/TitleText.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 
@@ -39,10 +40,10 @@ void Speech::Init(int _index, int _orderNum) {
     auto record = guests.find(static_cast<InGame_GuestLabel>(_index));
     if (record != guests.end()) {
         if (engine::Text* name = GetText(Texts::Text_Name)) {
-            name->SetText("▶  " + record->second.name_ko);
+            name->SetText("▶  " + title_text::Name(record->first, record->second));
         }
         if (ExtensionText* order = Get<ExtensionText>(ExtensionTexts::Text_Order)) {
-            order->SetText(OrderText(record->second.normal_script, targetCount));
+            order->SetText(OrderText(title_text::Script(record->first, record->second), targetCount));
         }
     }
     if (engine::Text* want = GetText(Texts::Text_WantCount)) {

@@ -26,6 +26,7 @@
 #include "game/present/effects/GetEffect.h"
 #include "game/present/effects/GiveEffect.h"
 #include "game/present/effects/PopupAnimation.h"
+#include "game/present/lang/LocalizedText.h"
 #include "game/state/Managers.h"
 #include "game/state/Poolable.h"
 #include "game/state/RoutineRunner.h"
@@ -80,6 +81,7 @@ void ReadScrollRectExtension(ScrollRectExtension& c, const nlohmann::json& j, en
 
 void ReadShopDailyBox(Shop_DailyBox& c, const nlohmann::json& j, engine::TemplateContext&) {
     c.title = j.value("title", std::string());
+    c.titleKey = j.value("titleKey", std::string());
     c.amount_gold = j.value("amount_gold", 0);
     c.amount_gem = j.value("amount_gem", 0);
     c.amount_gas = j.value("amount_gas", 0);
@@ -112,6 +114,7 @@ const GameComponentEntry kGameComponents[] = {
     Entry<Alarm>("Alarm"),
     Entry<ColoringOutLine>("ColoringOutLine"),
     Entry<ExtensionText, &ReadExtensionText>("ExtensionText"),
+    Entry<LocalizedText, &ReadLocalizedText>("LocalizedText"),
     Entry<GetEffect>("GetEffect"),
     Entry<GiveEffect>("GiveEffect"),
     Entry<PopupAnimation, &ReadPopupAnimation>("PopupAnimation"),

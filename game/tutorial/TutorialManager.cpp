@@ -12,6 +12,7 @@
 #include "game/present/ResourceManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameCalls.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -21,30 +22,6 @@
 namespace {
 
 using Sequence = TutorialState::Sequence;
-
-// One line per step, in step order. Every line starts with a space, as the panel lays them out.
-constexpr std::array<std::string_view, static_cast<size_t>(Sequence::MaxCount)> kScript = {
-    " 안녕하세요!\n 솔빛마을에 오신 것을 환영합니다.",
-    " 저는 당신이 최고의 포장마차를 운영할 수 있도록\n도움을 주려고 나타난, 붕어빵의 신 \"붕신\"입니다.",
-    " 반죽은 붕어빵을 만드는데 있어서 필요한\n 가장 기본적인 재료입니다.\n 붕어빵 팬을 터치하여 반죽을 "
-    "뿌려볼까요?",
-    " 반죽이 잘 뿌려졌네요!\n 붕어빵 팬을 터치하여 달콤하고 고소한 팥 토핑을\n뿌려볼까요?",
-    " 토핑이 넉넉하게 잘 뿌려졌네요!\n 붕어빵 팬을 터치하여 붕어빵을 뒤집어 볼까요?",
-    " 붕어빵을 맛있게 구우려면 화력이 필요해요!\n 화력가스를 눌러 화력을 보충해볼까요?",
-    " 붕어빵이 맛있게 구워졌어요!\n 이 기세를 몰아서 붕어빵 12개를 구워볼까요?",
-    " 만들어진 붕어빵은 붕어빵 팬 위쪽의 진열대로 이동됩니다.\n 현재 붕어빵이 얼마나 있는지 확인이 가능해요.",
-    " 첫 손님이 찾아왔어요!\n 손님을 확인하러 가볼까요?",
-    " 영역 버튼을 누르면 원하는 곳으로 이동이 가능해요.\n 손님 영역으로 이동해볼까요?",
-    " 지금 손님이 있는 곳을 \"오더존\"이라고 해요.\n 그리고, 전광판에서 \"웨이팅존\"에 손님이 얼마나\n있는지 "
-    "확인할 수 있어요.",
-    " 손님을 터치해서 몇 개를 주문했는지 확인해볼까요?",
-    " 손님에게 충분히 붕어빵을 건넬 수 있어요.\n 건네기 버튼을 눌러 붕어빵을 건네볼까요?",
-    " 포장마차 레벨이 상승했어요!\n 레벨이 상승하면 새로운 스킬을 얻을 수 있어요.",
-    " 영업시간이 얼마 안남았어요!\n 영업시간이 끝나면 매출을 정산하면서 하루 장사가\n끝나게 되요.\n",
-    " 오늘 매출 정산표에요.\n 정산표에서 다양한 정보들을 확인해볼 수 있어요.",
-    " 제 역할은 여기까지에요.\n 본격적으로 장사를 시작해봐요!",
-    " 당신에게 붕신의 가호가 깃들기를...",
-};
 
 constexpr std::array<std::string_view, static_cast<size_t>(Sequence::MaxCount)> kStepNames = {
     "Welcome",    "Name", "Dough", "Topping", "Flipper", "Fire",     "Make",    "Shelf", "GuestVisit",
@@ -74,8 +51,11 @@ int ActiveGuests() {
 }  // namespace
 
 std::string_view TutorialManager::Script(Sequence step) {
+    // One line per step in the string tables, "tutorial.<step>". Every line starts with a space, as
+    // the panel lays them out.
     const auto i = static_cast<size_t>(step);
-    return i < kScript.size() ? kScript[i] : std::string_view{};
+    return i < kStepNames.size() ? std::string_view(Tr("tutorial." + std::string(kStepNames[i])))
+                                 : std::string_view{};
 }
 
 void TutorialManager::Init() {

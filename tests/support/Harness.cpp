@@ -17,6 +17,9 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
 #include "game/backend/BackendSettings.h"
+#include "engine/ui/TextMeasurer.h"
+#include "game/present/KeyPress.h"
+#include "game/present/lang/Strings.h"
 #include "game/root/GameComponents.h"
 #include "game/root/GameIdentity.h"
 
@@ -61,6 +64,10 @@ void Harness::ResetEngine() {
     engine::EventSystem::Reset();
     engine::Time::Reset();
     engine::PlayerPrefs::Reload();
+    // Every test starts in Korean at the templates' text size, whatever the machine's locale.
+    strings::Reset();
+    engine::SetTextScale(1);
+    key_press::SetKeyboardInUse(false);
 }
 
 void Harness::Step(int frames) {

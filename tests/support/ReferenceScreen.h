@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -154,6 +155,52 @@ public:
             return {0, 0, 0};
         }
         return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+    }
+
+    /// The area of the last picture in greyscale (luma 0–255), averaged over `cells` × `cells`
+    /// equal cells, row by row from the top: what the area shows without its colours.
+    std::vector<int> GreyCells(Area area, int cells) const {
+        std::vector<long> sum(static_cast<size_t>(cells * cells), 0), count(sum.size(), 0);
+        const int x0 = static_cast<int>(std::floor(area.min.x + 540)),
+                  y0 = static_cast<int>(std::floor(960 - area.max.y));
+        const int w = std::max(1, static_cast<int>(std::ceil(area.max.x - area.min.x)));
+        const int h = std::max(1, static_cast<int>(std::ceil(area.max.y - area.min.y)));
+        ForEach(area, [&](int x, int y) {
+            const Uint32 v = Raw(x, y);
+            const int luma = (299 * static_cast<int>((v >> 16) & 0xff) +
+                              587 * static_cast<int>((v >> 8) & 0xff) + 114 * static_cast<int>(v & 0xff)) /
+                             1000;
+            const int cx = std::min(cells - 1, (x - x0) * cells / w),
+                      cy = std::min(cells - 1, (y - y0) * cells / h);
+            const size_t i = static_cast<size_t>(std::max(0, cy) * cells + std::max(0, cx));
+            sum[i] += luma;
+            ++count[i];
+        });
+        std::vector<int> out(sum.size(), 0);
+        for (size_t i = 0; i < sum.size(); ++i) {
+            out[i] = count[i] ? static_cast<int>(sum[i] / count[i]) : 0;
+        }
+        return out;
+    }
+    /// With BUNGEO_SCREENSHOT_DIR set, writes the last picture in greyscale as `name`.png.
+    void SaveGrey(const char* name) const {
+        const char* dir = std::getenv("BUNGEO_SCREENSHOT_DIR");
+        if (!dir || !frame) {
+            return;
+        }
+        SDL_Surface* grey = SDL_ConvertSurface(frame, frame->format, 0);
+        ASSERT_NE(grey, nullptr);
+        for (int y = 0; y < grey->h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(grey->pixels) + y * grey->pitch);
+            for (int x = 0; x < grey->w; ++x) {
+                const Uint32 v = row[x];
+                const Uint32 l =
+                    (299 * ((v >> 16) & 0xff) + 587 * ((v >> 8) & 0xff) + 114 * (v & 0xff)) / 1000;
+                row[x] = (v & 0xff000000u) | (l << 16) | (l << 8) | l;
+            }
+        }
+        EXPECT_TRUE(engine::SaveSurfacePng(grey, std::string(dir) + "/" + name + ".png"));
+        SDL_FreeSurface(grey);
     }
 
 private:

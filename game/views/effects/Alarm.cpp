@@ -15,6 +15,7 @@
 #include "game/present/ResourceManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/UiLinks.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/Managers.h"
 
 namespace {
@@ -29,25 +30,25 @@ bool IsReward(Define::AlarmType type) {
 std::string Alarm::AlarmText(Define::AlarmType type, int amount) {
     switch (type) {
         case Define::AlarmType::Guest_Visit:
-            return "손님이 방문했습니다.";
+            return Tr("alarm.guest_visit");
         case Define::AlarmType::Guest_Exit:
-            return "손님이 떠났습니다.";
+            return Tr("alarm.guest_exit");
         case Define::AlarmType::NotEnough_Gold:
-            return "붕어금화가 부족합니다.";
+            return Tr("alarm.not_enough_gold");
         case Define::AlarmType::NotEnough_Gem:
-            return "붕어보석이 부족합니다.";
+            return Tr("alarm.not_enough_gem");
         case Define::AlarmType::NotEnough_Gas:
-            return "화력가스가 부족합니다.";
+            return Tr("alarm.not_enough_gas");
         case Define::AlarmType::GetReward_Gold:
-            return engine::Format("붕어금화 {0:N0}개를 획득했습니다.", amount);
+            return TrF("alarm.reward_gold", amount);
         case Define::AlarmType::GetReward_Gem:
-            return engine::Format("붕어보석 {0:N0}개를 획득했습니다.", amount);
+            return TrF("alarm.reward_gem", amount);
         case Define::AlarmType::GetReward_Gas:
-            return engine::Format("화력가스 {0:N0}개를 획득했습니다.", amount);
+            return TrF("alarm.reward_gas", amount);
         case Define::AlarmType::RepairSkill_Max:
-            return "이미 최고 레벨을 달성했습니다.";
+            return Tr("alarm.repair_max");
         case Define::AlarmType::ADLoadFailed:
-            return "지금 볼 수 있는 광고가 없습니다. 잠시 후 다시 시도해 주세요.";
+            return Tr("alarm.advert_failed");
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/present/ResourceManager.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -27,11 +28,11 @@ void Effect_TimeLimit::Init() {
 std::string Effect_TimeLimit::WarningText(Define::TimeLimit type, float openTime) {
     switch (type) {
         case Define::TimeLimit::Thirty:
-            return "30초 남았습니다!!!";
+            return Tr("stand.thirty_left");
         case Define::TimeLimit::Counting:
-            return openTime < 1 ? std::string("종료!") : std::to_string(static_cast<int>(openTime));
+            return openTime < 1 ? Tr("stand.closing") : std::to_string(static_cast<int>(openTime));
         case Define::TimeLimit::Wave:
-            return "손님이 들이닥칩니다!!!";
+            return Tr("stand.rush");
     }
     return {};
 }

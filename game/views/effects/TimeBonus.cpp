@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/present/Util.h"
 #include "game/present/effects/GetEffect.h"
+#include "game/present/lang/Strings.h"
 
 void TimeBonus::Init() {
     Bind<engine::Text, Texts>();
@@ -14,7 +15,7 @@ void TimeBonus::Init() {
 }
 
 std::string TimeBonus::BonusText(float seconds, bool isSuccess) {
-    return engine::Format(isSuccess ? "+{0}초" : "-{0}초", seconds);
+    return TrF(isSuccess ? "stand.time_bonus" : "stand.time_penalty", seconds);
 }
 
 void TimeBonus::Play(float _timer, bool _isSuccess) {

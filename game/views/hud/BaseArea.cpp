@@ -19,6 +19,7 @@
 #include "game/present/ResourceManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -109,7 +110,7 @@ void BaseArea::TakeHeat(float x) {
         if (tenths != shownTenths) {
             shownTenths = tenths;
             // Named, so it does not read as the value of the button above it.
-            text->SetText(engine::Format("화력 {0:F1}%", percent));
+            text->SetText(TrF("hud.heat", percent));
         }
     }
     ShowFloor(*slider);

@@ -1,10 +1,14 @@
 #include "game/views/hud/Popup_PriceTable.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/text/NetFormat.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/cooking/BakeCue.h"
 #include "game/data/DataManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 
@@ -14,10 +18,30 @@ void Popup_PriceTable::Init() {
     BindEvent(GetButton(Buttons::Btn_Exit), this, &Popup_PriceTable::OnExit);
     RefreshBurnPrice();
     RefreshText();
+    ShowCues();
     GameManager& game = Managers::Game();
     if (!pausedTheDay && game.sequence() == GameManager::GameSequence::Open) {
         game.ChangeSequence(GameManager::GameSequence::Pause);
         pausedTheDay = true;
+    }
+}
+
+void Popup_PriceTable::ShowCues() {
+    // Each row's mark, in the look the player chose.
+    const std::pair<const char*, BurnManager::BurnState> rows[] = {
+        {"Panel/Row_VeryLow/Cue", BurnManager::BurnState::VLOW},
+        {"Panel/Row_Low/Cue", BurnManager::BurnState::LOW},
+        {"Panel/Row_Good/Cue", BurnManager::BurnState::GOOD},
+        {"Panel/Row_Burnt/Cue", BurnManager::BurnState::BURNT},
+        {"Panel/Row_VeryBurnt/Cue", BurnManager::BurnState::VBURNT},
+        {"Panel/Row_Excellent/Cue", BurnManager::BurnState::EXCELLENT},
+    };
+    for (const auto& [path, state] : rows) {
+        engine::GameObject* cue = gameObject()->Find(path);
+        engine::Image* image = cue ? cue->GetComponent<engine::Image>() : nullptr;
+        if (const engine::Sprite* mark = bake_cue::For(state); image && mark) {
+            image->SetSprite(mark);
+        }
     }
 }
 
@@ -52,12 +76,11 @@ void Popup_PriceTable::RefreshBurnPrice() {
 void Popup_PriceTable::RefreshText() {
     const GameManager& game = Managers::Game();
     const std::pair<Texts, std::string> rows[] = {
-        {Texts::Text_BurnExcellent, engine::Format("대성공 확률: {0}%", game.burnExcellent())},
-        {Texts::Text_BurnDouble, engine::Format("2개 생성 확률: {0}%", game.burnDouble)},
-        {Texts::Text_BurnSuccess, engine::Format("즉시 생성 확률: {0}%", game.burnSuccess)},
+        {Texts::Text_BurnExcellent, TrF("price.excellent", game.burnExcellent())},
+        {Texts::Text_BurnDouble, TrF("price.double", game.burnDouble)},
+        {Texts::Text_BurnSuccess, TrF("price.instant", game.burnSuccess)},
         // What the skills add to every served order, whatever its pastries.
-        {Texts::Text_BurnTotalPrice,
-         engine::Format("손님마다 추가 금화: +{0}", engine::TruncateToInt(game.burnPriceBonus()))},
+        {Texts::Text_BurnTotalPrice, TrF("price.bonus", engine::TruncateToInt(game.burnPriceBonus()))},
     };
     for (const auto& [text, value] : rows) {
         if (engine::Text* t = GetText(text)) {

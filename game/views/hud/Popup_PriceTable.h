@@ -20,6 +20,8 @@ public:
     void RefreshBurnPrice();
     /// The chances of excellence, doubling and instant success, and the price bonus.
     void RefreshText();
+    /// The bake-state marks beside the prices, in the chosen contrast.
+    void ShowCues();
     void OnExit();
 
 private:

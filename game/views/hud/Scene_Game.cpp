@@ -14,6 +14,7 @@
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/TutorialState.h"
@@ -109,7 +110,7 @@ void Scene_Game::Update() {
     }
     if (urgent) {
         if (engine::GameObject* text = band->FindDeep("Text_Warning")) {
-            text->GetComponent<engine::Text>()->SetText(atGuests ? kBurnWarning : kGuestWarning);
+            text->GetComponent<engine::Text>()->SetText(Tr(atGuests ? kBurnWarning : kGuestWarning));
         }
     }
 }

@@ -22,8 +22,8 @@ public:
     static constexpr float kGuestUrgent = 0.75f;
     /// A good pastry this many bake seconds before it burns is about to burn.
     static constexpr float kBurnUrgent = 2.5f;
-    static constexpr const char* kGuestWarning = "손님이 곧 떠나요!";
-    static constexpr const char* kBurnWarning = "붕어빵이 곧 타요!";
+    static constexpr const char* kGuestWarning = "hud.warning_guest";
+    static constexpr const char* kBurnWarning = "hud.warning_burn";
 
     /// Whether a guest at the order zone is about to leave / a pastry on the grill about to burn.
     bool GuestAboutToLeave() const;

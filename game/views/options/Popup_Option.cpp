@@ -12,6 +12,8 @@
 #include "game/backend/VersionManager.h"
 #include "game/present/SoundManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/ReadingPrefs.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/Managers.h"
 
 namespace {
@@ -44,7 +46,7 @@ void Popup_Option::Init() {
     SwitchTab(1, false);
     SwitchTab(2, false);
 
-    SetTypeAndValueText(Texts::Text_AppVersion, "현재 게임 버전 v." + VersionManager::ApplicationVersion());
+    SetTypeAndValueText(Texts::Text_AppVersion, TrF("options.version", VersionManager::ApplicationVersion()));
     SetTypeAndValueText(Texts::Text_Id, network ? network->account() : std::string());
 
     engine::Slider* bgm = GetSlider(Sliders::Slider_Bgm);
@@ -80,6 +82,7 @@ void Popup_Option::Init() {
     if (sfx) {
         sfx->onValueChanged.AddListener(volume(Define::Sound::Sfx, "SFX"));
     }
+    BindReadingToggles();
     const std::pair<engine::Toggle*, int> rates[] = {{fps30, 30}, {fps60, 60}};
     for (const auto& [toggle, fps] : rates) {
         if (toggle) {
@@ -89,6 +92,56 @@ void Popup_Option::Init() {
                 }
             });
         }
+    }
+}
+
+engine::Toggle* Popup_Option::FindToggle(std::string_view path) const {
+    engine::GameObject* object = gameObject()->Find(path);
+    return object ? object->GetComponent<engine::Toggle>() : nullptr;
+}
+
+void Popup_Option::BindReadingToggles() {
+    engine::Weak<Popup_Option> self(this);
+    const std::pair<const char*, Language> languages[] = {
+        {"Panel/GameGroup/Row_Language/Toggle_Korean", Language::Korean},
+        {"Panel/GameGroup/Row_Language/Toggle_English", Language::English}};
+    for (const auto& [path, language] : languages) {
+        if (engine::Toggle* toggle = FindToggle(path)) {
+            toggle->SetIsOnWithoutNotify(strings::Current() == language);
+            toggle->onValueChanged.AddListener([self, lang = language](bool on) {
+                if (!on) {
+                    return;
+                }
+                PlayEffectSound("SFX/NormalButtonDown");
+                strings::ChooseLanguage(lang);
+                // The keyed texts follow by themselves; the ones written here are rewritten.
+                if (Popup_Option* option = self.Get()) {
+                    option->SetTypeAndValueText(Texts::Text_AppVersion,
+                                                TrF("options.version", VersionManager::ApplicationVersion()));
+                }
+            });
+        }
+    }
+    const std::pair<const char*, int> sizes[] = {{"Panel/GameGroup/Row_TextSize/Toggle_Text100", 100},
+                                                 {"Panel/GameGroup/Row_TextSize/Toggle_Text125", 125},
+                                                 {"Panel/GameGroup/Row_TextSize/Toggle_Text150", 150}};
+    for (const auto& [path, percent] : sizes) {
+        if (engine::Toggle* toggle = FindToggle(path)) {
+            toggle->SetIsOnWithoutNotify(reading::TextSizePercent() == percent);
+            toggle->onValueChanged.AddListener([size = percent](bool on) {
+                if (on) {
+                    PlayEffectSound("SFX/NormalButtonDown");
+                    reading::ChooseTextSize(size);
+                }
+            });
+        }
+    }
+    if (engine::Toggle* contrast = FindToggle("Panel/EtcGroup/Toggle_Contrast")) {
+        contrast->SetIsOnWithoutNotify(reading::HighContrast());
+        contrast->onValueChanged.AddListener([](bool on) {
+            PlayEffectSound("SFX/NormalButtonDown");
+            reading::ChooseHighContrast(on);
+        });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/Object.h"
 #include "game/present/UI_Popup.h"
@@ -27,6 +28,10 @@ public:
     engine::Weak<NetworkManager> network;
 
 private:
+    /// The language, text-size and high-contrast toggles (found by path, beside the bound ones):
+    /// shown as stored, then stored and applied at once on a change.
+    void BindReadingToggles();
+    engine::Toggle* FindToggle(std::string_view path) const;
     void SwitchTab(int k, bool on);
     void OnExit();
 };

@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "game/backend/NetworkManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 
 void Popup_Account::Init() {
     UI_Popup::Init();
@@ -37,6 +38,6 @@ void Popup_Account::OnClickSignIn() {
 
 void Popup_Account::ShowSignInError() {
     if (engine::Text* error = GetText(Texts::Text_SignInError)) {
-        error->SetText("로그인하지 못했습니다. 로그를 확인해 주세요.");
+        error->SetText(Tr("account.error"));
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/ui/Text.h"
 #include "game/backend/BackendManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -21,14 +22,14 @@ void Popup_Continue::Init() {
 
 void Popup_Continue::ShowState() {
     if (engine::Text* message = GetText(Texts::Text_Message)) {
-        std::string text = confirming_ ? kConfirm : kOffer;
+        std::string text = Tr(confirming_ ? kConfirm : kOffer);
         if (!problem_.empty()) {
             text = problem_;
         }
         message->SetText(text);
     }
     if (engine::Text* enter = GetText(Texts::Text_Enter)) {
-        enter->SetText(confirming_ ? "돌아가기" : "이어하기");
+        enter->SetText(Tr(confirming_ ? "common.back" : "continue.enter"));
     }
 }
 

@@ -15,8 +15,8 @@ public:
 
     const char* TypeName() const override { return "Popup_Continue"; }
 
-    static constexpr const char* kOffer = "끝내지 못한 영업이 남아 있어요.\n이어서 장사할까요?";
-    static constexpr const char* kConfirm = "정말 그만둘까요?\n오늘의 영업과 쓴 가스는 돌아오지 않아요.";
+    static constexpr const char* kOffer = "continue.offer";
+    static constexpr const char* kConfirm = "continue.confirm";
 
     void Init() override;
     /// 이어하기 (or 돌아가기 while asking): the day goes on, or the question is taken back.

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 
 void Popup_Internet::Init() {
     UI_Popup::Init();
@@ -17,7 +18,7 @@ void Popup_Internet::Init() {
 
 void Popup_Internet::SetMessage(const std::string& message) {
     if (engine::Text* text = GetText(Texts::Text_Message)) {
-        text->SetText(message.empty() ? kDefaultMessage : message);
+        text->SetText(message.empty() ? Tr(kDefaultMessage) : message);
     }
 }
 

@@ -14,7 +14,7 @@ class Popup_Internet : public UI_Popup {
 public:
     const char* TypeName() const override { return "Popup_Internet"; }
 
-    static constexpr const char* kDefaultMessage = "인터넷 연결을 확인한 뒤\n다시 시도해 주세요.";
+    static constexpr const char* kDefaultMessage = "internet.default";
 
     void Init() override;
     /// The popup's text; empty for the default one.

@@ -4,11 +4,14 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
+#include "game/present/KeyPress.h"
 #include "game/present/UIManager.h"
 #include "game/present/Util.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/TitleText.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -78,7 +81,7 @@ void Popup_Pause::ShowSkillName(int label) {
     const auto& skills = Managers::Data().InGame_CartSkillData();
     auto skill = skills.find(static_cast<InGame_CartSkillLabel>(label));
     if (engine::Text* name = GetText(Texts::Text_SkillName); name && skill != skills.end()) {
-        name->SetText(skill->second.name_ko);
+        name->SetText(title_text::Name(skill->second));
     }
 }
 
@@ -94,5 +97,13 @@ void Popup_Pause::OnExitGame() {
     PlayEffectSound("SFX/NormalButtonDown");
     if (Popup_CheckOut* checkOut = Managers::UI().ShowPopupUI<Popup_CheckOut>()) {
         checkOut->Init();
+    }
+}
+
+void Popup_Pause::Update() {
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) {
+        if (engine::Button* resume = GetButton(Buttons::Btn_Exit)) {
+            key_press::Press(*resume->gameObject());
+        }
     }
 }

@@ -19,6 +19,10 @@ public:
     void OnExitGame();
     void OnResumeGame();
 
+protected:
+    /// Esc presses 계속하기 where a finger would, so the key that paused the day resumes it.
+    void Update() override;
+
 private:
     void ClearTextInfo();
     void ClearSkillBoxInfo();

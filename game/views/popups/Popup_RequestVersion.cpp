@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/Managers.h"
 #include "game/views/popups/Popup_RequestTip.h"
 
@@ -26,8 +27,7 @@ void Popup_RequestVersion::Init() {
 
 void Popup_RequestVersion::SetVersion(const std::string& newVersion, const std::string& nowVersion) {
     if (engine::Text* text = GetText(Texts::Text_RequestVersion)) {
-        text->SetText("<color=#f2b6c0>최신버전 v." + newVersion +
-                      "</color>으로 업데이트 해주세요!\n현재버전 v." + nowVersion);
+        text->SetText(TrF("version.request", newVersion, nowVersion));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/routine/Waits.h"
@@ -13,8 +14,10 @@
 #include "engine/ui/Text.h"
 #include "game/backend/BackendManager.h"
 #include "game/economy/ADManager.h"
+#include "game/present/KeyPress.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/skills/SkillManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -76,7 +79,7 @@ void Popup_Select::Init() {
     }
 
     if (engine::Text* refresh = GetText(Texts::Text_Refresh)) {
-        refresh->SetText(engine::Format("새로고침 {0}/1", Day() ? Day()->refreshCount : 0));
+        refresh->SetText(TrF("select.refresh", Day() ? Day()->refreshCount : 0));
     }
     SetShown(GetObject(Objects::Body), false);
     SetShown(GetObject(Objects::Tail), false);
@@ -379,4 +382,20 @@ engine::Routine Popup_Select::ShowRefreshDelay() {
 
 void Popup_Select::OnDestroy() {
     RemoveRefreshReward(this);
+}
+
+void Popup_Select::Update() {
+    const engine::Key digits[] = {engine::Key::Alpha1, engine::Key::Alpha2, engine::Key::Alpha3,
+                                  engine::Key::Alpha4};
+    const std::vector<SelectBox*> shown = Boxes();
+    for (size_t i = 0; i < std::size(digits) && i < shown.size(); ++i) {
+        if (shown[i] && shown[i]->gameObject()->activeInHierarchy() && engine::Input::GetKeyDown(digits[i])) {
+            key_press::Press(*shown[i]->gameObject());
+        }
+    }
+    if (engine::Input::GetKeyDown(engine::Key::Return)) {
+        if (engine::Button* choose = GetButton(Buttons::Btn_Select)) {
+            key_press::Press(*choose->gameObject());
+        }
+    }
 }

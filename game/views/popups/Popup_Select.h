@@ -47,6 +47,8 @@ public:
 
 protected:
     void OnDestroy() override;
+    /// The choice from the keyboard: 1–4 press the boxes, Enter the choose button, as fingers would.
+    void Update() override;
 
 private:
     /// Draws as many different skills as there are boxes into the boxes and starts the reveal.

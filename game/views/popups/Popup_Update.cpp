@@ -11,6 +11,7 @@
 #include "game/backend/UpdateListManager.h"
 #include "game/present/ResourceManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/Managers.h"
 
 namespace {
@@ -129,7 +130,7 @@ void Popup_Update::SetOkEnabled(bool enabled) {
     // A grey button alone does not say why: while it is locked its label says what unlocks it.
     if (engine::GameObject* label = ok->gameObject()->Find("Label")) {
         if (auto* text = label->GetComponent<engine::Text>()) {
-            text->SetText(enabled ? kOkLabel : kScrollHint);
+            text->SetText(Tr(enabled ? kOkLabel : kScrollHint));
             text->SetFontSize(enabled ? 52 : 44);
         }
     }

@@ -11,8 +11,8 @@
 /// they open by themselves again only when a newer version's notes come.
 class Popup_Update : public UI_Popup, public UpdateNotesView {
 public:
-    static constexpr const char* kOkLabel = "확인";
-    static constexpr const char* kScrollHint = "끝까지 읽어 주세요";
+    static constexpr const char* kOkLabel = "common.ok";
+    static constexpr const char* kScrollHint = "update.scroll_hint";
 
     BUNGEO_ENUM(Dropdowns, Dropdown_Version)
     BUNGEO_ENUM(Scrollbars, Scrollbar_Update)

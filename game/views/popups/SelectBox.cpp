@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
 #include "game/present/SpriteManager.h"
+#include "game/present/lang/TitleText.h"
 #include "game/skills/SkillManager.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -84,7 +85,7 @@ void SelectBox::SetSkill(const CartSkill* _skill) {
 }
 
 std::string SelectBox::GetSkillName() const {
-    return skill ? skill->name_ko : std::string();
+    return skill ? title_text::Name(*skill) : std::string();
 }
 
 std::vector<std::string> SelectBox::GetSkillDescription() const {
@@ -100,7 +101,7 @@ int SelectBox::GetUnitIndex(const std::string& line) {
 }
 
 std::vector<std::string> SelectBox::DescriptionLines(const CartSkill& skill) {
-    const std::string text = WithLineBreaks(skill.description_ko);
+    const std::string text = WithLineBreaks(title_text::Description(skill));
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
@@ -126,7 +127,7 @@ std::vector<std::string> SelectBox::DescriptionLines(const CartSkill& skill) {
 }
 
 std::string SelectBox::GetSkillTooltip() const {
-    return skill ? WithLineBreaks(skill->tip_ko) : std::string();
+    return skill ? WithLineBreaks(title_text::Tip(*skill)) : std::string();
 }
 
 engine::Button* SelectBox::GetSelectBoxButton() const {

@@ -20,6 +20,7 @@
 #include "game/present/ResourceManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -239,14 +240,14 @@ void Popup_Receipt::Settle() {
 
 void Popup_Receipt::SettleFailed(const BackendManager::DayOutcome& outcome) {
     refusedForGood_ = !outcome.retryable;
-    settleError_ = refusedForGood_ ? outcome.message + "\n영업은 로비에서 다시 열 수 있어요."
-                                   : "정산하지 못했어요. 수익은 안전해요.\n" + outcome.message;
+    settleError_ =
+        refusedForGood_ ? TrF("receipt.refused", outcome.message) : TrF("receipt.unsettled", outcome.message);
     SetActiveLayer(Transforms::ButtonLayer, false);
     if (engine::Text* notice = GetText(Texts::Text_Notice)) {
         notice->SetText(settleError_);
     }
     if (engine::Text* retry = GetText(Texts::Text_Retry)) {
-        retry->SetText(refusedForGood_ ? "로비로" : "다시 시도");
+        retry->SetText(Tr(refusedForGood_ ? "receipt.to_lobby" : "common.retry"));
     }
     if (engine::GameObject* notice = GetObject(GameObjects::SettleNotice)) {
         notice->SetActive(true);

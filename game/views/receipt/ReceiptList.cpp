@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/present/SpriteManager.h"
 #include "game/present/Util.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
 #include "game/state/SaveData.h"
@@ -28,8 +29,9 @@ struct Row {
 // The last four rows are the payout: sales (with the boost), clearance and bonus add up to the
 // total, which is what the cash-up asks the service for.
 constexpr Row kRows[Popup_Receipt::kRowCount] = {
-    {"총 영업 시간", true}, {"방문한 손님", false}, {"주문 완료", false},        {"주문 실패", false},
-    {"판매 수익", false},   {"재고정리", false},    {"최종 보상 보너스", false}, {"오늘의 수익", false},
+    {"receipt.open_time", true}, {"receipt.guests", false}, {"receipt.served", false},
+    {"receipt.failed", false},   {"receipt.sales", false},  {"receipt.clearance", false},
+    {"receipt.bonus", false},    {"receipt.total", false},
 };
 
 const Row& RowOf(Popup_Receipt::ReceiptType type) {
@@ -42,19 +44,19 @@ std::string ReceiptList::Label(Popup_Receipt::ReceiptType type) {
     using T = Popup_Receipt::ReceiptType;
     const GameManager& game = Managers::Game();
     const SaveData* day = game.SaveData();
-    std::string label = RowOf(type).label;
+    std::string label = Tr(RowOf(type).label);
     if (!day) {
         return label;
     }
     switch (type) {
         case T::TotalBurn:
-            label += engine::Format(" ({0}개)", day->burnTotalSellCount);
+            label += TrF("receipt.count", day->burnTotalSellCount);
             if (day->boostMod) {
-                label += " 부스트 ×2";
+                label += Tr("receipt.boost");
             }
             break;
         case T::TotalTimesale:
-            label += engine::Format(" ({0}개)", game.GetCleanerTargetCount());
+            label += TrF("receipt.count", game.GetCleanerTargetCount());
             break;
         case T::TotalBonus:
             label += engine::Format(" {0:F1}%", game.finallyResult);

@@ -6,6 +6,8 @@
 #include "game/data/DataManager.h"
 #include "game/present/SpriteManager.h"
 #include "game/present/Util.h"
+#include "game/present/lang/Strings.h"
+#include "game/present/lang/TitleText.h"
 #include "game/state/Managers.h"
 #include "game/views/repair/RepairText.h"
 
@@ -25,17 +27,18 @@ void DescriptionGroup::SettingBox(Title_SkillLabel _label) {
     std::string text = RepairDescription(skill, RepairShownValue(skill, 1), true);
     // The unit of the maximum: seconds or percent, when the description ends with one.
     std::string unit;
-    for (const char* candidate : {"초", "%"}) {
+    for (const std::string& candidate : {Tr("repair.unit_seconds"), std::string("%")}) {
         const std::string_view u(candidate);
-        if (text.size() >= u.size() && text.compare(text.size() - u.size(), u.size(), u) == 0) {
+        if (!u.empty() && text.size() >= u.size() && text.compare(text.size() - u.size(), u.size(), u) == 0) {
             unit = candidate;
         }
     }
-    text += "\n(최대  " +
-            Util::ChangeColorWord("527bf4", engine::Format("{0}", RepairShownValue(skill, skill.maxLevel))) +
-            unit + ")";
+    text +=
+        TrF("repair.max",
+            Util::ChangeColorWord("527bf4", engine::Format("{0}", RepairShownValue(skill, skill.maxLevel))),
+            unit);
     if (engine::Text* name = GetText(Texts::Text_Name)) {
-        name->SetText(skill.name_ko);
+        name->SetText(title_text::Name(skill));
     }
     if (engine::Text* description = GetText(Texts::Text_Description)) {
         description->SetText(text);

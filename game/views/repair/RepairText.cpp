@@ -5,6 +5,7 @@
 #include "engine/text/NetFormat.h"
 #include "game/data/DataManager.h"
 #include "game/present/Util.h"
+#include "game/present/lang/TitleText.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }  // namespace
 
 std::string RepairDescription(const TitleSkill& skill, float value, bool lineBreaks) {
-    std::string format = skill.description_ko;
+    std::string format = title_text::Description(skill);
     if (lineBreaks) {
         // Before the sign is looked for, so that its position is the one in the finished text.
         ReplaceAll(format, "\\n", "\n");

@@ -8,6 +8,7 @@
 #include "game/backend/BackendManager.h"
 #include "game/data/DataManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kTaken = "이미 보상을 받았습니다.";
+constexpr const char* kTaken = "shop.daily_taken";
 
 }  // namespace
 
@@ -30,10 +31,10 @@ void Shop_DailyBox::Init() {
         amount_gas = gift->gas;
     }
     const std::pair<Texts, std::string> rows[] = {
-        {Texts::Text_Title, title},
-        {Texts::Text_DailyGold, engine::Format("붕어금화 {0}", amount_gold)},
-        {Texts::Text_DailyGem, engine::Format("붕어보석 {0}", amount_gem)},
-        {Texts::Text_DailyGas, engine::Format("화력가스 {0}", amount_gas)},
+        {Texts::Text_Title, titleKey.empty() ? title : Tr(titleKey)},
+        {Texts::Text_DailyGold, TrF("shop.daily_gold", amount_gold)},
+        {Texts::Text_DailyGem, TrF("shop.daily_gem", amount_gem)},
+        {Texts::Text_DailyGas, TrF("shop.daily_gas", amount_gas)},
     };
     for (const auto& [text, value] : rows) {
         if (engine::Text* t = GetText(text)) {
@@ -58,7 +59,7 @@ void Shop_DailyBox::Lock(bool locked) {
 void Shop_DailyBox::ShowTaken() {
     Lock(true);
     if (engine::Text* label = GetText(Texts::Text_Label)) {
-        label->SetText(kTaken);
+        label->SetText(Tr(kTaken));
     }
 }
 

@@ -20,6 +20,8 @@ public:
     /// From the template. The amounts the service grants come from the title data ("DailyBox");
     /// when those are given they replace the template's, so the box shows what it gives.
     std::string title;
+    /// The string-table key of the title, when the template names one ("titleKey").
+    std::string titleKey;
     int amount_gold = 0;
     int amount_gem = 0;
     int amount_gas = 0;

@@ -16,6 +16,7 @@
 #include "game/economy/AdvertMissText.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -153,7 +154,7 @@ void TradeBox::ShowMiss(ADManager::Miss why, float secondsLeft) {
 }
 
 std::string TradeBox::PriceText() const {
-    return price != 0 ? "x " + Util::GetThousandCommaText(price) : std::string("무료 충전");
+    return price != 0 ? "x " + Util::GetThousandCommaText(price) : Tr("shop.free_charge");
 }
 
 void TradeBox::SetTradeAmount(int _price, int _num, int _count) {
@@ -164,7 +165,7 @@ void TradeBox::SetTradeAmount(int _price, int _num, int _count) {
     }
     count = _count;
     if (engine::Text* t = GetText(Texts::Text_Count)) {
-        t->SetText(engine::Format("오늘 남은 사용 횟수: {0}", count));
+        t->SetText(TrF("shop.uses_left", count));
     }
     price = _price;
     if (engine::Text* t = GetText(Texts::Text_Price)) {
@@ -278,7 +279,7 @@ void TradeBox::Buy() {
 void TradeBox::PurchaseResult(int usesLeft) {
     count = usesLeft;
     if (engine::Text* t = GetText(Texts::Text_Count)) {
-        t->SetText(engine::Format("오늘 남은 사용 횟수: {0}", count));
+        t->SetText(TrF("shop.uses_left", count));
     }
     if (price != 0) {
         engine::StartRoutine(this, DelayUnlock());

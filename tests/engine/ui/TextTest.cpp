@@ -168,6 +168,28 @@ TEST_F(TextTest, BestFitShrinksToTheBox) {
     EXPECT_EQ(t->EffectiveFontSize(), 50);
 }
 
+TEST_F(TextTest, TheTextScaleGrowsTextsAsFarAsTheirBoxesAllow) {
+    struct BackToOne {
+        ~BackToOne() { SetTextScale(1.f); }
+    } backToOne;
+    Text* roomy = MakeText({1000, 400});
+    roomy->SetText("가나 <size=20>다</size>");
+    Text* tight = MakeText({1000, 54});  // one line of 40 (48 high) fits, of 60 (72) does not
+    tight->SetText("가나");
+    const float widthBefore = roomy->preferredWidth();
+    SetTextScale(1.5f);
+    EXPECT_EQ(roomy->EffectiveFontSize(), 60);
+    EXPECT_FLOAT_EQ(roomy->preferredHeight(), 72) << "preferred sizes grow, so layouts reflow";
+    EXPECT_FLOAT_EQ(roomy->preferredWidth(), widthBefore * 1.5f) << "tagged runs grow alike";
+    EXPECT_EQ(tight->EffectiveFontSize(), 45) << "the largest size whose line fits the box";
+    EXPECT_EQ(tight->Layout().lines.size(), 1u);
+    SetTextScale(1.f);
+    EXPECT_EQ(roomy->EffectiveFontSize(), 40);
+    EXPECT_EQ(tight->EffectiveFontSize(), 40) << "never below its own size";
+    SetTextScale(0.f);  // refused
+    EXPECT_FLOAT_EQ(textScale(), 1.f);
+}
+
 struct FixedMeasurer : TextMeasurer {
     float Width(std::string_view utf8, std::string_view, int size, bool) override {
         return static_cast<float>(utf8.size()) * static_cast<float>(size);

@@ -201,3 +201,24 @@ TEST_F(GuestOrderTest, TheFailureFlashLeavesEveryOtherAnimationRunning) {
     EXPECT_TRUE(engine::tween::IsTweening(marker->transform()));
     EXPECT_LT(marker->transform()->localPosition().y, 60) << "another tween was snapped to its end";
 }
+
+TEST_F(GuestOrderTest, EnterChoosesTheFirstWaitingGuestThenHandsOver) {
+    OrdersOf(2);
+    OpenGuestDay();
+    Shelve({Grade::GOOD, Grade::GOOD});
+    Arrive();
+    UntilIdle(0);
+    ASSERT_FALSE(Slot(0)->IsSelect());
+    // A key lands where a finger would; its press is seen two frames on, as a touch's is.
+    PressKey(engine::Key::Return);
+    StepSeconds(0.3f);
+    EXPECT_TRUE(Slot(0)->IsSelect()) << "Enter touched the guest at the counter";
+    for (int n = 0; n < 120 && !GiveButton(0)->interactable(); ++n) {
+        Step();
+    }
+    ASSERT_TRUE(GiveButton(0)->interactable());
+    PressKey(engine::Key::Return);
+    Step(2);
+    EXPECT_EQ(Day().guestSuccessCount, 1) << "the second Enter pressed its give button";
+    EXPECT_EQ(Day().burnGold, 20);
+}

@@ -5,8 +5,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/TextMeasurer.h"
 #include "engine/ui/Toggle.h"
 #include "game/present/SoundManager.h"
+#include "game/present/lang/ReadingPrefs.h"
+#include "game/present/lang/Strings.h"
 #include "game/views/options/Popup_Notice.h"
 #include "game/views/options/Popup_Option.h"
 #include "game/views/popups/Popup_Account.h"
@@ -150,4 +153,36 @@ TEST_F(OptionsTest, TheAccountPageShowsTheSignedInPlayer) {
     Popup_Option* options = OpenOptions();
     TapIn(options->gameObject(), "Panel/TabBar/Btn_Account");
     EXPECT_EQ(TextIn(options->gameObject(), "Panel/AccountGroup/IdBox/Text_Id"), playerId);
+}
+
+TEST_F(OptionsTest, LanguageTextSizeAndContrastAreStoredAndAppliedAtOnce) {
+    Popup_Option* options = OpenOptions();
+    auto toggle = [&](const char* path) {
+        engine::GameObject* go = options->gameObject()->Find(path);
+        return go ? go->GetComponent<engine::Toggle>() : nullptr;
+    };
+    engine::Toggle* korean = toggle("Panel/GameGroup/Row_Language/Toggle_Korean");
+    engine::Toggle* english = toggle("Panel/GameGroup/Row_Language/Toggle_English");
+    engine::Toggle* large = toggle("Panel/GameGroup/Row_TextSize/Toggle_Text150");
+    engine::Toggle* contrast = toggle("Panel/EtcGroup/Toggle_Contrast");
+    ASSERT_TRUE(korean && english && large && contrast);
+    EXPECT_TRUE(korean->isOn()) << "the language shown is the one in use";
+    EXPECT_TRUE(toggle("Panel/GameGroup/Row_TextSize/Toggle_Text100")->isOn());
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("Language")) << "showing the choice stores nothing";
+
+    english->SetIsOn(true);
+    EXPECT_EQ(engine::PlayerPrefs::GetString("Language"), "en");
+    EXPECT_EQ(strings::Current(), Language::English);
+    EXPECT_EQ(TextIn(options->gameObject(), "Panel/TitleBanner/Title"), "Settings") << "keyed texts follow";
+    EXPECT_EQ(TextIn(options->gameObject(), "Panel/AccountGroup/Text_AppVersion"),
+              std::string("Game version v.") + BUNGEO_VERSION)
+        << "and the popup rewrites its own";
+
+    large->SetIsOn(true);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("TextSize"), 150);
+    EXPECT_FLOAT_EQ(engine::textScale(), 1.5f);
+
+    contrast->SetIsOn(true);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("HighContrast"), 1);
+    EXPECT_TRUE(reading::HighContrast());
 }

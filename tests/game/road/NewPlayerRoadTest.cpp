@@ -6,7 +6,9 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/cooking/BurnController.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/PenManager.h"
@@ -16,6 +18,7 @@
 #include "game/guests/GuestManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/Util.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/state/Managers.h"
@@ -78,6 +81,19 @@ protected:
         ASSERT_TRUE(StepSecondsUntil([&] { return Current() == step && Panel(); }, 2))
             << "no line at step " << static_cast<int>(step) << "; at " << static_cast<int>(Current());
         ASSERT_TRUE(StepSecondsUntil([&] { return !Panel()->isText; }, 2));
+        // The line the panel typed out is the player's language's.
+        engine::GameObject* speech = Find("Text_Script");
+        if (speech && speech->GetComponent<engine::Text>()) {
+            auto plain = [](std::string text) {
+                text = engine::StripRichText(text);
+                for (size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) {
+                    text.replace(at, 2, " ");
+                }
+                return text;
+            };
+            EXPECT_EQ(plain(speech->GetComponent<engine::Text>()->text()),
+                      plain(std::string(TutorialManager::Script(step))));
+        }
         ASSERT_TRUE(Tap("Btn_Speech"));
     }
 
@@ -183,9 +199,32 @@ protected:
     }
 };
 
+/// The whole road in each language the player can choose (stored in the preferences first, as the
+/// options leave it).
+class NewPlayerRoadInLanguageTest : public NewPlayerRoadTest, public ::testing::WithParamInterface<Language> {
+protected:
+    void SetUp() override {
+        NewPlayerRoadTest::SetUp();
+        strings::ChooseLanguage(GetParam());
+    }
+    /// The text of the label of a button on show.
+    std::string LabelOf(const char* button) const {
+        engine::GameObject* go = Find(button);
+        go = go ? go->Find("Label") : nullptr;
+        engine::Text* text = go ? go->GetComponent<engine::Text>() : nullptr;
+        return text ? text->text() : std::string("(no label on ") + button + ")";
+    }
+};
+
 }  // namespace
 
-TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
+INSTANTIATE_TEST_SUITE_P(Languages, NewPlayerRoadInLanguageTest,
+                         ::testing::Values(Language::Korean, Language::English),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(strings::Code(info.param));
+                         });
+
+TEST_P(NewPlayerRoadInLanguageTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
     // Sign-in and the loading road, on an empty data directory.
     ASSERT_NO_FATAL_FAILURE(SignInAndContinue());
     ASSERT_TRUE(StepUntil([&] { return InScene("Tutorial"); }, 60));
@@ -251,6 +290,7 @@ TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
     ASSERT_NO_FATAL_FAILURE(TakeTheDaysGift());
 
     // A normal day: guests come by time, one is served, a level-up is picked.
+    EXPECT_EQ(LabelOf("Btn_GameStart"), Tr("Scene_Lobby.Btn_GameStart/Label"));
     ASSERT_TRUE(Tap("Btn_GameStart"));
     ASSERT_TRUE(StepUntil([&] { return InScene("Game"); }, 120));
     int served = 0;
@@ -286,6 +326,7 @@ TEST_F(NewPlayerRoadTest, ANewPlayerPlaysTheTutorialThenANormalDay) {
         [] { return Managers::Game().sequence() == GameManager::GameSequence::Close; }, 200));
     CashUp();
     EXPECT_EQ(log().Count("Day settled"), 2) << "both days were paid out by the service";
+    EXPECT_EQ(log().Count("No text for the key"), 0) << "every text the road showed has its words";
 }
 
 TEST_F(NewPlayerRoadTest, APlayerWhoSkipsTheTutorialStartsInTheLobbyNextTime) {

@@ -18,6 +18,7 @@
 #include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/present/lang/Strings.h"
 #include "game/views/effects/TimeBonus.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Popup_PriceTable.h"
@@ -45,6 +46,8 @@ protected:
     GameManager& Game() const { return Managers::Game(); }
     std::string TextOf(const char* name) const { return h.Find(name)->GetComponent<engine::Text>()->text(); }
     std::vector<PenController*> Pans() const { return Managers::Pen().pens; }
+    /// The main view's position: 1 the guests, 0 the grill.
+    float Scrollbar() const { return h.Find("Scrollbar_Main")->GetComponent<engine::Scrollbar>()->value(); }
 
     static bool HasDough(const PenController* pan) {
         return pan->burn->gameObject()->activeSelf() && pan->burn->State() == BurnManager::BurnState::DOUGH;
@@ -390,10 +393,10 @@ TEST_F(GameScreenTest, AGuestAboutToLeaveOrAPastryAboutToBurnIsWarnedOfFromTheOt
     const float burnsAt = Managers::Burn().cookMaxTimeDict.at(BurnManager::BurnState::GOOD);
     struct Case {
         const char* name;
-        float view;      // 1 the guests, 0 the grill
-        float patience;  // the first guest's bar; below 0: no guest
-        float bake;      // the first pan's good pastry's bake time; below 0: an empty pan
-        const char* warning;
+        float view;           // 1 the guests, 0 the grill
+        float patience;       // the first guest's bar; below 0: no guest
+        float bake;           // the first pan's good pastry's bake time; below 0: an empty pan
+        const char* warning;  // the key of its text; "" none
         const char* pulsing;  // the button that pulses, or none
     };
     const Case cases[] = {
@@ -429,7 +432,7 @@ TEST_F(GameScreenTest, AGuestAboutToLeaveOrAPastryAboutToBurnIsWarnedOfFromTheOt
                 ++b;
             }
         }
-        EXPECT_EQ(Screen()->WarningText(), c.warning);
+        EXPECT_EQ(Screen()->WarningText(), *c.warning ? Tr(c.warning) : std::string());
         const bool top = c.pulsing && std::string(c.pulsing) == "Btn_TopView";
         const bool bottom = c.pulsing && std::string(c.pulsing) == "Btn_BottomView";
         EXPECT_EQ(strongest[0] > 0.2f, top) << strongest[0];
@@ -454,4 +457,57 @@ TEST_F(GameScreenTest, TimeFloatersShownTogetherStandInAColumnInsteadOfOnEachOth
     std::sort(ys.begin(), ys.end());
     EXPECT_GE(ys[1] - ys[0], Roof::kTimeBonusStep - 1);
     EXPECT_GE(ys[2] - ys[1], Roof::kTimeBonusStep - 1);
+}
+
+TEST_F(GameScreenTest, KeysWorkThePansAsTheyLieAndPressTheFireAndPauseButtons) {
+    StartDay();
+    h.StepSeconds(2.5f);  // the day's first wave warning fades
+    // The block 1 2 3 / Q W E / A S D / Z X C is the grill's three columns by four rows.
+    const struct {
+        engine::Key key;
+        const char* grill;
+    } cases[] = {
+        {engine::Key::Alpha1, "d..........."},
+        {engine::Key::E, "d....d......"},
+        {engine::Key::S, "d....d.d...."},
+        {engine::Key::C, "d....d.d...d"},
+    };
+    for (const auto& c : cases) {
+        h.PressKey(c.key);
+        EXPECT_EQ(Grill(), c.grill);
+    }
+    Game().SetCartHeatLimit(0);
+    Game().SetCartHeat(0.2f);
+    const int sounds = SoundCount("SFX/LightFire");
+    h.PressKey(engine::Key::Space);
+    h.Step();
+    EXPECT_EQ(SoundCount("SFX/LightFire"), sounds + 1) << "Space pressed the fire button";
+    EXPECT_GT(Game().cartHeat(), 0.2f);
+    h.PressKey(engine::Key::Escape);
+    h.Step();
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Pause) << "Esc pressed the pause button";
+    h.StepSeconds(0.5f);  // the popup has scaled in
+    h.PressKey(engine::Key::Escape);
+    h.StepSeconds(0.5f);
+    EXPECT_EQ(Game().sequence(), GameManager::GameSequence::Open) << "and Esc again resumes the day";
+}
+
+TEST_F(GameScreenTest, TabEnterAndThePanKeysPrintedOnceAKeyIsUsed) {
+    StartDay();
+    h.StepSeconds(2.5f);
+    engine::GameObject* cap = Pans()[4]->gameObject()->Find("KeyCap");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_FALSE(cap->activeSelf()) << "a touch player sees no keys on the pans";
+    h.PressKey(engine::Key::W);
+    EXPECT_TRUE(cap->activeSelf());
+    EXPECT_EQ(cap->GetComponent<engine::Text>()->text(), "W");
+
+    // Tab takes the view to the counter and back, through the bottom bar's buttons.
+    EXPECT_LT(Scrollbar(), 0.5f);
+    h.PressKey(engine::Key::Tab);
+    h.StepSeconds(1);
+    EXPECT_GT(Scrollbar(), 0.5f) << "at the guests";
+    h.PressKey(engine::Key::Tab);
+    h.StepSeconds(1);
+    EXPECT_LT(Scrollbar(), 0.5f) << "back at the grill";
 }

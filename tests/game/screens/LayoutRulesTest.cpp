@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -9,16 +10,21 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMeasurer.h"
 #include "engine/ui/Toggle.h"
+#include "game/present/lang/ReadingPrefs.h"
+#include "game/present/lang/Strings.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Scene_Game.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/support/ReferenceScreen.h"
 
 using engine::GameObject;
 using engine::Rect;
 
 // The screens keep the rules of the art direction: touch targets at least 120 px tall, 40 px
-// apart and inside the 48 px safe margins; no text a player reads below 36 px.
+// apart and inside the 48 px safe margins; no text a player reads below 36 px, and none cut by
+// its box — in each language at each text size, measured with the fonts the game draws with.
 namespace {
 
 struct Target {
@@ -89,11 +95,37 @@ void ExpectTouchRules(const std::vector<Target>& targets, bool checkHeights) {
     }
 }
 
+/// Why a text does not fit its box, or empty: its lines taller than the box, or (wrapping) wider.
+/// A label that may run past its box sideways is held to the height only.
+std::string Clipped(const engine::Text& text) {
+    const Rect box = text.transform()->rect();
+    engine::Text::Settings s;
+    s.font = text.font();
+    s.size = text.EffectiveFontSize();
+    s.richText = text.supportRichText();
+    s.lineSpacing = text.lineSpacing();
+    s.alignment = text.alignment();
+    engine::TextLayout layout;
+    const bool wraps = text.horizontalOverflow() == engine::HorizontalWrapMode::Wrap;
+    engine::Text::LayoutText(text.text(), s, wraps ? box.width : -1, box, layout);
+    if (layout.height > box.height + 1.5f) {
+        return "is cut: its lines need " + std::to_string(static_cast<int>(layout.height)) +
+               " px, the box has " + std::to_string(static_cast<int>(box.height));
+    }
+    if (wraps && layout.width > box.width + 1.5f) {
+        return "is cut at the side";
+    }
+    return {};
+}
+
 void ExpectReadableTexts(const std::function<bool(const GameObject&, const Rect&)>& visible) {
     for (engine::Text* text : engine::World::Get().FindObjectsOfType<engine::Text>()) {
         if (!text->text().empty() && visible(*text->gameObject(), RootRect(*text->gameObject()))) {
             EXPECT_GE(text->EffectiveFontSize(), 36)
                 << text->gameObject()->name() << ": \"" << text->text() << "\"";
+            const std::string clipped = Clipped(*text);
+            EXPECT_TRUE(clipped.empty())
+                << text->gameObject()->name() << ": \"" << text->text() << "\" " << clipped;
         }
     }
 }
@@ -102,11 +134,34 @@ bool Intersects(const Rect& r, float y0, float y1) {
     return r.y < y1 && r.y + r.height > y0;
 }
 
-class LayoutRulesTest : public SceneTest {};
+/// A language and a text size (percent).
+using Reading = std::tuple<Language, int>;
+
+class LayoutRulesTest : public SceneTest, public ::testing::WithParamInterface<Reading> {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(screen.Open("layout"));
+        strings::SetLanguage(std::get<0>(GetParam()));
+        engine::SetTextScale(static_cast<float>(std::get<1>(GetParam())) / 100.f);
+    }
+    void TearDown() override {
+        engine::World::Get().Reset();
+        screen.Close();
+    }
+    test::ReferenceScreen screen;
+};
 
 }  // namespace
 
-TEST_F(LayoutRulesTest, Lobby) {
+INSTANTIATE_TEST_SUITE_P(Readings, LayoutRulesTest,
+                         ::testing::Combine(::testing::Values(Language::Korean, Language::English),
+                                            ::testing::ValuesIn(reading::kTextSizes)),
+                         [](const ::testing::TestParamInfo<Reading>& info) {
+                             return std::string(strings::Code(std::get<0>(info.param))) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST_P(LayoutRulesTest, Lobby) {
     Boot();
     ASSERT_TRUE(h.LoadScene("Lobby"));
     h.Step(2);
@@ -117,7 +172,7 @@ TEST_F(LayoutRulesTest, Lobby) {
     ExpectReadableTexts(all);
 }
 
-TEST_F(LayoutRulesTest, GameScreenInBothViewsWithEverySpecialButtonShown) {
+TEST_P(LayoutRulesTest, GameScreenInBothViewsWithEverySpecialButtonShown) {
     StartDay();
     auto* screen = Managers::UI().GetSceneUI<Scene_Game>();
     for (int type : {BaseArea::Dough, BaseArea::Topping, BaseArea::Pan}) {
@@ -155,7 +210,7 @@ TEST_F(LayoutRulesTest, GameScreenInBothViewsWithEverySpecialButtonShown) {
 
 // The finished receipt and its retry notice: only what lies on the popup counts, the day under
 // its dimmed backdrop takes no touches.
-TEST_F(LayoutRulesTest, ReceiptWithItsButtonsAndItsRetry) {
+TEST_P(LayoutRulesTest, ReceiptWithItsButtonsAndItsRetry) {
     StartDay();
     GameManager& game = Managers::Game();
     game.GameData()->delay_receipt_check = true;  // the triple button shows, counting down

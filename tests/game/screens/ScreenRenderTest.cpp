@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
@@ -14,6 +15,8 @@
 #include "game/cooking/BurnManager.h"
 #include "game/cooking/PenController.h"
 #include "game/cooking/ToppingController.h"
+#include "game/present/lang/ReadingPrefs.h"
+#include "game/present/lang/Strings.h"
 #include "game/views/effects/Alarm.h"
 #include "game/views/hud/BaseArea.h"
 #include "game/views/hud/Roof.h"
@@ -150,6 +153,60 @@ TEST_F(ScreenRenderTest, GrillMidDayWithFlamesThatFollowTheHeat) {
     EXPECT_GT(hot.Brightness(), cold.Brightness() + 150);
 }
 
+TEST_F(ScreenRenderTest, BakeStatesKeepMarksThatDifferInGreyscale) {
+    StartDay();
+    h.StepSeconds(2.5f);  // the day's first wave warning fades
+    const State states[] = {State::VLOW,  State::LOW,    State::GOOD,
+                            State::BURNT, State::VBURNT, State::EXCELLENT};
+    for (bool highContrast : {false, true}) {
+        SCOPED_TRACE(highContrast ? "high contrast" : "normal");
+        reading::ChooseHighContrast(highContrast);
+        for (int i = 0; i < 6; ++i) {
+            if (!Pan(i)->burn->gameObject()->activeSelf()) {
+                Pan(i)->ActiveTouch();
+                Pan(i)->burn->ActiveTouch();
+                Pan(i)->burn->topping->ActiveTouch();
+            }
+        }
+        h.StepSeconds(0.6f);            // the flips
+        engine::Time::SetTimeScale(0);  // the states hold while they are drawn
+        const auto& windows = Managers::Burn().cookMinTimeDict;
+        for (int i = 0; i < 6; ++i) {
+            Pan(i)->burn->SetState(states[i]);
+            Pan(i)->burn->burnTime = windows.count(states[i]) ? windows.at(states[i]) : 0;
+        }
+        h.Step();
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_EQ(Pan(i)->burn->State(), states[i]) << "pan " << i;
+        }
+        Draw(highContrast ? "bake_cues_high_contrast" : "bake_cues");
+        screen.SaveGrey(highContrast ? "bake_cues_high_contrast_grey" : "bake_cues_grey");
+        // Without colour, every two states' marks still differ in many of their cells.
+        std::vector<std::vector<int>> marks;
+        for (int i = 0; i < 6; ++i) {
+            GameObject* cue = Pan(i)->gameObject()->Find("BakeCue");
+            ASSERT_NE(cue, nullptr);
+            ASSERT_TRUE(cue->activeInHierarchy()) << "pan " << i << " shows no mark";
+            marks.push_back(screen.GreyCells(test::Area::Of(*cue), 8));
+        }
+        for (int a = 0; a < 6; ++a) {
+            for (int b = a + 1; b < 6; ++b) {
+                int differing = 0;
+                for (size_t c = 0; c < marks[static_cast<size_t>(a)].size(); ++c) {
+                    differing +=
+                        std::abs(marks[static_cast<size_t>(a)][c] - marks[static_cast<size_t>(b)][c]) > 40;
+                }
+                EXPECT_GE(differing, 6) << "states " << a + 1 << " and " << b + 1 << " look alike in grey";
+            }
+        }
+        engine::Time::SetTimeScale(1);
+    }
+    // A pan without a pastry shows no mark, nor does dough.
+    Pan(11)->ActiveTouch();
+    h.Step();
+    EXPECT_FALSE(Pan(11)->gameObject()->Find("BakeCue")->activeSelf()) << "dough has no mark";
+}
+
 TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
     StartDay();
     StageMidDay();
@@ -167,7 +224,7 @@ TEST_F(ScreenRenderTest, GuestAreaAndThePriceTableOverIt) {
     burn->burnTime = burnsAt - 1;
     h.Step(3);
     Draw("game_guests_burn_warning");
-    EXPECT_EQ(Screen()->WarningText(), Scene_Game::kBurnWarning);
+    EXPECT_EQ(Screen()->WarningText(), Tr(Scene_Game::kBurnWarning));
     burn->SetState(was);
     burn->burnTime = baked;
     h.Step();

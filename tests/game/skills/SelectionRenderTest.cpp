@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/time/Time.h"
+#include "engine/ui/Text.h"
+#include "game/present/lang/Strings.h"
+#include "game/present/lang/TitleText.h"
 #include "game/skills/SkillManager.h"
 #include "game/views/popups/Popup_Select.h"
 #include "game/views/popups/SelectBox.h"
@@ -58,6 +61,25 @@ TEST_F(SelectionRenderTest, AChosenBoxShowsItsDescription) {
     h.Step();
     screen.Draw("levelup_chosen");
     EXPECT_TRUE(popup->GetObject(Popup_Select::Objects::Body)->activeSelf());
+}
+
+// In English the box's skill speaks the English table's words, not the service's Korean row.
+TEST_F(SelectionRenderTest, AChosenBoxShowsItsSkillInThePlayersLanguage) {
+    strings::SetLanguage(Language::English);
+    Popup_Select* popup = OpenSelection();
+    ASSERT_NE(popup, nullptr);
+    h.StepSeconds(2.1f);
+    h.TapAt(test::Harness::CanvasCentre(*popup->Boxes()[1]->gameObject()));
+    h.Step();
+    screen.Draw("levelup_chosen_en");
+    const CartSkill* skill = popup->Boxes()[1]->GetSkill();
+    ASSERT_NE(skill, nullptr);
+    const std::string key =
+        title_text::Key(Labels::Name(static_cast<InGame_CartSkillLabel>(skill->index)), "name");
+    ASSERT_NE(strings::Find(Language::English, key), nullptr) << key;
+    EXPECT_EQ(popup->GetText(Popup_Select::Texts::Text_SelectName)->text(),
+              *strings::Find(Language::English, key));
+    EXPECT_NE(popup->GetText(Popup_Select::Texts::Text_SelectName)->text(), skill->name_ko);
 }
 
 }  // namespace

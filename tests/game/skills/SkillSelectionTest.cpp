@@ -303,3 +303,22 @@ TEST_F(SkillSelectionTest, AnAdvertThatIsNotReadyHidesItsButton) {
 }
 
 }  // namespace
+
+TEST_F(SkillSelectionTest, NumberKeysChooseABoxAndEnterPicksIt) {
+    Open();
+    LevelUp();
+    WaitForReveal();
+    // A key presses where a finger would; the press is seen two frames later, as a touch is.
+    PressKey(engine::Key::Alpha3);
+    Step();
+    EXPECT_EQ(Managers::Skill().targetIndex, 2) << "3 is the third box";
+    EXPECT_TRUE(Framed(Boxes()[2]));
+    PressKey(engine::Key::Alpha1);
+    Step();
+    EXPECT_EQ(Managers::Skill().targetIndex, 0);
+    const int skill = Boxes()[0]->GetSkill()->index;
+    PressKey(engine::Key::Return);
+    Step();
+    EXPECT_EQ(Day().selectSkillDict[skill], 1) << "Enter pressed the choose button";
+    EXPECT_EQ(Managers::Game().sequence(), Seq::Open);
+}

@@ -22,6 +22,7 @@
 #include "game/present/PlayerErrorText.h"
 #include "game/present/UIManager.h"
 #include "game/present/UI_Popup.h"
+#include "game/present/lang/Strings.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
 #include "game/views/loading/Scene_LoadingTitle.h"
@@ -297,7 +298,7 @@ TEST_F(StartupRoadTest, OfflineStopsAtTheFirstStepAndRetryAfterGoingOnlineContin
     EXPECT_EQ(title->GetText(Scene_LoadingTitle::Texts::Text_Loading)->text(), "인터넷 연결 실패!");
     auto* popup = Managers::UI().TopPopup();
     ASSERT_NE(dynamic_cast<Popup_Internet*>(popup), nullptr);
-    EXPECT_EQ(dynamic_cast<Popup_Internet*>(popup)->message(), Popup_Internet::kDefaultMessage);
+    EXPECT_EQ(dynamic_cast<Popup_Internet*>(popup)->message(), Tr(Popup_Internet::kDefaultMessage));
     // The road stops at the first step: no login, so no title data asked for.
     EXPECT_FALSE(Network()->isTitleDataSuccess);
     EXPECT_FALSE(Managers::Backend().isLoad_TitleData());

@@ -18,6 +18,7 @@
 #include "game/backend/VersionManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/UI_Popup.h"
+#include "game/present/lang/Strings.h"
 #include "game/views/popups/Popup_RequestVersion.h"
 #include "game/views/popups/Popup_Update.h"
 #include "tests/game/startup/StartupFixture.h"
@@ -116,17 +117,17 @@ TEST_F(StartupScreensTest, TheNotesGateTheirButtonOnScrollingToTheEnd) {
     // locked button says so.
     ASSERT_FALSE(ok->interactable());
     engine::Text* label = ok->gameObject()->Find("Label")->GetComponent<engine::Text>();
-    EXPECT_EQ(label->text(), Popup_Update::kScrollHint);
+    EXPECT_EQ(label->text(), Tr(Popup_Update::kScrollHint));
     Tap("Btn_Ok");
     EXPECT_EQ(Managers::UI().TopPopup(), popup) << "a disabled button must not close the notes";
     bar->SetValue(0.4f);
     EXPECT_FALSE(ok->interactable());
     bar->SetValue(0);
     EXPECT_TRUE(ok->interactable());
-    EXPECT_EQ(label->text(), Popup_Update::kOkLabel);
+    EXPECT_EQ(label->text(), Tr(Popup_Update::kOkLabel));
     bar->SetValue(0.5f);
     EXPECT_FALSE(ok->interactable());
-    EXPECT_EQ(label->text(), Popup_Update::kScrollHint);
+    EXPECT_EQ(label->text(), Tr(Popup_Update::kScrollHint));
 
     // Notes that fit: the button works at once and no longer follows the scroll bar.
     popup->SetUpdateList("짧은 안내");
