@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/text/NetFormat.h"
+#include "game/present/lang/Strings.h"
 
 namespace {
 
@@ -12,9 +13,9 @@ std::string Later(float seconds) {
     const long long minutes = whole / 60;
     const long long rest = whole % 60;
     if (minutes == 0) {
-        return engine::Format("{0}초", rest);
+        return TrF("time.seconds", rest);
     }
-    return rest == 0 ? engine::Format("{0}분", minutes) : engine::Format("{0}분 {1}초", minutes, rest);
+    return rest == 0 ? TrF("time.minutes", minutes) : TrF("time.minutes_seconds", minutes, rest);
 }
 
 }  // namespace
@@ -23,22 +24,22 @@ std::string AdvertMissText(ADManager::Miss why, float secondsLeft) {
     using Miss = ADManager::Miss;
     switch (why) {
         case Miss::Closed:
-            return "광고를 끝까지 보면 보상을 받아요.";
+            return Tr("advert.miss.closed");
         case Miss::NoFill:
-            return "지금은 보여 드릴 광고가 없어요.\n잠시 후 다시 눌러 주세요.";
+            return Tr("advert.miss.no_fill");
         case Miss::Offline:
-            return "인터넷에 연결되어 있지 않아요.\n연결을 확인한 뒤 다시 눌러 주세요.";
+            return Tr("advert.miss.offline");
         case Miss::Cooldown:
             if (secondsLeft > 0) {
-                return engine::Format("다음 광고는 {0} 뒤에 볼 수 있어요.", Later(secondsLeft));
+                return TrF("advert.miss.cooldown_in", Later(secondsLeft));
             }
-            return "다음 광고는 잠시 뒤에 볼 수 있어요.";
+            return Tr("advert.miss.cooldown");
         case Miss::Limit:
-            return "오늘 볼 수 있는 광고를 모두 봤어요.\n내일 다시 와 주세요.";
+            return Tr("advert.miss.limit");
         case Miss::Failed:
             break;
     }
-    return "광고를 불러오지 못했어요.\n잠시 후 다시 눌러 주세요.";
+    return Tr("advert.miss.failed");
 }
 
 std::string AdvertMissLabel(ADManager::Miss why) {
@@ -47,15 +48,15 @@ std::string AdvertMissLabel(ADManager::Miss why) {
         case Miss::Closed:
             return {};
         case Miss::NoFill:
-            return "광고 없음 · 잠시 후 다시";
+            return Tr("advert.label.no_fill");
         case Miss::Offline:
-            return "연결 끊김 · 확인 후 다시";
+            return Tr("advert.label.offline");
         case Miss::Cooldown:
-            return "잠시 후 다시";
+            return Tr("advert.label.cooldown");
         case Miss::Limit:
-            return "내일 다시";
+            return Tr("advert.label.limit");
         case Miss::Failed:
             break;
     }
-    return "불러오지 못함 · 잠시 후 다시";
+    return Tr("advert.label.failed");
 }

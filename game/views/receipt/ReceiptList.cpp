@@ -110,9 +110,9 @@ std::string ReceiptList::ValueText(Popup_Receipt::ReceiptType type, double value
     }
     const long long seconds = static_cast<long long>(std::max(0.0, std::trunc(value)));
     if (seconds < 60) {
-        return engine::Format("{0}초", seconds);
+        return TrF("time.seconds", seconds);
     }
-    return engine::Format("{0}분 {1:D2}초", seconds / 60, seconds % 60);
+    return TrF("time.minutes_seconds_padded", seconds / 60, seconds % 60);
 }
 
 void ReceiptList::Init(Popup_Receipt::ReceiptType _type) {

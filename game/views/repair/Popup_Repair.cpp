@@ -19,6 +19,8 @@
 #include "game/present/SpriteManager.h"
 #include "game/present/UIManager.h"
 #include "game/present/effects/UiSound.h"
+#include "game/present/lang/Strings.h"
+#include "game/present/lang/TitleText.h"
 #include "game/skills/SkillManager.h"
 #include "game/state/GameData.h"
 #include "game/state/GameManager.h"
@@ -59,7 +61,7 @@ std::string Popup_Repair::DrawnLevelText(const TitleSkill& skill) {
             level = found->second;
         }
     }
-    return engine::Format("강화 성공! {0} Lv.{1} / {2}", skill.name_ko, level, skill.maxLevel);
+    return TrF("repair.drawn_level", title_text::Name(skill), level, skill.maxLevel);
 }
 
 void Popup_Repair::Init() {
