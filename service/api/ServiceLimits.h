@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "service/http/AddressLimiter.h"
+#include "service/util/AddressLimiter.h"
 
 namespace service {
 

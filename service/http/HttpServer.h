@@ -8,7 +8,7 @@
 
 #include "service/api/CallHandler.h"
 #include "service/api/Service.h"
-#include "service/http/AddressLimiter.h"
+#include "service/util/AddressLimiter.h"
 #include "service/http/StaticFiles.h"
 
 namespace service {

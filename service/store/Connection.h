@@ -29,6 +29,11 @@ public:
     /// locks each player's row): PostgreSQL runs it at READ COMMITTED, where a row lock serialises
     /// the writers of a row without the aborts of SERIALIZABLE. SQLite takes its write lock at once.
     virtual void BeginLocked() { BeginWrite(); }
+    /// BeginLocked, then `lockSql` (one `?1` parameter, bound to `parameter`), which takes the row
+    /// locks the transaction's jobs write under. SQLite's write lock covers every row already.
+    virtual void BeginLockingRows(const char* /*lockSql*/, const std::string& /*parameter*/) {
+        BeginLocked();
+    }
     /// Rows changed by the last statement.
     virtual int64_t Changes() const = 0;
     /// True while a transaction is open (false again after the engine gave one up on its own).

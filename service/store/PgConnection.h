@@ -42,7 +42,7 @@ public:
     void BeginLocked() override;
     /// BeginLocked, then `lockSql` (one `?1` parameter, bound to `parameter`), both sent at once and
     /// answered in one round trip.
-    void BeginLockingRows(const char* lockSql, const std::string& parameter);
+    void BeginLockingRows(const char* lockSql, const std::string& parameter) override;
     int64_t Changes() const override { return changes_; }
     bool InTransaction() const override;
     bool Healthy() const override;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "service/store/Database.h"
-#include "service/store/PgConnection.h"
 #include "service/store/StoreError.h"
 #include "service/store/StoreMetrics.h"
 #include "service/store/WalSync.h"
@@ -105,7 +104,7 @@ void WriteQueue::WriterLoop(Writer& writer) {
     }
 }
 
-bool WriteQueue::LockPlayers(PgConnection& db, const std::deque<std::shared_ptr<Pending>>& batch) {
+bool WriteQueue::LockPlayers(Connection& db, const std::deque<std::shared_ptr<Pending>>& batch) {
     std::vector<int64_t> players;
     for (const auto& pending : batch) {
         if (pending->player >= 0) {
@@ -187,7 +186,7 @@ void WriteQueue::RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& 
     bool withSavepoints = false;
     while (!batch.empty()) {
         try {
-            if (!postgres || !LockPlayers(static_cast<PgConnection&>(db), batch)) {
+            if (!postgres || !LockPlayers(db, batch)) {
                 db.BeginLocked();
             }
         } catch (const StoreError& e) {

@@ -16,7 +16,6 @@
 
 namespace service {
 
-class PgConnection;
 class WalSync;
 class WalCheckpointer;
 
@@ -82,7 +81,7 @@ private:
     void RunBatch(Writer& writer, std::deque<std::shared_ptr<Pending>>& batch);
     /// Begins the transaction of `batch` holding the row locks of its players, in one round trip;
     /// false (and nothing begun) when none of its jobs is a player's.
-    static bool LockPlayers(PgConnection& db, const std::deque<std::shared_ptr<Pending>>& batch);
+    static bool LockPlayers(Connection& db, const std::deque<std::shared_ptr<Pending>>& batch);
     /// Answers the committed jobs: at once, or once their commit is on the disk (SQLite).
     void Acknowledge(std::vector<std::shared_ptr<Pending>>& committed);
     static void Settle(Pending& pending, std::optional<std::string> error);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "service/http/AddressLimiter.h"
+#include "service/util/AddressLimiter.h"
 #include "service/http/HttpRequestReader.h"
 
 namespace service::testing {

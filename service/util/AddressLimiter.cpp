@@ -1,4 +1,4 @@
-#include "service/http/AddressLimiter.h"
+#include "service/util/AddressLimiter.h"
 
 #include <algorithm>
 #include <cmath>
