@@ -5,7 +5,7 @@
 #include "game/cooking/BurnManager.h"
 
 namespace engine {
-class Sprite;
+struct Sprite;
 }
 
 /// The mark that tells a bake state by its shape, beside its colour: a ring (VLOW), a half disc
