@@ -24,22 +24,22 @@ std::string AdvertMissText(ADManager::Miss why, float secondsLeft) {
     using Miss = ADManager::Miss;
     switch (why) {
         case Miss::Closed:
-            return Tr("advert.miss.closed");
+            return Tr("shop.advert_miss.closed");
         case Miss::NoFill:
-            return Tr("advert.miss.no_fill");
+            return Tr("shop.advert_miss.no_fill");
         case Miss::Offline:
-            return Tr("advert.miss.offline");
+            return Tr("shop.advert_miss.offline");
         case Miss::Cooldown:
             if (secondsLeft > 0) {
-                return TrF("advert.miss.cooldown_in", Later(secondsLeft));
+                return TrF("shop.advert_miss.cooldown_in", Later(secondsLeft));
             }
-            return Tr("advert.miss.cooldown");
+            return Tr("shop.advert_miss.cooldown");
         case Miss::Limit:
-            return Tr("advert.miss.limit");
+            return Tr("shop.advert_miss.limit");
         case Miss::Failed:
             break;
     }
-    return Tr("advert.miss.failed");
+    return Tr("shop.advert_miss.failed");
 }
 
 std::string AdvertMissLabel(ADManager::Miss why) {
@@ -48,15 +48,15 @@ std::string AdvertMissLabel(ADManager::Miss why) {
         case Miss::Closed:
             return {};
         case Miss::NoFill:
-            return Tr("advert.label.no_fill");
+            return Tr("shop.advert_label.no_fill");
         case Miss::Offline:
-            return Tr("advert.label.offline");
+            return Tr("shop.advert_label.offline");
         case Miss::Cooldown:
-            return Tr("advert.label.cooldown");
+            return Tr("shop.advert_label.cooldown");
         case Miss::Limit:
-            return Tr("advert.label.limit");
+            return Tr("shop.advert_label.limit");
         case Miss::Failed:
             break;
     }
-    return Tr("advert.label.failed");
+    return Tr("shop.advert_label.failed");
 }

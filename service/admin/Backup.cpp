@@ -182,14 +182,18 @@ std::optional<std::string> RestoreDatabase(const fs::path& backup, const fs::pat
     if (auto problem = CheckBackup(backup)) {
         return problem;
     }
-    // The lock a server holds while it serves the file.
-    std::string lockError;
-    auto lock = FileLock::TryAcquire(database.string() + ".lock", lockError);
-    if (!lock) {
-        return fmt::format("a bungeo-server is serving {} ({}); stop it first", database.string(), lockError);
-    }
     std::error_code error;
     const bool existing = fs::exists(database, error);
+    // The lock a server holds on the file itself while it serves it (a new file has none to hold).
+    std::unique_ptr<FileLock> lock;
+    if (existing) {
+        std::string lockError;
+        lock = FileLock::TryAcquire(database, lockError);
+        if (!lock) {
+            return fmt::format("a bungeo-server is serving {} ({}); stop it first", database.string(),
+                               lockError);
+        }
+    }
     if (existing && !replace) {
         return fmt::format("{} exists; restore into a new file, or pass --replace to keep it aside",
                            database.string());

@@ -313,6 +313,14 @@ std::vector<std::pair<std::string, Box>> CodeTexts() {
             add(TrF(key, 30), {"Prefabs/UI/Advert/AdvertOverlay", "Text_Hint"});
         }
     }
+    for (const std::string& key : strings::Keys(Language::Korean)) {
+        // The shop's advert misses: a banner, and the box's own line.
+        if (key.rfind("shop.advert_miss.", 0) == 0) {
+            add(TrF(key, TrF("time.minutes_seconds", 59, 59)), {"Prefabs/UI/SubItem/Alarm", "Text_Alarm"});
+        } else if (key.rfind("shop.advert_label.", 0) == 0) {
+            add(Tr(key), {"Prefabs/UI/SubItem/Shop_ADBox", "Text_Label"});
+        }
+    }
     add(Tr("hud.warning_guest"), {"Prefabs/UI/Layout/GameScreen", "Text_Warning"});
     add(Tr("hud.warning_burn"), {"Prefabs/UI/Layout/GameScreen", "Text_Warning"});
     add(TrF("hud.heat", 100.0f), {"Prefabs/UI/Layout/GameScreen", "Text_GasValue"});

@@ -259,8 +259,9 @@ TEST_F(AdminTest, ExportThenDeleteLeavesNothingOfThePlayer) {
     EXPECT_EQ(document["player"]["customId"], "alice");
     EXPECT_EQ(document["sessions"], 2);
     EXPECT_EQ(document["records"]["Notes"]["value"], "mine");
-    EXPECT_EQ(document["balances"].size(), 3u);
-    EXPECT_GE(document["ledger"].size(), 3u);      // the guided first day spent no gas
+    // Gold and gems; the free guided day left the gas unspent, and an unspent balance is not stored.
+    EXPECT_EQ(document["balances"].size(), 2u);
+    EXPECT_GE(document["ledger"].size(), 2u);
     EXPECT_EQ(document["operations"].size(), 2u);  // the grant and the day's start
     ASSERT_EQ(document["days"].size(), 1u);
     EXPECT_EQ(document["days"][0]["state"], R"({"cartLv":3})");

@@ -406,6 +406,13 @@ TEST_P(ProtocolTest, TypedClientRoundTripsEveryCall) {
     });
     EXPECT_EQ(some.value, (PlayerDataMap{{"SaveData", "null"}}));
 
+    // A new player's first day is the free guided one; the next costs its gas.
+    auto guided = Await<DayStarted>(*client, [&](auto done) { client->StartDay("guided", false, done); });
+    ASSERT_TRUE(guided.ok) << guided.error.Report();
+    EXPECT_TRUE(guided.value.tutorial);
+    EXPECT_EQ(guided.value.changes["FG"], 0);
+    ASSERT_TRUE(
+        Await<DayAbandoned>(*client, [&](auto done) { client->AbandonDay(guided.value.dayId, done); }).ok);
     auto started =
         Await<DayStarted>(*client, [&](auto done) { client->StartDay("round-trip", false, done); });
     ASSERT_TRUE(started.ok) << started.error.Report();
@@ -456,7 +463,7 @@ TEST_P(ProtocolTest, ContinuationsRunInsidePollInCallOrder) {
     });
     // The second start is refused only if the first was applied before it.
     client->StartDay("first", false, [&](const Result<DayStarted>& r) {
-        order.push_back(r.ok && r.value.balances.at("FG") == 25 ? "start" : "start failed");
+        order.push_back(r.ok && r.value.tutorial ? "start" : "start failed");  // the free guided day
     });
     client->StartDay("second", false, [&](const Result<DayStarted>& r) {
         order.push_back(!r.ok && r.error.code == errc::kConflict ? "second refused" : "second wrong");
