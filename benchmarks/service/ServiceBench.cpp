@@ -501,7 +501,7 @@ LoadResult RunSpreadLoad(const std::vector<int>& ports, int clients) {
             auto& mine = latencies[c];
             mine.reserve(100'000);
             for (int64_t n = 0; Clock::now() < deadline && budget.fetch_sub(1) > 0; ++n) {
-                std::string body = CallBody(Call::Update, c, n);
+                std::string body = CallBody(Call::Update, c, n, std::string());
                 auto& connection = *connections[c][static_cast<size_t>(c + n) % ports.size()];
                 auto sent = Clock::now();
                 auto answer =

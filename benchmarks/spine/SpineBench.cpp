@@ -48,7 +48,9 @@ public:
     int OfferableSkillCount() const override { return 1; }
     void PlayGoldUpper() override {}
     void SetBackendScene(Define::Scene) override {}
-    void BackendSaveDataClear() override {}
+    void AbandonDay(const std::string&) override {}
+    std::vector<int> GrillState() const override { return {}; }
+    void RestoreGrill(const std::vector<int>&) override {}
     void CheckInternetSave() override {}
 
 private:
