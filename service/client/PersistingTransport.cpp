@@ -1,5 +1,8 @@
 #include "service/client/PersistingTransport.h"
 
+#include "service/api/Error.h"
+#include "service/api/Protocol.h"
+
 #include <spdlog/spdlog.h>
 
 #include <system_error>
@@ -40,14 +43,24 @@ WireResponse PersistingTransport::Send(const WireRequest& request) {
         if (persist_()) {
             pending_ = false;
         } else {
-            // The change is in the database all the same; it reaches lasting storage with the next
-            // persist that succeeds.
+            // The change is in the database all the same and reaches lasting storage with the next
+            // persist that succeeds; until then it is not kept, so the call is not answered as done:
+            // the game tells the player and offers the call again (every change is id-named, so
+            // sending it again applies it once).
             ++refused_;
             pending_ = true;
             spdlog::error(
                 "backend: the storage refused to keep the saved game after {} {}; it is tried "
                 "again with the next call",
                 request.method, request.path);
+            seen_ = std::move(now);
+            if (answer.status >= 200 && answer.status < 300) {
+                return Protocol::ErrorResponse(
+                    {errc::kStorage,
+                     "the browser's storage did not keep the change (full or turned off); "
+                     "it is kept on the next try"});
+            }
+            return answer;
         }
         seen_ = std::move(now);
     }

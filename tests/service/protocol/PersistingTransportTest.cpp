@@ -66,22 +66,32 @@ TEST(PersistingTransportTest, EveryWriteIsPersistedBeforeItsAnswerAndQuietReadsA
     EXPECT_EQ(transport.persisted(), 1);
 }
 
-TEST(PersistingTransportTest, ARefusedPersistIsTriedAgainWithTheNextCall) {
+TEST(PersistingTransportTest, ARefusedPersistIsReportedAndTriedAgainWithTheNextCall) {
     Storage storage;
     PersistingTransport transport(std::make_unique<InProcessTransport>(storage.Options()), storage.Files(),
                                   storage.Persist());
-    storage.refuse = true;
     WireResponse login = Login(transport, "player-1");
-    EXPECT_EQ(login.status, 200) << "the write is in the database all the same: " << login.body;
+    ASSERT_EQ(login.status, 200) << login.body;
+    const std::string ticket = Protocol::DecodeLogin(login).value.ticket;
+    auto save = [&] {
+        return transport.Send({"POST", Protocol::kPlayerDataUpdate, ticket, R"({"data":{"Notes":"kept"}})"});
+    };
+
+    // The storage refuses: the save is not answered as done, so the game can tell the player.
+    storage.refuse = true;
+    WireResponse refused = save();
+    EXPECT_EQ(Protocol::DecodeError(refused).code, errc::kStorage) << refused.status << " " << refused.body;
     EXPECT_EQ(transport.refused(), 1);
 
     // The storage takes it now: even a read that changed nothing carries the pending write over.
     storage.refuse = false;
-    TitleData(transport, login);
-    EXPECT_EQ(storage.persists, 2);
+    EXPECT_EQ(TitleData(transport, login).status, 200);
+    EXPECT_EQ(storage.persists, 3);
     EXPECT_EQ(transport.refused(), 1);
     TitleData(transport, login);
-    EXPECT_EQ(storage.persists, 2) << "nothing was left to persist";
+    EXPECT_EQ(storage.persists, 3) << "nothing was left to persist";
+    // Sent again, the save goes through.
+    EXPECT_EQ(save().status, 200);
 }
 
 }  // namespace
