@@ -52,6 +52,22 @@ Request RequireWhoAndWhy(const json& body) {
     return request;
 }
 
+/// The body of a call that acts on one player's whole account (revoke, export, delete): the player,
+/// told to the notes, and who asks and why.
+struct PlayerAction {
+    int64_t playerId = 0;
+    Request who;
+};
+
+PlayerAction RequirePlayerAction(const json& body, CallNotes& notes) {
+    RejectUnknownMembers(body, {"playerId", "operator", "reason"});
+    PlayerAction action;
+    action.playerId = RequirePlayerId(body);
+    notes.playerId = action.playerId;
+    action.who = RequireWhoAndWhy(body);
+    return action;
+}
+
 template <typename T, typename Encode>
 WireResponse Answer(const Result<T>& result, Encode encode) {
     if (!result.ok) {
@@ -129,10 +145,7 @@ const std::map<std::string, Route>& Routes() {
         {AdminRouter::kRevoke,
          {"POST",
           [](Service& service, const json& body, CallNotes& notes) {
-              RejectUnknownMembers(body, {"playerId", "operator", "reason"});
-              const int64_t playerId = RequirePlayerId(body);
-              notes.playerId = playerId;
-              Request who = RequireWhoAndWhy(body);
+              const auto [playerId, who] = RequirePlayerAction(body, notes);
               auto revoked = service.RevokeSessions(playerId);
               if (revoked.ok) {
                   spdlog::warn("admin: {} session(s) of player {} revoked by {}: {}", revoked.value, playerId,
@@ -143,10 +156,7 @@ const std::map<std::string, Route>& Routes() {
         {AdminRouter::kExport,
          {"POST",
           [](Service& service, const json& body, CallNotes& notes) {
-              RejectUnknownMembers(body, {"playerId", "operator", "reason"});
-              const int64_t playerId = RequirePlayerId(body);
-              notes.playerId = playerId;
-              Request who = RequireWhoAndWhy(body);
+              const auto [playerId, who] = RequirePlayerAction(body, notes);
               auto exported = service.ExportPlayer(playerId);
               if (exported.ok) {
                   spdlog::warn("admin: the data of player {} exported by {}: {}", playerId, who.operatorName,
@@ -157,10 +167,7 @@ const std::map<std::string, Route>& Routes() {
         {AdminRouter::kDelete,
          {"POST",
           [](Service& service, const json& body, CallNotes& notes) {
-              RejectUnknownMembers(body, {"playerId", "operator", "reason"});
-              const int64_t playerId = RequirePlayerId(body);
-              notes.playerId = playerId;
-              Request who = RequireWhoAndWhy(body);
+              const auto [playerId, who] = RequirePlayerAction(body, notes);
               auto deleted = service.DeletePlayer(playerId);
               if (deleted.ok) {
                   spdlog::warn("admin: player {} deleted ({} rows) by {}: {}", playerId, deleted.value,
