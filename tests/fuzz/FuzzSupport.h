@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/log/Log.h"
@@ -52,6 +54,36 @@ inline void Require(bool holds, const char* what) {
         std::fprintf(stderr, "fuzz: %s\n", what);
         std::abort();
     }
+}
+
+/// One call as the request fuzzers read it: "METHOD PATH[ BEARER]\nBODY", where a BEARER of "-"
+/// sends none and no BEARER leaves the fixture's own.
+struct WireCall {
+    std::string method;
+    std::string path;
+    std::optional<std::string> bearer;
+    std::string body;
+};
+
+/// The call in `data`, or none when its first line holds no space.
+inline std::optional<WireCall> ReadWireCall(const uint8_t* data, size_t size) {
+    std::string input(reinterpret_cast<const char*>(data), size);
+    size_t newline = input.find('\n');
+    std::string line = input.substr(0, newline);
+    size_t space = line.find(' ');
+    if (space == std::string::npos) {
+        return std::nullopt;
+    }
+    WireCall call;
+    call.body = newline == std::string::npos ? std::string() : input.substr(newline + 1);
+    call.method = line.substr(0, space);
+    call.path = line.substr(space + 1);
+    if (size_t second = call.path.find(' '); second != std::string::npos) {
+        std::string named = call.path.substr(second + 1);
+        call.bearer = named == "-" ? std::string() : named;
+        call.path = call.path.substr(0, second);
+    }
+    return call;
 }
 
 }  // namespace fuzz

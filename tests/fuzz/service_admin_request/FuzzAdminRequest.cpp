@@ -45,23 +45,14 @@ struct Fixture {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
-    std::string input(reinterpret_cast<const char*>(data), size);
-    size_t newline = input.find('\n');
-    std::string line = input.substr(0, newline);
-    std::string body = newline == std::string::npos ? std::string() : input.substr(newline + 1);
-    size_t space = line.find(' ');
-    if (space == std::string::npos) {
+    auto call = fuzz::ReadWireCall(data, size);
+    if (!call) {
         return 0;
     }
-    std::string method = line.substr(0, space);
-    std::string path = line.substr(space + 1);
-    std::string bearer = kKey;
-    if (size_t second = path.find(' '); second != std::string::npos) {
-        bearer = path.substr(second + 1) == "-" ? std::string() : path.substr(second + 1);
-        path = path.substr(0, second);
-    }
+    const std::string bearer = call->bearer.value_or(std::string(kKey));
     service::CallNotes notes;
-    service::WireResponse answer = fixture.router->Handle({method, path, bearer, body}, &notes, nullptr);
+    service::WireResponse answer =
+        fixture.router->Handle({call->method, call->path, bearer, call->body}, &notes, nullptr);
     fuzz::Require(answer.status >= 200 && answer.status < 600, "an answer without a status");
     if (answer.status >= 500) {
         fuzz::Require(service::Protocol::DecodeError(answer).code == service::errc::kStorage,

@@ -41,22 +41,12 @@ struct Fixture {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fixture fixture;
-    std::string input(reinterpret_cast<const char*>(data), size);
-    size_t newline = input.find('\n');
-    std::string line = input.substr(0, newline);
-    std::string body = newline == std::string::npos ? std::string() : input.substr(newline + 1);
-    size_t space = line.find(' ');
-    if (space == std::string::npos) {
+    auto call = fuzz::ReadWireCall(data, size);
+    if (!call) {
         return 0;
     }
-    std::string method = line.substr(0, space);
-    std::string path = line.substr(space + 1);
-    std::string ticket = fixture.ticket;
-    if (size_t second = path.find(' '); second != std::string::npos) {
-        ticket = path.substr(second + 1) == "-" ? std::string() : path.substr(second + 1);
-        path = path.substr(0, second);
-    }
-    service::WireResponse answer = fixture.router->Handle({method, path, ticket, body});
+    const std::string ticket = call->bearer.value_or(fixture.ticket);
+    service::WireResponse answer = fixture.router->Handle({call->method, call->path, ticket, call->body});
     fuzz::Require(answer.status >= 200 && answer.status < 600, "an answer without a status");
     // A failure of the store is the only 500 a request may cause; a malformed body never is one.
     if (answer.status >= 500) {
